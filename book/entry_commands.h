@@ -1,0 +1,7 @@
+// The commands on the highlighted entry: edit (Tab), show in full (Enter), delete (Del).
+#pragma once
+#include "book/session.h"
+
+next_step edit_entry(session& s);
+next_step show_entry(session& s);
+next_step delete_entry(session& s);

@@ -1,0 +1,35 @@
+// The one state object of a kov run: everything the program keeps between keys.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "book/list_state.h"
+#include "console/screen.h"
+#include "output/output_state.h"
+#include "store/entry_table.h"
+
+// What a command asks of the list screen when it is done.
+enum class next_step {
+    same_page,    // the key loop goes on with the same page and highlight
+    new_drawing,  // the list is drawn again from its first page
+};
+
+struct session : address_store, list_state, output_state {
+    explicit session(console& c) : con(c) {}
+    session(const session&) = delete;
+    session& operator=(const session&) = delete;
+    ~session() {
+        if (load_stream) std::fclose(load_stream);
+    }
+
+    console& con;
+
+    // Start-up
+    std::string data_file_name;  // at most 63 characters
+    bool file_colours_forced = false;
+    bool safety_save_requested = false;
+    std::FILE* load_stream = nullptr;  // the data file, open in append-update mode for the whole run
+};
+
+inline constexpr size_t MAX_FILE_NAME = 63;

@@ -1,0 +1,295 @@
+#include "console/screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+constexpr uint16_t blank_cell(uint8_t attr) { return uint16_t(attr) << 8 | ' '; }
+}  // namespace
+
+console::console(terminal& term, environment env) : term_(term), env_(std::move(env)) {
+    bool colour = term_.has_colour() && env_.find("NO_COLOR") == env_.end();
+    bios_mode_ = colour ? 3 : 7;
+    bios_columns_ = std::max(1, term_.columns());
+    bios_rows_byte_ = std::max(0, term_.rows() - 1);
+    rows_ = std::max(bios_rows_byte_, 24) + 1;
+    columns_ = bios_columns_;
+    cells_.assign(size_t(rows_) * columns_, blank_cell(7));
+    cursor_shape_ = colour ? 0x0607 : 0x0B0C;
+}
+
+void console::get_display_geometry(int16_t& mode, int16_t& rows, int16_t& columns) const {
+    mode = int16_t(bios_mode_);
+    columns = int16_t(bios_columns_);
+    rows = int16_t(bios_rows_byte_ < 24 ? 24 : bios_rows_byte_);
+}
+
+void console::set_cursor(int row, int column) {
+    cur_row_ = row & 0xFF;
+    cur_col_ = column & 0xFF;
+    // Rows and columns reach the BIOS as bytes; terminals wider than 255 columns keep theirs.
+    if (column > 255 && column < columns_) cur_col_ = column;
+    if (row > 255 && row < rows_) cur_row_ = row;
+}
+
+void console::get_cursor(int& row, int& column) const {
+    row = cur_row_;
+    column = cur_col_;
+}
+
+void console::put_cell(int row, int column, uint8_t ch, uint8_t attr) {
+    if (row < 0 || row >= rows_ || column < 0 || column >= columns_) return;
+    cells_[size_t(row) * columns_ + column] = uint16_t(attr) << 8 | ch;
+}
+
+uint16_t console::cell(int row, int column) const {
+    if (row < 0 || row >= rows_ || column < 0 || column >= columns_) return 0;
+    return cells_[size_t(row) * columns_ + column];
+}
+
+std::string console::text_at(int row, int column, int length) const {
+    std::string out;
+    for (int i = 0; i < length; ++i) out += char(char_at(row, column + i));
+    return out;
+}
+
+void console::clear_screen(int last_row, int columns) {
+    scroll_window(0, 0, last_row, columns - 1, 0, 6, 7);
+    set_cursor(0, 0);
+}
+
+void console::scroll_window(int top, int left, int bottom, int right, int lines, int direction, int attribute) {
+    top = std::max(top, 0);
+    left = std::max(left, 0);
+    bottom = std::min(bottom, rows_ - 1);
+    right = std::min(right, columns_ - 1);
+    if (top > bottom || left > right) return;
+    uint8_t attr = uint8_t(attribute);
+    int height = bottom - top + 1;
+    if (lines <= 0 || lines >= height) {
+        for (int r = top; r <= bottom; ++r)
+            for (int c = left; c <= right; ++c) cells_[size_t(r) * columns_ + c] = blank_cell(attr);
+        return;
+    }
+    auto row_ptr = [&](int r) { return &cells_[size_t(r) * columns_ + left]; };
+    size_t width = size_t(right - left + 1);
+    if (direction == 7) {
+        for (int r = bottom; r >= top + lines; --r) std::copy_n(row_ptr(r - lines), width, row_ptr(r));
+        for (int r = top; r < top + lines; ++r) std::fill_n(row_ptr(r), width, blank_cell(attr));
+    } else {
+        for (int r = top; r + lines <= bottom; ++r) std::copy_n(row_ptr(r + lines), width, row_ptr(r));
+        for (int r = bottom - lines + 1; r <= bottom; ++r) std::fill_n(row_ptr(r), width, blank_cell(attr));
+    }
+}
+
+void console::put_char_repeat(int character, int count, int attribute) {
+    // Consecutive cells from the cursor, as the BIOS writes them; the cursor stays.
+    if (cur_row_ >= rows_ || cur_col_ >= columns_) return;
+    long p = long(cur_row_) * columns_ + cur_col_;
+    for (int i = 0; i < count && p < long(cells_.size()); ++i, ++p)
+        cells_[size_t(p)] = uint16_t(uint8_t(attribute)) << 8 | uint8_t(character);
+}
+
+void console::clear_line() {
+    int row = cur_row_;
+    set_cursor(row, 0);
+    put_char_repeat(' ', bios_columns_, 0);
+}
+
+void console::write_text(bool use_bios, int attribute, std::string_view text, bool move_after) {
+    int row = cur_row_, start = cur_col_;
+    uint8_t attr = uint8_t(attribute);
+    int length = int(text.size());
+    if (length == 0) return;
+    if (use_bios) {
+        for (int i = 0; i < length; ++i) {
+            set_cursor(row, start + i);
+            put_cell(cur_row_, cur_col_, uint8_t(text[i]), attr);
+        }
+    } else {
+        long p = long(row) * columns_ + start;
+        for (int i = 0; i < length; ++i, ++p)
+            if (p >= 0 && p < long(cells_.size())) cells_[size_t(p)] = uint16_t(attr) << 8 | uint8_t(text[i]);
+    }
+    if (move_after) set_cursor(row, start + length);
+    else if (!use_bios) set_cursor(row, start);
+}
+
+void console::put_text(bool use_bios, int attribute, std::string_view text) {
+    write_text(use_bios, attribute, text, true);
+}
+
+void console::put_text_stay(bool use_bios, int attribute, std::string_view text) {
+    write_text(use_bios, attribute, text, false);
+}
+
+void console::put_text_at(int row, int column, int attribute, std::string_view text) {
+    set_cursor(row, column);
+    put_text(use_bios_output, attribute, text);
+}
+
+void console::put_text_stay_at(int row, int column, int attribute, std::string_view text) {
+    set_cursor(row, column);
+    put_text_stay(use_bios_output, attribute, text);
+}
+
+uint16_t console::hide_cursor() {
+    uint16_t old = cursor_shape_;
+    cursor_shape_ = 0x2000;
+    return old;
+}
+
+void console::set_cursor_shape(uint16_t shape) { cursor_shape_ = shape; }
+
+key_event console::read_key_event() { return term_.next_key(image()); }
+
+int console::read_key() { return read_key_event().scan; }
+
+int console::detect_adapter() const { return bios_mode_ == 7 ? 3 : 4; }
+
+void console::set_blink(int mode) { blink_ = mode; }
+
+void console::setup_screen_save(int mode, int rows, int columns) {
+    if (mode == 7) {
+        video_segment = 0xB000;
+    } else if (mode == 2) {
+        cga_mode_blank = 0x25;
+        cga_mode_show = 0x2D;
+    }
+    screen_save_size = uint16_t((rows + 1) * columns * 2);
+}
+
+bool console::file_colours_requested() const { return env_.count("QELPRG") != 0; }
+bool console::use_bios_requested() const { return env_.count("QELSNO") != 0; }
+
+void console::draw_box(int top, int left, int bottom, int right, int fill_attribute, int frame_attribute) {
+    scroll_window(top, left, bottom, right, 0, 6, fill_attribute);
+    set_cursor(top, left + 1);
+    put_char_repeat(196, right - left - 1, frame_attribute);
+    set_cursor(bottom, left + 1);
+    put_char_repeat(196, right - left - 1, frame_attribute);
+    auto corner = [&](int r, int c, int ch) {
+        set_cursor(r, c);
+        put_char_repeat(ch, 1, frame_attribute);
+    };
+    corner(top, left, 218);
+    corner(top, right, 191);
+    corner(bottom, left, 192);
+    corner(bottom, right, 217);
+    for (int r = top + 1; r <= bottom - 1; ++r) {
+        corner(r, left, 179);
+        corner(r, right, 179);
+    }
+}
+
+void console::save_screen() {
+    if (video_mode != 7 && use_bios_output) term_.port_write(0x3D8, cga_mode_blank);
+    size_t bytes = std::min({size_t(screen_save_size), screen_save_buffer_.size(), cells_.size() * 2});
+    for (size_t i = 0; i < bytes; ++i) {
+        uint16_t c = cells_[i / 2];
+        screen_save_buffer_[i] = uint8_t(i % 2 ? c >> 8 : c & 0xFF);
+    }
+    if (video_mode != 7 && use_bios_output) term_.port_write(0x3D8, cga_mode_show);
+    if (display_adapter >= 1 && display_adapter <= 6) set_blink(blink_setting);
+}
+
+void console::restore_screen() {
+    if (video_mode != 7 && use_bios_output) term_.port_write(0x3D8, cga_mode_blank);
+    size_t bytes = std::min({size_t(screen_save_size), screen_save_buffer_.size(), cells_.size() * 2});
+    for (size_t i = 0; i < bytes; ++i) {
+        uint16_t& c = cells_[i / 2];
+        if (i % 2) c = uint16_t(screen_save_buffer_[i]) << 8 | (c & 0xFF);
+        else c = (c & 0xFF00) | screen_save_buffer_[i];
+    }
+    if (video_mode != 7 && use_bios_output) term_.port_write(0x3D8, cga_mode_show);
+    if (display_adapter >= 1 && display_adapter <= 6) set_blink(blink_setting);
+}
+
+void console::scroll_up_one() {
+    std::copy(cells_.begin() + columns_, cells_.end(), cells_.begin());
+    uint8_t attr = uint8_t(cells_.back() >> 8);
+    std::fill(cells_.end() - columns_, cells_.end(), blank_cell(attr));
+}
+
+void console::console_char(char c) {
+    switch (c) {
+    case '\a': term_.bell(); return;
+    case '\r': cur_col_ = 0; return;
+    case '\n':
+        cur_col_ = 0;
+        if (cur_row_ >= rows_ - 1) {
+            scroll_up_one();
+            cur_row_ = rows_ - 1;
+        } else {
+            ++cur_row_;
+        }
+        return;
+    default: break;
+    }
+    uint8_t attr = uint8_t(cell(cur_row_, cur_col_) >> 8);
+    put_cell(cur_row_, cur_col_, uint8_t(c), attr);
+    if (++cur_col_ >= columns_ && cur_row_ < rows_) console_char('\n');
+}
+
+void console::console_write(std::string_view text) {
+    for (char c : text) console_char(c);
+}
+
+void console::echo_char(uint8_t ch) { console_char(char(ch)); }
+
+std::string console::read_line(size_t capacity, const std::function<bool(uint8_t)>& refuse) {
+    std::string line;
+    for (;;) {
+        key_event k = read_key_event();
+        if (k.scan == scan::enter && (k.ch == 13 || k.ch == 10 || k.ch == 0)) {
+            console_write("\r\n");
+            return line;
+        }
+        if (k.scan == scan::backspace && (k.ch == 8 || k.ch == 0)) {
+            if (!line.empty()) {
+                line.pop_back();
+                if (cur_col_ > 0) --cur_col_;
+                uint8_t attr = uint8_t(cell(cur_row_, cur_col_) >> 8);
+                put_cell(cur_row_, cur_col_, ' ', attr);
+            }
+            continue;
+        }
+        if (k.ch < 32) continue;  // function, cursor and control keys have no place in a line
+        if (line.size() >= capacity || (refuse && refuse(k.ch))) {
+            term_.bell();
+            continue;
+        }
+        line += char(k.ch);
+        echo_char(k.ch);
+    }
+}
+
+std::optional<long> console::read_number() {
+    for (;;) {
+        std::string line = read_line(126);
+        size_t i = line.find_first_not_of(" \t");
+        if (i == std::string::npos) continue;  // nothing typed yet: keep reading
+        bool negative = false;
+        if (line[i] == '+' || line[i] == '-') negative = line[i++] == '-';
+        if (i >= line.size() || line[i] < '0' || line[i] > '9') return std::nullopt;
+        long value = 0;
+        for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
+            value = std::min(value * 10 + (line[i] - '0'), 999999999L);
+        return negative ? -value : value;
+    }
+}
+
+screen_image console::image() const {
+    screen_image img;
+    img.rows = rows_;
+    img.columns = columns_;
+    img.cells = cells_.data();
+    img.cursor_row = cur_row_;
+    img.cursor_column = cur_col_;
+    img.cursor_visible = (cursor_shape_ & 0x2000) == 0;
+    img.blink = blink_ == 1;
+    img.monochrome = bios_mode_ == 7;
+    return img;
+}
+
+void console::show_final() { term_.show(image()); }

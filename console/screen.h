@@ -1,0 +1,118 @@
+// The PC text screen and keyboard: video buffer, cursor, BIOS-style text output, keys,
+// boxes, the one-level screen save, and the console's plain line output and input.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/keys.h"
+#include "console/terminal.h"
+
+using environment = std::map<std::string, std::string>;
+
+class console {
+public:
+    console(terminal& term, environment env);
+
+    // ---- Values the program keeps from start-up (read once, never re-read) ----
+    int16_t video_mode = 3;
+    int16_t screen_rows = 24;     // index of the last row, not a count
+    int16_t screen_columns = 80;
+    bool use_bios_output = false;
+    int16_t display_adapter = 0;
+
+    // ---- Console services ----
+    void get_display_geometry(int16_t& mode, int16_t& rows, int16_t& columns) const;
+    void set_cursor(int row, int column);
+    void get_cursor(int& row, int& column) const;
+    void clear_screen(int last_row, int columns);
+    void scroll_window(int top, int left, int bottom, int right, int lines, int direction, int attribute);
+    void put_char_repeat(int character, int count, int attribute);
+    void clear_line();
+    void put_text(bool use_bios, int attribute, std::string_view text);
+    void put_text_stay(bool use_bios, int attribute, std::string_view text);
+    uint16_t hide_cursor();
+    void set_cursor_shape(uint16_t shape);
+    int read_key();                 // waits for a key; its scan code
+    key_event read_key_event();     // waits for a key; scan code and character code
+    int detect_adapter() const;
+    void set_blink(int mode);
+    void setup_screen_save(int mode, int rows, int columns);
+    bool file_colours_requested() const;
+    bool use_bios_requested() const;
+
+    // ---- Boxes and screen save/restore ----
+    void draw_box(int top, int left, int bottom, int right, int fill_attribute, int frame_attribute);
+    void save_screen();
+    void restore_screen();
+
+    // ---- Shorthands used throughout the programs ----
+    // set_cursor, then put_text with use_bios_output.
+    void put_text_at(int row, int column, int attribute, std::string_view text);
+    void put_text_stay_at(int row, int column, int attribute, std::string_view text);
+    // Parks the cursor (any position outside the visible rows keeps it out of sight).
+    void park_cursor(int row, int column) { set_cursor(row, column); }
+
+    // ---- Plain console output and input (the standard output and input) ----
+    // Writes at the cursor keeping each cell's attribute; '\n' goes to column 0 of the
+    // next row, '\r' to column 0, '\a' sounds the bell; past the last row the screen scrolls.
+    void console_write(std::string_view text);
+    void console_char(char c);
+    // Reads one typed line with echo. At most `capacity` characters; further characters
+    // and those `refuse` rejects sound the bell. Enter ends the line (echoed as a line break).
+    std::string read_line(size_t capacity, const std::function<bool(uint8_t)>& refuse = {});
+    // Reads a whole number as "%d" does: blanks and empty lines are skipped until something
+    // is typed, then an optional sign and digits; the rest of the line is discarded.
+    // Nothing when the typed text does not start with a number.
+    std::optional<long> read_number();
+
+    // ---- Inspection (tests, the terminal) ----
+    uint16_t cell(int row, int column) const;
+    uint8_t char_at(int row, int column) const { return cell(row, column) & 0xFF; }
+    uint8_t attr_at(int row, int column) const { return cell(row, column) >> 8; }
+    std::string text_at(int row, int column, int length) const;  // CP437 bytes
+    int cursor_row() const { return cur_row_; }
+    int cursor_column() const { return cur_col_; }
+    uint16_t cursor_shape() const { return cursor_shape_; }
+    int blink_mode() const { return blink_; }
+    int cell_rows() const { return rows_; }
+    int cell_columns() const { return columns_; }
+    screen_image image() const;
+    void show_final();  // shows the last screen on the terminal (the program is ending)
+    const environment& env() const { return env_; }
+    terminal& term() { return term_; }
+
+    // ---- Screen-save settings ----
+    uint16_t video_segment = 0xB800;
+    uint8_t cga_mode_blank = 0x21;
+    uint8_t cga_mode_show = 0x29;
+    uint16_t screen_save_size = 0;
+    static constexpr int blink_setting = 0;
+    static constexpr size_t screen_save_buffer_size = 18000;
+
+private:
+    void put_cell(int row, int column, uint8_t ch, uint8_t attr);
+    void write_text(bool use_bios, int attribute, std::string_view text, bool move_after);
+    void scroll_up_one();
+    void echo_char(uint8_t ch);
+
+    terminal& term_;
+    environment env_;
+    // The "BIOS data area": what the terminal reported at start.
+    int bios_mode_;
+    int bios_rows_byte_;
+    int bios_columns_;
+    int rows_;      // rows of cells
+    int columns_;
+    std::vector<uint16_t> cells_;
+    int cur_row_ = 0;
+    int cur_col_ = 0;
+    uint16_t cursor_shape_;
+    int blink_ = 1;
+    std::array<uint8_t, screen_save_buffer_size> screen_save_buffer_{};
+};

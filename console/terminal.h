@@ -1,0 +1,50 @@
+// What a terminal must offer the console: its size and colours, showing the screen, the next key.
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "console/keys.h"
+
+// The text screen as the terminal is to show it.
+struct screen_image {
+    int rows = 0;                  // number of rows (last row index + 1)
+    int columns = 0;
+    const uint16_t* cells = nullptr;  // rows x columns, character low byte, attribute high byte
+    int cursor_row = 0;
+    int cursor_column = 0;
+    bool cursor_visible = true;    // from the cursor shape
+    bool blink = false;            // attribute bit 7 blinks instead of brightening the background
+    bool monochrome = false;       // render as a monochrome display (video mode 7)
+};
+
+// The terminal went away (hang-up, SIGTERM) while the program waited for input.
+struct terminal_hangup : std::runtime_error {
+    terminal_hangup() : std::runtime_error("terminal hang-up") {}
+};
+
+// The input ran out (a scripted test has no more keys): the program stops where it is.
+struct input_ended : std::runtime_error {
+    input_ended() : std::runtime_error("input ended") {}
+};
+
+// Thrown by the programs to end a run with an exit status; caught at the program's entry point.
+struct program_exit {
+    int status = 0;
+};
+
+class terminal {
+public:
+    virtual ~terminal() = default;
+    virtual int rows() const = 0;
+    virtual int columns() const = 0;
+    virtual bool has_colour() const = 0;
+    // Shows the screen, then waits for and returns the next key.
+    // Throws terminal_hangup when the terminal is gone.
+    virtual key_event next_key(const screen_image& screen) = 0;
+    // Shows the screen; called when the program ends, so it stays visible.
+    virtual void show(const screen_image& screen) = 0;
+    virtual void bell() = 0;
+    // The display adapter's I/O ports; a terminal has none and ignores them.
+    virtual void port_write(int /*port*/, int /*value*/) {}
+};

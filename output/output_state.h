@@ -1,0 +1,24 @@
+// The print runs' variables: the open output, the printer state and the run settings.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct output_state {
+    std::string output_name;      // at most 63 characters
+    bool to_printer = false;
+    int16_t printer_number = 1;
+    uint16_t quick_print_lines = 0;
+
+    // Run settings, set afresh by each run.
+    int routine = 0;              // 1..6 for F1..F6
+    int sheet_mode = 0;
+    long leading_spaces = 0;
+    int rows_per_page = 7;
+    enum class layout { list, labels_8, labels_14 } two_column_layout = layout::list;
+    int column_width = 40;
+    int tab_separated = 0;
+    long copies = 1;
+    long blank_labels = 0;
+    std::string filter_text;      // at most 31 characters
+    int filter_length = 0;
+};

@@ -1,0 +1,75 @@
+#include "kov_test.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <unistd.h>
+
+test_rig::test_rig(int rows, int columns, bool colour, environment env)
+    : term(rows, columns, colour), con(term, std::move(env)), s(con) {
+    con.get_display_geometry(con.video_mode, con.screen_rows, con.screen_columns);
+    con.display_adapter = int16_t(con.detect_adapter());
+    con.setup_screen_save(con.video_mode, con.screen_rows, con.screen_columns);
+    if (con.video_mode == 3) {
+        s.menu_colour = s.display_colours[0];
+        s.highlight_colour = s.display_colours[1];
+        s.message_colour = s.display_colours[2];
+        s.list_colour = s.display_colours[3];
+        s.entry_colour = s.display_colours[4];
+    } else {
+        s.menu_colour = 112;
+        s.highlight_colour = 112;
+        s.message_colour = 112;
+        s.list_colour = 7;
+        s.entry_colour = 15;
+    }
+    s.data_file_name = "test.dat";
+}
+
+address_entry make_entry(const std::string& last, const std::string& first, const std::string& a1,
+                         const std::string& a2, const std::string& a3, const std::string& a4,
+                         const std::string& postal, const std::string& phone, const std::string& greeting) {
+    address_entry e;
+    e.last_name.assign(last + " ");
+    e.first_name.assign(first + " ");
+    e.address_1.assign(a1 + " ");
+    e.address_2.assign(a2 + " ");
+    e.address_3.assign(a3 + " ");
+    e.address_4.assign(a4 + " ");
+    e.postal_code.assign(postal + " ");
+    e.telephone.assign(phone + " ");
+    e.greeting.assign(greeting + " ");
+    return e;
+}
+
+temp_dir::temp_dir() {
+    std::random_device rd;
+    auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        path = base / ("kov-test-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+        if (std::filesystem::create_directory(path)) break;
+    }
+}
+
+temp_dir::~temp_dir() {
+    std::error_code ec;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path, ec);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+bool file_exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}

@@ -1,0 +1,40 @@
+// Shared test helpers: a scripted console and session, entries, temporary directories, files.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "book/session.h"
+#include "console/scripted_terminal.h"
+#include "console/screen.h"
+
+// A terminal, a console and a session wired together, for testing one screen or command in
+// process. The session's display values are set as start-up would set them (mode 3 colours
+// or mode 7 fallback, geometry from the terminal, screen-save settings).
+struct test_rig {
+    explicit test_rig(int rows = 25, int columns = 80, bool colour = true, environment env = {});
+    scripted_terminal term;
+    console con;
+    session s;
+    // Fills the table with entries built by make_entry.
+    void add(const address_entry& e) { s.append_entry(e); }
+};
+
+// An entry as the entry form stores it: every value followed by one blank.
+address_entry make_entry(const std::string& last, const std::string& first, const std::string& a1 = "",
+                         const std::string& a2 = "", const std::string& a3 = "", const std::string& a4 = "",
+                         const std::string& postal = "", const std::string& phone = "",
+                         const std::string& greeting = "");
+
+// A fresh, empty directory removed at the end of the test.
+struct temp_dir {
+    temp_dir();
+    ~temp_dir();
+    std::filesystem::path path;
+    std::string file(const std::string& name) const { return (path / name).string(); }
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
