@@ -1,5 +1,126 @@
 #include "book/entry_form.h"
 
-void draw_entry_form(session&, bool) {}
-void read_field(session&, int, field_id) {}
-next_step add_entries(session&) { return next_step::new_drawing; }
+#include <string>
+
+#include "book/sorting.h"
+
+const std::array<form_field, 9> form_fields = {{
+    {field_id::last_name, 5, "Last name:", 20, 19},
+    {field_id::first_name, 7, "Title and first name:", 17, 17},
+    {field_id::address_1, 9, "Address line 1:", 37, 37},
+    {field_id::address_2, 11, "Address line 2:", 37, 37},
+    {field_id::address_3, 13, "Address line 3:", 37, 37},
+    {field_id::address_4, 15, "Address line 4:", 29, 29},
+    {field_id::postal_code, 17, "Postal code:", 11, 11},
+    {field_id::telephone, 19, "Telephone number:", 34, 34},
+    {field_id::greeting, 21, "Greeting (e.g. Dear Mr. Jones)", 24, 24},
+}};
+
+const form_field& form_field_of(field_id id) {
+    for (const form_field& f : form_fields)
+        if (f.id == id) return f;
+    return form_fields[0];
+}
+
+namespace {
+
+constexpr int input_marker = 16;
+constexpr int input_marker_attribute = 15;
+
+// The prompts above the form while adding, in form order. The last three are shorter
+// than the others, so row 4 is blanked before each of them.
+constexpr const char* add_prompts[9] = {
+    "Enter last name                         ",
+    "Enter title and first name (or initials)",
+    "Enter line 1 of address                 ",
+    "Enter line 2 of address                 ",
+    "Enter line 3 of address                 ",
+    "Enter line 4 of address                 ",
+    "Enter postal code",
+    "Enter telephone number",
+    "Enter greeting for letter",
+};
+constexpr int first_short_prompt = 6;
+
+void show_table_full(session& s) {
+    console& con = s.con;
+    con.clear_screen(con.screen_rows, con.screen_columns);
+    con.put_text_at(15, 10, s.message_colour, " Allocated array space full - no more additions possible. ");
+    con.put_text_at(con.screen_rows, 20, s.message_colour, " *** Press ENTER to continue ***  ");
+    con.read_key();
+}
+
+}  // namespace
+
+void draw_entry_form(session& s, bool with_instructions) {
+    console& con = s.con;
+    con.clear_screen(con.screen_rows, con.screen_columns);
+    if (with_instructions) {
+        con.put_text_at(1, 16, s.menu_colour, " ENTER INPUT REQUESTED ON UPPER LINE IN FIELDS INDICATED ");
+        con.put_text_at(2, 24, s.menu_colour, " PRESS ENTER TO END OR SKIP AN ENTRY ");
+    }
+    for (const form_field& f : form_fields) {
+        con.put_text_at(f.row, 1, s.list_colour, f.label);
+        con.put_text_at(f.row, 38, s.menu_colour, ">");
+        con.set_cursor(f.row, form_bar_column);
+        con.put_char_repeat(' ', f.bar_width, s.highlight_colour);
+        con.put_text_at(f.row, form_bar_column + f.bar_width, s.menu_colour, "<");
+    }
+}
+
+void read_field(session& s, int slot, field_id field) {
+    console& con = s.con;
+    const form_field& f = form_field_of(field);
+    con.set_cursor(f.row, form_marker_column);
+    con.put_char_repeat(input_marker, 1, input_marker_attribute);
+    con.set_cursor(f.row, form_bar_column);
+    // The "@" ends a field in the data file, so it is never typed into one; the length
+    // bound leaves room for the blank that follows every typed text.
+    std::string typed = con.read_line(size_t(f.longest_typed), [](uint8_t ch) { return ch == '@'; });
+    set_field(s.entry_table[size_t(slot)], field, typed + " ");
+    con.set_cursor(f.row, form_marker_column);
+    con.console_char(' ');
+}
+
+next_step add_entries(session& s) {
+    console& con = s.con;
+    s.full_redraw_pending = true;
+    ++s.redisplay_count;
+    bool added_any = false;
+    for (;;) {
+        if (s.entry_count >= MAX_ENTRIES) {
+            show_table_full(s);
+            if (added_any) sort_by_name(s);
+            return next_step::new_drawing;
+        }
+        if (!added_any) {
+            draw_entry_form(s, true);
+            con.save_screen();  // the empty form, brought back for each further entry
+        } else {
+            con.restore_screen();
+        }
+        // The new entry is typed into the first free slot; it joins the table only when
+        // all nine fields have been asked.
+        int slot = s.entry_count;
+        for (size_t i = 0; i < form_fields.size(); ++i) {
+            if (i >= first_short_prompt) {
+                con.set_cursor(4, 1);
+                con.clear_line();
+            }
+            con.put_text_at(4, 1, s.entry_colour, add_prompts[i]);
+            read_field(s, slot, form_fields[i].id);
+        }
+        address_entry entry = s.entry_table[size_t(slot)];
+        s.append_entry(entry);
+        ++s.added_count;
+        added_any = true;
+
+        con.clear_screen(con.screen_rows, con.screen_columns);
+        con.put_text_at(14, 16, s.message_colour, " Press Ins to add another or Esc to end ");
+        con.console_char(' ');
+        if (con.read_key() != scan::ins) {
+            sort_by_name(s);
+            return next_step::new_drawing;
+        }
+    }
+}

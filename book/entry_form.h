@@ -1,5 +1,7 @@
 // The entry form: drawing it, reading one field, and adding entries (Ins).
 #pragma once
+#include <array>
+
 #include "book/session.h"
 #include "store/address_entry.h"
 
@@ -7,3 +9,16 @@ void draw_entry_form(session& s, bool with_instructions);
 void read_field(session& s, int slot, field_id field);
 // Adds entries until the user stops or the table is full; always ends with a new drawing.
 next_step add_entries(session& s);
+
+// One row of the form, in the order the fields are asked for.
+struct form_field {
+    field_id id;
+    int row;
+    const char* label;  // at column 1
+    int bar_width;      // blanks from column 39; "<" follows directly
+    int longest_typed;  // the typed text without the blank that is appended
+};
+inline constexpr int form_marker_column = 36;
+inline constexpr int form_bar_column = 39;
+extern const std::array<form_field, 9> form_fields;
+const form_field& form_field_of(field_id id);
