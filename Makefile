@@ -37,9 +37,10 @@ install: build
 	cmake --build $(BUILD) -j $(JOBS)
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# Removes exactly what `make install PREFIX=...` put there: the two programs and their pages.
+INSTALLED = $(PREFIX)/bin/kov $(PREFIX)/bin/kovset $(patsubst doc/%,$(PREFIX)/share/man/man1/%,$(wildcard doc/*.1))
 uninstall:
-	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)"; exit 0; }
-	xargs rm -f < $(BUILD)/install_manifest.txt
+	rm -f $(INSTALLED)
 
 clean:
 	rm -rf $(BUILD) build-sanitize

@@ -1,11 +1,75 @@
-// The usage texts of kov and kovset (--help); the manual pages carry the same key list.
+// The usage texts of kov and kovset (--help). The key tables below are the one list of
+// keys: the KEYS sections of doc/kov.1 and doc/kovset.1 carry the same entries, word for
+// word, and a test (tests/e2e/doc_help_matches_pages.sh) fails when they differ.
 #pragma once
 #include <string>
+#include <string_view>
+
+struct key_help {
+    std::string_view keys;    // as written in the manual page's KEYS section (.B line)
+    std::string_view action;  // the text line that follows it there
+};
+
+// The name list screen, then the other screens of kov.
+inline constexpr key_help kov_keys[] = {
+    {"Up, Down, Left, Right", "move the highlight within the page"},
+    {"PgDn", "next page (on the last page: bell, first page)"},
+    {"Home", "back to the first page"},
+    {"Enter", "show the highlighted entry in full"},
+    {"Tab", "edit the highlighted entry field by field"},
+    {"Ins (Alt+I)", "add names and addresses"},
+    {"Del (Alt+D)", "delete the highlighted entry at once (no question)"},
+    {"p", "print the highlighted entry on the standard printer"},
+    {"f", "send a form feed to the standard printer"},
+    {"F1 (Alt+1)", "help"},
+    {"F2 (Alt+2)", "print all entries: labels, list or phone directory"},
+    {"F3 (Alt+3)", "mark the highlighted entry for printing"},
+    {"F4 (Alt+4)", "print labels of the marked entries"},
+    {"F5 (Alt+5)", "sort by name"},
+    {"F6 (Alt+6)", "sort by postal code"},
+    {"F7 (Alt+7)", "export all entries to a delimited ASCII file"},
+    {"F8 (Alt+8)", "write all entries to KOVBASE.TXT, between tildes"},
+    {"Esc", "save the book and end"},
+};
+
+inline constexpr key_help kovset_keys[] = {
+    {"F1 (Alt+1)", "pick the five colours by number from a chart"},
+    {"F2 (Alt+2)", "reset the colours to the defaults (any key but F1)"},
+};
+
+inline std::string key_list_text(const key_help* begin, const key_help* end) {
+    std::string out;
+    for (const key_help* k = begin; k != end; ++k) {
+        std::string line = "  " + std::string(k->keys);
+        if (line.size() < 25) line.resize(25, ' ');
+        else line += "  ";
+        out += line + std::string(k->action) + "\n";
+    }
+    return out;
+}
 
 inline std::string usage_text(const std::string& program) {
     if (program == "kovset")
         return "Usage: kovset [data-file]\n"
-               "Changes the five screen colours stored in a kov data file.\n";
+               "       kovset --help | --version\n"
+               "Changes the five screen colours stored in a kov data file and rewrites it,\n"
+               "the entries unchanged. Without a data-file it asks for the name.\n"
+               "\n"
+               "Keys at the first question:\n" +
+               key_list_text(std::begin(kovset_keys), std::end(kovset_keys)) +
+               "Colour numbers are typed and ended with Enter; 0 to 255 are accepted.\n"
+               "\n"
+               "Environment: QELSNO, NO_COLOR, ESCDELAY. See kovset(1).\n";
     return "Usage: kov [data-file]\n"
-           "A personal address book and mailing-label printer.\n";
+           "       kov --help | --version\n"
+           "A personal address book and mailing-label printer. Opens the data file\n"
+           "(created when missing; asked for when not given) and shows its names as a\n"
+           "paged two-column list.\n"
+           "\n"
+           "Keys on the name list screen (a letter acts in either case):\n" +
+           key_list_text(std::begin(kov_keys), std::end(kov_keys)) +
+           "Alt+1 to Alt+9 and Alt+0 also give F1 to F10; Ctrl-C is an ordinary key.\n"
+           "\n"
+           "Environment: QELSNO, QELPRG, KOV_PRN, KOV_LPT1, KOV_LPT2, NO_COLOR, ESCDELAY.\n"
+           "See kov(1).\n";
 }
