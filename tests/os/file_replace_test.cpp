@@ -1,0 +1,96 @@
+#include "os/file_replace.h"
+
+#include <cerrno>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/kov_test.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+size_t files_in(const temp_dir& dir) {
+    size_t n = 0;
+    for ([[maybe_unused]] auto& entry : fs::directory_iterator(dir.path)) ++n;
+    return n;
+}
+mode_t mode_of(const std::string& path) {
+    struct stat st;
+    stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+}  // namespace
+
+TEST(FileReplace, ReplacesTheContentsKeepingThePermissionBits) {
+    temp_dir dir;
+    std::string name = dir.file("book.dat");
+    write_file(name, "old and rather longer contents");
+    chmod(name.c_str(), 0640);
+    EXPECT_FALSE(replace_file(name, "new"));
+    EXPECT_EQ(read_file(name), "new");
+    EXPECT_EQ(mode_of(name), 0640u);
+    EXPECT_EQ(files_in(dir), 1u);
+    // A file that is not there yet is created.
+    EXPECT_FALSE(replace_file(dir.file("fresh.dat"), "made"));
+    EXPECT_EQ(read_file(dir.file("fresh.dat")), "made");
+}
+
+TEST(FileReplace, FollowsSymbolicLinksAndReplacesTheirTarget) {
+    temp_dir dir;
+    fs::create_directory(dir.path / "real");
+    write_file(dir.file("real/book.dat"), "old");
+    fs::create_symlink("real/book.dat", dir.path / "hop");
+    fs::create_symlink(dir.path / "hop", dir.path / "link.dat");
+    EXPECT_FALSE(replace_file(dir.file("link.dat"), "new"));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "link.dat"));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "hop"));
+    EXPECT_EQ(read_file(dir.file("real/book.dat")), "new");
+    EXPECT_EQ(resolve_links(dir.file("link.dat")), dir.file("real/book.dat"));
+}
+
+TEST(FileReplace, AFailureLeavesTheOldFileAndSaysWhy) {
+    temp_dir dir;
+    std::string name = dir.file("book.dat");
+    write_file(name, "old");
+    struct injected {
+        file_faults::fault file_faults::*step;
+        int error;
+        std::string reason;
+    };
+    const injected cases[] = {
+        {&file_faults::create, EROFS, "creating a temporary file beside it: Read-only file system"},
+        {&file_faults::write, ENOSPC, "writing: No space left on device"},
+        {&file_faults::sync, EIO, "flushing to disk: Input/output error"},
+        {&file_faults::rename, EXDEV, "putting the new file in place: Invalid cross-device link"},
+    };
+    for (const injected& c : cases) {
+        file_faults faults;
+        faults.*c.step = {1, c.error};
+        auto failure = replace_file(name, "new", &faults);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->error, c.error);
+        EXPECT_EQ(failure->reason(), c.reason);
+        EXPECT_EQ(read_file(name), "old");
+        EXPECT_EQ(files_in(dir), 1u) << "the temporary file is removed";
+        // The fault was used up: the next try goes through.
+        EXPECT_FALSE(replace_file(name, "old", &faults));
+    }
+}
+
+TEST(FileReplace, RealFailuresOfTheFileSystem) {
+    temp_dir dir;
+    write_file(dir.file("plain"), "a file, not a directory");
+    auto failure = replace_file(dir.file("plain/book.dat"), "new");
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->reason(), "creating a temporary file beside it: Not a directory");
+    // A directory where the file should be is never replaced.
+    fs::create_directory(dir.path / "book.dat");
+    write_file(dir.file("book.dat/inside"), "kept");
+    failure = replace_file(dir.file("book.dat"), "new");
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->step, "putting the new file in place");
+    EXPECT_EQ(read_file(dir.file("book.dat/inside")), "kept");
+    EXPECT_EQ(files_in(dir), 2u);
+}
