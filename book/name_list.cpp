@@ -1,5 +1,298 @@
 #include "book/name_list.h"
 
-#include "book/startup.h"
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
 
-void run_name_list(session& s) { save_and_exit(s); }
+#include "book/entry_commands.h"
+#include "book/entry_form.h"
+#include "book/sorting.h"
+#include "book/startup.h"
+#include "output/destinations.h"
+#include "output/export.h"
+#include "output/print_menu.h"
+
+namespace {
+
+// The drawing that finds the counter at this value saves the work and ends the program.
+constexpr int safety_save_drawing = 30;
+// The column the cursor is parked at, below the last row, out of sight.
+constexpr int park_column = 133;
+constexpr int frame_attribute = 15;
+constexpr uint8_t separator_char = 205;
+constexpr uint8_t mark_char = 16;
+
+constexpr std::array<const char*, 16> help_lines = {
+    "p     - quick print-out of highlighted name",
+    "f     - send form feed to printer",
+    "F2    - print all names in list to file or labels",
+    "F3    - mark names for printing",
+    "F4    - print marked names to file or labels",
+    "F5    - sort list alphabetically",
+    "F6    - sort list by post code",
+    "F7    - make ASCII file of data",
+    "F8    - make dBase text file delimited with ~",
+    "Ins   - add a name and address to file",
+    "Del   - delete highlighted name from file",
+    "Tab   - edit highlighted entry",
+    "Enter - display full entry for highlighted name",
+    "Home  - go back to beginning of list of names",
+    "PgDn  - go to next screen",
+    "Esc   - end programme",
+};
+
+void park(session& s) { s.con.park_cursor(s.con.screen_rows + 1, park_column); }
+
+int right_column(const session& s) { return 1 + s.con.screen_columns / 2; }
+
+void write_name(session& s, int slot, int row, int column, int attribute) {
+    s.con.put_text_at(row, column, attribute, list_name(s.entry_table[size_t(slot)]));
+}
+
+// Blanks the list window (rows 1 to R - 3, every column) in an attribute.
+void blank_window(session& s, int attribute) {
+    console& con = s.con;
+    con.scroll_window(1, 0, con.screen_rows - 3, con.screen_columns - 1, 0, 6, attribute);
+}
+
+// Moves the highlight to another name of the page on screen.
+void move_highlight(session& s, int row, int column, int slot) {
+    write_name(s, s.highlighted_entry, s.highlight_row, s.highlight_column, s.list_colour);
+    s.highlight_row = int16_t(row);
+    s.highlight_column = int16_t(column);
+    s.highlighted_entry = int16_t(slot);
+    write_name(s, s.highlighted_entry, s.highlight_row, s.highlight_column, s.highlight_colour);
+    park(s);
+}
+
+void key_down(session& s) {
+    const bool more = s.highlighted_entry + 1 < s.entry_count;
+    if (more && s.highlight_row < s.names_per_column)
+        move_highlight(s, s.highlight_row + 1, s.highlight_column, s.highlighted_entry + 1);
+    else if (more && s.highlight_column == 1)
+        move_highlight(s, 1, right_column(s), s.highlighted_entry + 1);
+}
+
+void key_up(session& s) {
+    if (s.highlight_row != 1) move_highlight(s, s.highlight_row - 1, s.highlight_column, s.highlighted_entry - 1);
+}
+
+void key_right(session& s) {
+    if (s.highlight_column < 2 && s.highlighted_entry + s.names_per_column < s.entry_count)
+        move_highlight(s, s.highlight_row, right_column(s), s.highlighted_entry + s.names_per_column);
+}
+
+void key_left(session& s) {
+    if (s.highlight_column > 2) move_highlight(s, s.highlight_row, 1, s.highlighted_entry - s.names_per_column);
+}
+
+// F3: the triangle left of the name, the mark, then on as Down. A full mark list takes
+// no more: the bell, and the highlight stays.
+void mark_highlighted(session& s) {
+    console& con = s.con;
+    if (s.mark_count >= MAX_MARKS) {
+        con.console_char('\a');
+        return;
+    }
+    con.set_cursor(s.highlight_row, s.highlight_column - 1);
+    con.put_char_repeat(mark_char, 1, frame_attribute);
+    s.add_mark(s.highlighted_entry);
+    key_down(s);
+    s.full_redraw_pending = true;
+}
+
+}  // namespace
+
+std::string list_name(const address_entry& e) {
+    std::string name(e.last_name.view());
+    name += e.first_name.view();
+    return name;
+}
+
+void draw_list_frame(session& s) {
+    console& con = s.con;
+    const int rows = con.screen_rows, columns = con.screen_columns;
+    char header[MAX_FILE_NAME + 40];
+    std::snprintf(header, sizeof header, "%s has %d entries ", s.data_file_name.c_str(), int(s.entry_count));
+    con.put_text_at(0, 0, frame_attribute, header);
+    con.set_cursor(rows - 2, 1);
+    con.put_char_repeat(separator_char, columns - 3, frame_attribute);
+    // Narrower screens than the footer's 78 columns start it at the left edge.
+    const int footer = std::max(0, (columns - 78) / 2);
+    con.put_text_at(rows - 1, footer, s.menu_colour, "KOV 5.0        Use cursor arrows to move around screen list");
+    con.put_text(con.use_bios_output, s.menu_colour, ".                 ");
+    con.put_text_at(rows, footer, s.menu_colour, " Press Enter to display highlighted name in full.          ");
+    con.put_text(con.use_bios_output, s.menu_colour, "Press F1 for help.");
+}
+
+void show_help(session& s) {
+    console& con = s.con;
+    con.draw_box(3, 10, 21, 65, s.menu_colour, frame_attribute);
+    for (size_t i = 0; i < help_lines.size(); ++i)
+        con.put_text_stay_at(4 + int(i), 13, s.menu_colour, help_lines[i]);
+    con.put_text_at(20, 21, s.highlight_colour, "*** Press any key to continue ***");
+    con.set_cursor(con.screen_rows + 5, 0);
+    con.read_key();
+}
+
+page_end list_command_loop(session& s) {
+    console& con = s.con;
+    s.highlight_row = 1;
+    s.highlight_column = 1;
+    s.highlighted_entry = int16_t(s.page_number * s.names_per_page);
+    write_name(s, s.highlighted_entry, 1, 1, s.highlight_colour);
+    park(s);
+    for (;;) {
+        next_step step = next_step::same_page;
+        switch (con.read_key()) {
+        case scan::esc:
+            con.clear_screen(con.screen_rows, con.screen_columns);
+            save_and_exit(s);
+        case scan::tab:
+            s.current_entry = s.highlighted_entry;
+            con.save_screen();
+            step = edit_entry(s);
+            if (step == next_step::same_page) park(s);
+            break;
+        case scan::letter_p:
+            s.current_entry = s.highlighted_entry;
+            step = quick_print(s);
+            break;
+        case scan::enter:
+            s.current_entry = s.highlighted_entry;
+            step = show_entry(s);
+            if (step == next_step::same_page) park(s);
+            break;
+        case scan::letter_f:
+            step = send_form_feed(s);
+            break;
+        case scan::f1:
+            con.save_screen();
+            show_help(s);
+            con.restore_screen();
+            break;
+        case scan::f2:
+            con.save_screen();
+            step = print_routine_menu(s);
+            if (step == next_step::same_page) {
+                con.restore_screen();
+                park(s);
+                s.full_redraw_pending = true;
+            }
+            break;
+        case scan::f3:
+            mark_highlighted(s);
+            break;
+        case scan::f4:
+            step = print_marked_names(s);
+            break;
+        case scan::f5:
+            s.full_redraw_pending = true;
+            sort_by_name(s);
+            return page_end::new_drawing;
+        case scan::f6:
+            s.full_redraw_pending = true;
+            sort_by_postal_code(s);
+            return page_end::new_drawing;
+        case scan::f7:
+            s.full_redraw_pending = true;
+            step = export_ascii(s);
+            break;
+        case scan::f8:
+            s.full_redraw_pending = true;
+            step = export_dbase(s);
+            break;
+        case scan::home:
+            return page_end::new_drawing;
+        case scan::up:
+            key_up(s);
+            break;
+        case scan::left:
+            key_left(s);
+            break;
+        case scan::right:
+            key_right(s);
+            break;
+        case scan::down:
+            key_down(s);
+            break;
+        case scan::pgdn:
+            if (!s.end_of_list_shown) return page_end::next_page;
+            con.console_char('\a');
+            return page_end::new_drawing;
+        case scan::ins:
+            step = add_entries(s);
+            break;
+        case scan::del:
+            s.current_entry = s.highlighted_entry;
+            step = delete_entry(s);
+            break;
+        default:
+            break;  // every other key is ignored
+        }
+        if (step == next_step::new_drawing) return page_end::new_drawing;
+    }
+}
+
+void draw_name_list(session& s) {
+    console& con = s.con;
+    const int rows = con.screen_rows, columns = con.screen_columns;
+    s.names_per_column = int16_t(rows - 4);
+    s.names_per_page = int16_t(2 * (rows - 4));
+
+    ++s.redisplay_count;
+    s.end_of_list_shown = false;
+    const bool full = s.full_redraw_pending;
+    s.full_redraw_pending = false;
+
+    if (s.redisplay_count >= safety_save_drawing) {
+        s.safety_save_requested = true;
+        save_and_exit(s);
+    }
+
+    if (full) con.clear_screen(rows, columns);
+    else blank_window(s, 7);
+
+    if (s.entry_count == 0) {
+        con.put_text_at(10, 12, s.message_colour, "       All entries have been deleted      ");
+        con.put_text_at(11, 12, s.message_colour, " -  press Ins to add name, Esc to end job ");
+        con.console_char(' ');
+        if (con.read_key() != scan::ins) save_and_exit(s);
+        add_entries(s);
+        return;
+    }
+
+    s.page_number = 0;
+    if (full) draw_list_frame(s);
+    blank_window(s, s.list_colour);
+
+    int on_page = 0, row = 0, column = 1;
+    for (int slot = 0; slot < s.entry_count; ++slot) {
+        ++on_page;
+        if (on_page == s.names_per_column + 1) {
+            row = 0;
+            column = right_column(s);
+        }
+        if (on_page == s.names_per_page + 1) {
+            // The page is full and more follows: its keys first, then the next page.
+            if (list_command_loop(s) == page_end::new_drawing) return;
+            blank_window(s, s.list_colour);
+            ++s.page_number;
+            on_page = 1;
+            row = 0;
+            column = 1;
+        }
+        ++row;
+        write_name(s, slot, row, column, s.list_colour);
+    }
+    con.put_text_at(rows - 3, (columns - 19) / 2, s.message_colour, "*** End of list ***");
+    s.end_of_list_shown = true;
+    list_command_loop(s);
+}
+
+void run_name_list(session& s) {
+    // Each pass is one drawing; a command that asks for a new drawing ends the pass, so
+    // the stack stays flat however long the session.
+    for (;;) draw_name_list(s);
+}
