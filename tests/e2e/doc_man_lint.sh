@@ -2,7 +2,9 @@
 # The manual pages render without a single warning (mandoc -T lint when it is there too).
 set -u
 doc="$(cd "$(dirname "$0")/../../doc" && pwd)"
-if ! command -v man >/dev/null 2>&1; then
+# A minimised system may have a man that only says so: skip unless it renders a page.
+probe=$(printf '.TH PROBE 1\n.SH NAME\nprobe \\- works\n' | LC_ALL=C.UTF-8 man -l - 2>/dev/null)
+if ! command -v man >/dev/null 2>&1 || ! echo "$probe" | grep -q 'probe - works'; then
     echo "SKIP: man is not installed (apt-get install man-db)"
     exit 77
 fi
