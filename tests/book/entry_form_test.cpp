@@ -167,6 +167,17 @@ TEST(AddEntries, EveryFieldSkippedStoresNineBlanks) {
     EXPECT_EQ(w[9].cursor_column, 57);
 }
 
+TEST(AddEntries, SkippedEntrySortsBeforeEveryName) {
+    test_rig r;
+    for (std::string n : {"Zander", "0815", "Adams", "de Vries"}) r.add(make_entry(n, "A"));
+    r.term.add_keys(skip_all + "{Esc}");
+    EXPECT_EQ(add_entries(r.s), next_step::new_drawing);
+    ASSERT_EQ(r.s.entry_count, 5);
+    EXPECT_EQ(r.s.entry_table[0], make_entry("", ""));
+    EXPECT_EQ(r.s.entry_table[1].last_name.str(), "0815 ");
+    EXPECT_EQ(r.s.entry_table[4].last_name.str(), "de Vries ");
+}
+
 TEST(AddEntries, EveryKeyButInsEndsTheCommand) {
     for (std::string key : {"{Esc}", "{Enter}", "x", "{F1}"}) {
         test_rig r;
@@ -184,8 +195,8 @@ TEST(AddEntries, SecondEntryStartsFromTheEmptyForm) {
     ASSERT_EQ(r.s.entry_count, 2);
     EXPECT_EQ(r.s.added_count, 2);
     EXPECT_EQ(r.s.redisplay_count, 1);
-    EXPECT_EQ(r.s.entry_table[1].last_name.str(), "Jones ");
-    EXPECT_EQ(r.s.entry_table[1].first_name.str(), " ");
+    EXPECT_EQ(r.s.entry_table[0], make_entry("Jones", ""));  // sorted in front of Smith
+    EXPECT_EQ(r.s.entry_table[1], make_entry("Smith", "John"));
 
     // the first wait of the second entry: after "Smith", Enter, "John", 8 x Enter, Ins
     const auto& first = r.term.waits[0];
@@ -203,10 +214,14 @@ TEST(AddEntries, SecondEntryStartsFromTheEmptyForm) {
 
 TEST(AddEntries, FullTableAfterTheEntryJustAdded) {
     test_rig r;
-    for (int i = 0; i < MAX_ENTRIES - 1; ++i) r.add(make_entry("Name" + std::to_string(i), "X"));
+    for (int i = 0; i < MAX_ENTRIES - 1; ++i) r.add(make_entry("Name" + std::to_string(MAX_ENTRIES - i), "X"));
     r.term.add_keys(skip_all + "{Ins}{Space}");
     EXPECT_EQ(add_entries(r.s), next_step::new_drawing);
     EXPECT_EQ(r.s.entry_count, MAX_ENTRIES);
+    // the entry added by this command is sorted in with the others
+    EXPECT_EQ(r.s.entry_table[0], make_entry("", ""));
+    EXPECT_EQ(r.s.entry_table[1].last_name.str(), "Name10 ");
+    EXPECT_EQ(r.s.entry_table[239].last_name.str(), "Name99 ");
     EXPECT_EQ(r.s.added_count, 1);
     EXPECT_EQ(r.s.redisplay_count, 1);
     const auto& w = r.term.last();
