@@ -1,12 +1,125 @@
+// kovset: reads a data file, changes or resets the five colours of its header, and
+// writes it back with its entries unchanged.
 #include "kovset/run_kovset.h"
 
-int run_kovset(const std::vector<std::string>&, const environment& env, terminal& term) {
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "kovset/colour_file.h"
+#include "kovset/colour_questions.h"
+#include "os/files.h"
+
+namespace kovset {
+namespace {
+
+// Ends the run where it stands; the final screen stays as it is.
+[[noreturn]] void end_run() { throw program_exit{0}; }
+
+[[noreturn]] void cannot_open(console& con, const std::string& name) {
+    con.console_write("\n\n File " + name + " cannot be opened - may be protected.\n");
+    end_run();
+}
+
+std::string file_name(console& con, const std::vector<std::string>& args) {
+    if (!args.empty()) {
+        if (args[0].size() > max_name_length) {
+            con.console_write("\n\n File name " + args[0] + " is longer than " + std::to_string(max_name_length) +
+                              " characters.\n");
+            end_run();
+        }
+        return args[0];
+    }
+    con.console_write("\n Enter name of file to be modified (include full path)\n");
+    con.console_write("...");
+    return con.read_line(max_name_length);
+}
+
+// Opens the file as the program always has ("a+": created when missing) and reads it whole.
+std::string read_whole_file(console& con, const std::string& name) {
+    std::error_code ec;
+    auto status = std::filesystem::status(name, ec);
+    // Only a plain file is a data file: a device or a pipe is never read, emptied or deleted.
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) cannot_open(con, name);
+    std::FILE* in = std::fopen(name.c_str(), "a+");
+    if (!in) cannot_open(con, name);
+    std::rewind(in);
+    std::string bytes;
+    char buffer[8192];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
+    int error = std::ferror(in) ? errno : 0;
+    std::fclose(in);
+    if (error) {
+        con.console_write("\n\n File " + name + " cannot be read - " + system_reason(error) + ".\n");
+        end_run();
+    }
+    return bytes;
+}
+
+void edit_colours(console& con, const std::vector<std::string>& args, const kovset_options& options) {
+    con.get_display_geometry(con.video_mode, con.screen_rows, con.screen_columns);
+    con.display_adapter = int16_t(con.detect_adapter());
+    con.set_blink(0);
+    con.clear_screen(con.screen_rows, con.screen_columns);
+    con.use_bios_output = con.use_bios_requested();
+
+    const std::string name = file_name(con, args);
+    const std::string bytes = read_whole_file(con, name);
+
+    colour_file file;
+    read_result read = read_colour_file(bytes, file);
+    if (read.status == read_status::empty) {
+        con.clear_screen(con.screen_rows, con.screen_columns);
+        con.console_write("\n\n File " + name + " not found.\n");
+        std::remove(name.c_str());
+        end_run();
+    }
+    if (read.status != read_status::ok) {
+        // A damaged file is never rewritten nor deleted: only the user can mend it.
+        con.clear_screen(con.screen_rows, con.screen_columns);
+        con.console_write("\n\n File " + name + " is damaged - " + read.fault + ".\n It has been left unchanged.\n");
+        end_run();
+    }
+
+    con.clear_screen(con.screen_rows, con.screen_columns);
+    con.console_write("\n\nPress F1 to modify display attributes");
+    con.console_write("\n      F2 to restore default values.   ");
+    if (con.read_key() == scan::f1) {
+        draw_attribute_chart(con);
+        ask_colours(con, file.colours);
+    } else {
+        file.colours = default_colours;
+    }
+
+    con.clear_screen(con.screen_rows, con.screen_columns);
+    if (auto failure = replace_file(name, write_colour_file(file), options.rewrite_faults)) {
+        con.console_write("\n File " + name + " not modified - " + failure->reason() + ".\n The old file is unchanged.\n");
+        end_run();
+    }
+    con.console_write("\n File " + name + " modified ");
+    con.console_write("\n Type  kov " + name + "  to see new display style");
+}
+
+}  // namespace
+}  // namespace kovset
+
+int run_kovset(const std::vector<std::string>& args, const environment& env, terminal& term) {
+    return run_kovset(args, env, term, kovset_options{});
+}
+
+int run_kovset(const std::vector<std::string>& args, const environment& env, terminal& term,
+               const kovset_options& options) {
     console con(term, env);
     try {
-        con.clear_screen(con.screen_rows, con.screen_columns);
-        con.read_key();
+        kovset::edit_colours(con, args, options);
+    } catch (const program_exit& e) {
+        con.show_final();
+        return e.status;
     } catch (const input_ended&) {
         return 125;
+    } catch (const terminal_hangup&) {
+        return 0;  // nothing has been written: the file stays as it was
     }
     con.show_final();
     return 0;
