@@ -6,6 +6,7 @@
 
 #include "book/list_state.h"
 #include "console/screen.h"
+#include "os/file_replace.h"
 #include "output/output_state.h"
 #include "store/entry_table.h"
 
@@ -30,6 +31,10 @@ struct session : address_store, list_state, output_state {
     bool file_colours_forced = false;
     bool safety_save_requested = false;
     std::FILE* load_stream = nullptr;  // the data file, open in append-update mode for the whole run
+    bool book_loaded = false;          // the data file was read: from now on the book is saved on the way out
+
+    // Failures to make the saves of this run meet (tests); none unless a test sets them.
+    file_faults save_faults;
 };
 
 inline constexpr size_t MAX_FILE_NAME = 63;

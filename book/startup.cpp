@@ -1,29 +1,246 @@
 #include "book/startup.h"
 
-#include "book/name_list.h"
+#include <cstdio>
 
-// Placeholder start-up: the real one reads and saves the data file.
-int run_kov(const std::vector<std::string>& args, const environment& env, terminal& term) {
-    console con(term, env);
-    session s(con);
-    if (!args.empty()) s.data_file_name = args[0];
-    try {
-        con.get_display_geometry(con.video_mode, con.screen_rows, con.screen_columns);
-        con.setup_screen_save(con.video_mode, con.screen_rows, con.screen_columns);
-        con.clear_screen(con.screen_rows, con.screen_columns);
-        con.put_text_at(10, 12, 31, "No names on file  " + s.data_file_name);
-        con.read_key();
-        con.show_final();
-        return 0;
-    } catch (const program_exit& e) {
-        con.show_final();
-        return e.status;
-    } catch (const input_ended&) {
-        return 125;
+#include "book/entry_form.h"
+#include "book/name_list.h"
+#include "store/data_file.h"
+
+namespace {
+
+// The largest screen the program works on: the screen save holds 67 rows of 132 cells.
+constexpr int MAX_COLUMNS = 132;
+constexpr int MAX_LAST_ROW = 66;
+// A typed file name may be longer than a name can be, so that it is refused whole, never cut.
+constexpr size_t TYPED_NAME_LIMIT = 255;
+
+constexpr int key_r = 19;  // scan codes of the letter keys R and N
+constexpr int key_n = 49;
+
+[[noreturn]] void end_program() { throw program_exit{0}; }
+
+std::string count_text(int count) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%4d  ", count);
+    return buffer;
+}
+
+void clear(session& s) { s.con.clear_screen(s.con.screen_rows, s.con.screen_columns); }
+
+bool nothing_changed(const session& s) { return s.added_count == 0 && s.edited_count == 0 && s.deleted_count == 0; }
+
+void delete_data_file(const session& s) { std::remove(s.data_file_name.c_str()); }
+
+// Too large a screen: the refusal, before anything is asked or opened.
+[[noreturn]] void refuse_screen_size(session& s) {
+    console& con = s.con;
+    int colour = con.video_mode == 3 || s.file_colours_forced ? default_display_colours[2] : 112;
+    clear(s);
+    con.put_text_at(10, 1, colour, " Program will not operate with         ");
+    con.put_text_at(11, 1, colour, " more than 132 columns or more than    ");
+    con.put_text_at(12, 1, colour, " 66 lines - switch to appropriate mode ");
+    con.set_cursor(15, 1);
+    end_program();
+}
+
+void put_colours_in_effect(session& s) {
+    if (s.con.video_mode == 3 || s.file_colours_forced) {
+        s.menu_colour = s.display_colours[0];
+        s.highlight_colour = s.display_colours[1];
+        s.message_colour = s.display_colours[2];
+        s.list_colour = s.display_colours[3];
+        s.entry_colour = s.display_colours[4];
+    } else {
+        s.menu_colour = 112;
+        s.highlight_colour = 112;
+        s.message_colour = 112;
+        s.list_colour = 7;
+        s.entry_colour = 15;
     }
 }
 
+// A book without entries: Ins starts adding, any other key deletes the file and ends.
+[[noreturn]] void empty_book_screen(session& s) {
+    console& con = s.con;
+    clear(s);
+    con.put_text_at(10, 12, s.message_colour, "No names on file  " + s.data_file_name);
+    con.put_text_at(12, 8, s.message_colour, " Press Ins to add name or Esc to exit to DOS ");
+    con.console_write("  ");
+    if (con.read_key() == scan::ins) {
+        add_entries(s);
+        run_name_list(s);
+    }
+    delete_data_file(s);
+    end_program();
+}
+
+[[noreturn]] void start_up(session& s, const std::vector<std::string>& args) {
+    console& con = s.con;
+    con.get_display_geometry(con.video_mode, con.screen_rows, con.screen_columns);
+    con.display_adapter = int16_t(con.detect_adapter());
+    if (con.display_adapter >= 1 && con.display_adapter <= 6) con.set_blink(0);
+    s.file_colours_forced = con.file_colours_requested();
+    con.use_bios_output = con.use_bios_requested();
+    if (con.screen_columns > MAX_COLUMNS || con.screen_rows > MAX_LAST_ROW) refuse_screen_size(s);
+
+    s.added_count = s.deleted_count = s.edited_count = s.redisplay_count = 0;
+    con.setup_screen_save(con.video_mode, con.screen_rows, con.screen_columns);
+
+    std::string name;
+    if (!args.empty()) {
+        name = args[0];
+    } else {
+        con.console_write("Enter name of file wanted ... ");
+        name = con.read_line(TYPED_NAME_LIMIT);
+    }
+    clear(s);
+    if (name.size() > MAX_FILE_NAME) {
+        // A shortened name would open some other file: the name is refused whole.
+        con.console_write("\n\n File name too long - at most " + std::to_string(MAX_FILE_NAME) +
+                          " characters, this one has " + std::to_string(name.size()) + ":\n " + name + "\n");
+        end_program();
+    }
+    s.data_file_name = name;
+
+    s.load_stream = std::fopen(s.data_file_name.c_str(), "a+e");
+    if (!s.load_stream) {
+        con.console_write("\n\n File " + s.data_file_name + " cannot be opened - may be protected.\n");
+        end_program();
+    }
+    if (auto damage = load_address_file(s.load_stream, s)) {
+        // Not a book this program can read whole: reported, and the file left exactly as it is.
+        std::string what = damage->message;
+        if (!what.empty() && what[0] >= 'a' && what[0] <= 'z') what[0] = char(what[0] - 'a' + 'A');
+        con.console_write("\n\n File " + s.data_file_name + ":\n " + what +
+                          ".\n The file is damaged or not an address book; it has been left as it was.\n");
+        end_program();
+    }
+    s.book_loaded = true;
+    put_colours_in_effect(s);
+
+    if (s.entry_count > 0) run_name_list(s);
+    empty_book_screen(s);
+}
+
+// The screen save_and_exit starts from: cleared, with the safety-save notice when asked for.
+void show_save_notice(session& s) {
+    console& con = s.con;
+    clear(s);
+    if (!s.safety_save_requested) return;
+    con.put_text_at(1, 10, s.message_colour, " Security measure - work being saved ");
+    con.put_text_at(2, 10, s.message_colour, " to file as back-up precaution.      ");
+    con.put_text_at(4, 10, s.menu_colour, " Type   kov ");
+    con.put_text(con.use_bios_output, s.menu_colour, s.data_file_name);
+    con.put_text(con.use_bios_output, s.menu_colour, "   to re-run");
+}
+
+// The rewrite failed: the old file is as it was. The user tries again (R) or names
+// another file to save to (N); nothing else ends the program, so the book is never lost.
+void ask_after_failed_save(session& s, const file_failure& failure) {
+    console& con = s.con;
+    const int top = 10, left = 4;
+    for (;;) {
+        con.scroll_window(top, 0, con.screen_rows, con.screen_columns - 1, 0, 6, 7);
+        con.put_text_at(top, left, s.message_colour, " The names could not be saved to file ");
+        con.put_text_at(top + 1, left, s.message_colour, " " + s.data_file_name + " ");
+        con.put_text_at(top + 2, left, s.message_colour, " " + failure.reason() + " ");
+        con.put_text_at(top + 3, left, s.message_colour, " The file is as it was; the names are still held here. ");
+        con.put_text_at(top + 5, left, s.menu_colour, " Press R to try again, or N to save to another file ");
+        int key = con.read_key();
+        if (key == key_r) return;
+        if (key != key_n) {
+            con.console_char('\a');
+            continue;
+        }
+        con.put_text_at(top + 7, left, s.entry_colour, " Save to file: ");
+        std::string other = con.read_line(MAX_FILE_NAME);
+        if (other.empty()) continue;
+        s.data_file_name = other;
+        return;
+    }
+}
+
+// Rewrites the data file, asking the user after each failure until it is saved.
+void rewrite_data_file(session& s) {
+    bool failed = false;
+    while (auto failure = write_address_file(s.data_file_name, s, &s.save_faults)) {
+        failed = true;
+        ask_after_failed_save(s, *failure);
+    }
+    if (failed) show_save_notice(s);
+}
+
+void show_summary(session& s) {
+    console& con = s.con;
+    int row = 5;
+    con.put_text_at(row++, 10, s.list_colour, count_text(s.entry_count) + "names on file  " + s.data_file_name);
+    auto line = [&](int count, const char* what) {
+        if (count != 0) con.put_text_at(row++, 10, s.list_colour, count_text(count) + what);
+    };
+    line(s.added_count, "name(s) added");
+    line(s.deleted_count, "name(s) deleted");
+    line(s.edited_count, "name(s) edited");
+}
+
+}  // namespace
+
 void save_and_exit(session& s) {
-    s.con.clear_screen(s.con.screen_rows, s.con.screen_columns);
-    throw program_exit{0};
+    show_save_notice(s);
+    if (s.entry_count == 0) {
+        delete_data_file(s);
+        end_program();
+    }
+    if (nothing_changed(s)) end_program();
+    rewrite_data_file(s);
+    show_summary(s);
+    end_program();
+}
+
+std::vector<std::string> emergency_file_names(const session& s) {
+    const std::string& name = s.data_file_name;
+    size_t slash = name.find_last_of('/');
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::vector<std::string> names = {name + ".saved"};
+    const environment& env = s.con.env();
+    if (auto home = env.find("HOME"); home != env.end() && !home->second.empty())
+        names.push_back(home->second + "/" + base + ".saved");
+    auto tmp = env.find("TMPDIR");
+    names.push_back((tmp != env.end() && !tmp->second.empty() ? tmp->second : std::string("/tmp")) + "/" + base +
+                    ".saved");
+    return names;
+}
+
+std::optional<std::string> save_after_hangup(session& s) {
+    if (!s.book_loaded) return "";
+    if (s.entry_count == 0) {
+        delete_data_file(s);
+        return "";
+    }
+    if (nothing_changed(s)) return "";
+    if (!write_address_file(s.data_file_name, s, &s.save_faults)) return s.data_file_name;
+    for (const std::string& name : emergency_file_names(s))
+        if (!write_address_file(name, s, &s.save_faults)) return name;
+    return std::nullopt;
+}
+
+int run_kov(const std::vector<std::string>& args, const environment& env, terminal& term) {
+    return run_kov(args, env, term, file_faults{});
+}
+
+int run_kov(const std::vector<std::string>& args, const environment& env, terminal& term, const file_faults& faults) {
+    console con(term, env);
+    session s(con);
+    s.save_faults = faults;
+    int status = 0;
+    try {
+        start_up(s, args);
+    } catch (const program_exit& e) {
+        status = e.status;
+    } catch (const input_ended&) {
+        status = 125;
+    } catch (const terminal_hangup&) {
+        status = save_after_hangup(s) ? 0 : 1;
+    }
+    con.show_final();
+    return status;
 }

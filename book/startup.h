@@ -1,15 +1,31 @@
 // Start-up and shut-down of kov: the data file obtained, loaded and finally saved.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "book/session.h"
 #include "console/terminal.h"
+#include "os/file_replace.h"
 
 // Runs kov with its command-line arguments (without the program name) and environment on
 // a terminal; returns the exit status. Every way out of the program returns through here.
 int run_kov(const std::vector<std::string>& args, const environment& env, terminal& term);
+// The same, with failures injected into the run's saves (tests).
+int run_kov(const std::vector<std::string>& args, const environment& env, terminal& term,
+            const file_faults& faults);
 
 // Ends the program keeping the user's work: deletes, leaves alone or rewrites the data
-// file, shows the summary, and ends with status 0 (throws program_exit).
+// file, shows the summary, and ends with status 0 (throws program_exit). When the file
+// cannot be rewritten the user is told why and can try again or save under another name.
 [[noreturn]] void save_and_exit(session& s);
+
+// What happens to the book when the terminal is gone: the same three outcomes as
+// save_and_exit, without asking anything. When the data file cannot be rewritten the
+// book goes to an emergency copy beside it ("<name>.saved"), else in the home or the
+// temporary directory. Returns the file the book was saved to ("" when nothing needed
+// saving or the file was deleted), or nothing when no copy could be written at all.
+std::optional<std::string> save_after_hangup(session& s);
+
+// The name of the emergency copies, in the order they are tried.
+std::vector<std::string> emergency_file_names(const session& s);
