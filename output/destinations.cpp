@@ -1,4 +1,177 @@
 #include "output/destinations.h"
 
-next_step quick_print(session&) { return next_step::same_page; }
-next_step send_form_feed(session&) { return next_step::same_page; }
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "os/files.h"
+#include "os/printer.h"
+#include "output/layouts.h"
+
+namespace {
+
+const char* const press_enter = " *** Press ENTER to continue ***  ";
+
+// A text cut to what fits from `column` to the right edge, control characters shown as '?'.
+std::string fitted(const console& con, int column, std::string text) {
+    size_t room = con.screen_columns > column ? size_t(con.screen_columns - column) : 0;
+    if (text.size() > room) text.resize(room);
+    for (char& c : text)
+        if (uint8_t(c) < 32) c = '?';
+    return text;
+}
+
+// Tells the user that a job did not reach its printer or file, and waits for a key.
+void report_failed_job(session& s, const std::string& name, const job_result& r) {
+    console& con = s.con;
+    blank_work_area(s);
+    con.put_text_at(4, 10, s.message_colour, fitted(con, 10, " Printing to " + name + " failed.  "));
+    std::string what, detail;
+    switch (r.what) {
+    case job_result::failure::write:
+        what = "The output could not be written:";
+        detail = system_reason(r.error_number);
+        break;
+    case job_result::failure::not_started:
+        what = "The printer command could not be run:";
+        break;
+    case job_result::failure::status:
+        what = "The printer command ended with status " + std::to_string(r.status) + ":";
+        break;
+    case job_result::failure::signal:
+        what = "The printer command was stopped by signal " + std::to_string(r.status) + ":";
+        break;
+    case job_result::failure::none: break;
+    }
+    int row = 6;
+    con.put_text_at(row++, 10, s.list_colour, fitted(con, 10, what));
+    if (r.what != job_result::failure::write) {
+        con.put_text_at(row++, 10, s.list_colour, fitted(con, 12, "  " + r.command));
+        detail = r.error_output;
+        if (detail.empty() && r.error_number != 0) detail = system_reason(r.error_number);
+    }
+    if (!detail.empty()) con.put_text_at(row + 1, 10, s.list_colour, fitted(con, 10, detail));
+    con.put_text_at(con.screen_rows, 20, s.message_colour, press_enter);
+    con.read_key();
+}
+
+// The one-key printer commands leave the list as it is: a failure is shown over it and the
+// list comes back afterwards.
+void report_over_list(session& s, const std::string& name, const job_result& r) {
+    console& con = s.con;
+    int row, column;
+    con.get_cursor(row, column);
+    con.save_screen();
+    report_failed_job(s, name, r);
+    con.restore_screen();
+    con.set_cursor(row, column);
+}
+
+void finish_on_prn(session& s, std::unique_ptr<print_output> prn, const std::string& bytes) {
+    prn->write(bytes);
+    job_result r = prn->close();
+    if (!r.ok()) report_over_list(s, "PRN", r);
+}
+
+}  // namespace
+
+void blank_work_area(session& s) {
+    s.con.scroll_window(1, 0, s.con.screen_rows, s.con.screen_columns - 1, 0, 6, s.list_colour);
+}
+
+void show_destination_menu(session& s) {
+    console& con = s.con;
+    con.put_text_at(4, 10, s.highlight_colour, "Where do you want to send the output?  ");
+    con.put_text_at(6, 10, s.menu_colour, " F1 ");
+    con.put_text_at(6, 16, s.list_colour, " - printer 1 (LPT1:)");
+    con.put_text_at(8, 10, s.menu_colour, " F2 ");
+    con.put_text_at(8, 16, s.list_colour, " - printer 2 (LPT2:)");
+    con.put_text_at(10, 10, s.menu_colour, " F3 ");
+    con.put_text_at(10, 16, s.list_colour, " - user-named file or printer  ");
+}
+
+std::optional<int> choose_destination(session& s, int name_row) {
+    console& con = s.con;
+    int key = con.read_key();
+    switch (key) {
+    case scan::f1:
+        s.output_name = "LPT1";
+        s.to_printer = true;
+        s.printer_number = 1;
+        return key;
+    case scan::f2:
+        s.output_name = "LPT2";
+        s.to_printer = true;
+        s.printer_number = 2;
+        return key;
+    case scan::f3:
+        s.to_printer = false;
+        con.put_text_at(name_row, 10, s.menu_colour, "Enter name of file or printer ");
+        con.console_char(' ');
+        // Longer names than an output name holds can be typed; open_output refuses them.
+        s.output_name = con.read_line(2 * MAX_FILE_NAME);
+        return key;
+    default: return std::nullopt;
+    }
+}
+
+bool open_output(session& s, int first_error_row, int second_error_row, bool blank_after_prompt) {
+    console& con = s.con;
+    s.output_stream.reset();
+    if (s.output_name.size() <= MAX_FILE_NAME) s.output_stream = open_named_output(s.output_name, con.env());
+    if (s.output_stream) return true;
+    con.put_text_at(first_error_row, 15, s.message_colour, " File or subdirectory with that name already ");
+    con.put_text_at(second_error_row, 15, s.message_colour, " exists and cannot be overwritten.           ");
+    con.put_text_at(con.screen_rows, 20, s.message_colour, press_enter);
+    if (blank_after_prompt) con.console_char(' ');
+    con.read_key();
+    abandon_run(s);
+    return false;
+}
+
+bool printer_ready_prompt(session& s, int prompt_row, int esc_row) {
+    console& con = s.con;
+    std::string prompt = "Ensure printer " + std::to_string(s.printer_number) + " is on and press ENTER. ";
+    con.put_text_stay_at(prompt_row, 10, s.highlight_colour, prompt);
+    con.put_text_at(esc_row, 10, s.menu_colour, "If no printer connected, press Esc  ");
+    return con.read_key() != scan::esc;
+}
+
+void write_output(session& s, std::string_view bytes) {
+    if (s.output_stream) s.output_stream->write(bytes);
+}
+
+bool close_output(session& s) {
+    if (!s.output_stream) return true;
+    job_result r = s.output_stream->close();
+    s.output_stream.reset();
+    if (r.ok()) return true;
+    report_failed_job(s, s.output_name, r);
+    return false;
+}
+
+next_step abandon_run(session& s) {
+    close_output(s);
+    s.full_redraw_pending = true;
+    return next_step::new_drawing;
+}
+
+next_step quick_print(session& s) {
+    if (s.current_entry < 0 || s.current_entry >= s.entry_count) return next_step::same_page;
+    std::unique_ptr<print_output> prn = open_printer("PRN", s.con.env());
+    if (!prn) return next_step::same_page;  // no printer: nothing is printed, the count stays
+    std::string bytes;
+    s.quick_print_lines = uint16_t(s.quick_print_lines + write_quick_print(bytes, s.entry_table[size_t(s.current_entry)]));
+    if (s.quick_print_lines >= 55) {
+        bytes += form_feed;
+        s.quick_print_lines = 0;
+    }
+    finish_on_prn(s, std::move(prn), bytes);
+    return next_step::same_page;
+}
+
+next_step send_form_feed(session& s) {
+    if (std::unique_ptr<print_output> prn = open_printer("PRN", s.con.env()))
+        finish_on_prn(s, std::move(prn), std::string(1, form_feed));
+    return next_step::same_page;
+}

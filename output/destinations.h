@@ -1,6 +1,33 @@
 // Output destinations and printers: the destination menu, opening an output, quick print, form feed.
 #pragma once
+#include <optional>
+#include <string_view>
+
 #include "book/session.h"
 
 next_step quick_print(session& s);
 next_step send_form_feed(session& s);
+
+// The destination menu, drawn on the blanked rows below the list header.
+void show_destination_menu(session& s);
+// Reads the key after the menu and sets output_name, to_printer and printer_number.
+// F3 asks for the name on name_row. The scan code chosen (F1, F2, F3), or nothing when any
+// other key abandons the run (the caller then calls abandon_run).
+std::optional<int> choose_destination(session& s, int name_row);
+// Opens output_name as the run's output. When it cannot be opened, shows the message on the
+// two error rows, waits for a key and abandons the run (returns false). The marked-names run
+// writes one blank after the key prompt (blank_after_prompt).
+bool open_output(session& s, int first_error_row, int second_error_row, bool blank_after_prompt = false);
+// "Ensure printer n is on": false when Esc abandons the run (the caller then calls abandon_run).
+bool printer_ready_prompt(session& s, int prompt_row, int esc_row);
+
+// Writes bytes to the open output.
+void write_output(session& s, std::string_view bytes);
+// Closes the run's output. A job that did not reach its printer or file is reported on the
+// screen (rows 1 to screen_rows are used) and a key is awaited; false then.
+bool close_output(session& s);
+// The run is abandoned: the output is closed, the list is to be drawn afresh in full.
+next_step abandon_run(session& s);
+
+// Rows 1 to screen_rows, all columns, blanked in list_colour.
+void blank_work_area(session& s);

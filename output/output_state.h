@@ -1,13 +1,18 @@
 // The print runs' variables: the open output, the printer state and the run settings.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "os/printer.h"
 
 struct output_state {
     std::string output_name;      // at most 63 characters
     bool to_printer = false;
     int16_t printer_number = 1;
     uint16_t quick_print_lines = 0;
+    // The one output of a print run, open from open_output until the run ends.
+    std::unique_ptr<print_output> output_stream;
 
     // Run settings, set afresh by each run.
     int routine = 0;              // 1..6 for F1..F6

@@ -1,4 +1,294 @@
 #include "output/print_menu.h"
 
-next_step print_routine_menu(session&) { return next_step::new_drawing; }
-next_step print_marked_names(session&) { return next_step::new_drawing; }
+#include <climits>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "output/destinations.h"
+#include "output/layouts.h"
+
+namespace {
+
+struct menu_text {
+    int row;
+    int column;
+    bool key;  // a key label in menu_colour, else a description in list_colour
+    const char* text;
+};
+
+constexpr menu_text routine_menu[] = {
+    {6, 1, true, " F1 "},
+    {6, 7, false, "  -  make labels on dot matrix printer (1 column) - may be filtered"},
+    {8, 1, true, " F2 "},
+    {8, 7, false, "  -  make labels on laser printer (1 column) - may be filtered"},
+    {10, 1, true, " F3 "},
+    {10, 7, false, "  -  print entries to dot matrix printer or file (2 cols., 14 per page) "},
+    {12, 1, true, " F4 "},
+    {12, 7, false, "  -  make labels on laser printer (2 columns, 8 per page)"},
+    {14, 1, true, " F5 "},
+    {14, 7, false, "  -  make labels on laser printer (2 columns, 14 per page)"},
+    {16, 1, true, " F6 "},
+    {16, 7, false, "  -  make telephone directory "},
+};
+
+constexpr menu_text separation_menu[] = {
+    {16, 10, true, " F1 "},
+    {18, 10, true, " F2 "},
+    {16, 16, false, "  -  by ASCII spaces "},
+    {18, 16, false, "  -  by single tab   "},
+};
+
+constexpr menu_text pitch_menu[] = {
+    {6, 10, true, " F1 "},
+    {8, 10, true, " F2 "},
+    {10, 10, true, " F3 "},
+    {6, 16, false, "  -  10 (e.g. 12 point Courier)"},
+    {8, 16, false, "  -  12 (e.g. 10 point Prestige Elite or 12 point Letter Gothic)"},
+    {10, 16, false, "  -  17 (e.g. 8.5 point Line Printer)   "},
+};
+
+template <size_t N>
+void draw(session& s, const menu_text (&texts)[N]) {
+    for (const menu_text& t : texts) s.con.put_text_at(t.row, t.column, t.key ? s.menu_colour : s.list_colour, t.text);
+}
+
+// Each run's settings, by the key chosen at the routine menu.
+struct routine_settings {
+    int key;
+    int sheet_mode;
+    int rows_per_page;
+    output_state::layout layout;
+};
+constexpr routine_settings routines[] = {
+    {scan::f1, 0, 7, output_state::layout::list},
+    {scan::f2, 1, 7, output_state::layout::list},
+    {scan::f3, 0, 7, output_state::layout::list},
+    {scan::f4, 1, 4, output_state::layout::labels_8},
+    {scan::f5, 1, 7, output_state::layout::labels_14},
+    {scan::f6, 0, 7, output_state::layout::list},
+};
+
+std::span<const address_entry> all_entries(const session& s) {
+    return {s.entry_table.data(), size_t(s.entry_count < 0 ? 0 : s.entry_count)};
+}
+
+// Reads a whole number typed after a question, the cursor standing where the reply goes.
+// Empty lines are passed over as the formatted input does. A reply that is not a whole
+// number, or one above `most`, sounds the bell and is wiped, and the question waits again.
+long read_whole_number(session& s, long most) {
+    console& con = s.con;
+    int row, column;
+    con.get_cursor(row, column);
+    for (;;) {
+        std::optional<long> n = con.read_number();
+        if (n && *n <= most) return *n;
+        con.console_char('\a');
+        // The echo of Enter left the cursor at the start of the row after the reply.
+        int end_row = con.cursor_row();
+        for (int r = row; r < end_row; ++r) {
+            int from = r == row ? column : 0;
+            con.set_cursor(r, from);
+            if (con.screen_columns > from) con.console_write(std::string(size_t(con.screen_columns - from), ' '));
+        }
+        con.set_cursor(row, column);
+    }
+}
+
+// Step 4 of the routine menu: the address filter, for the two single-column label routines.
+void ask_filter(session& s) {
+    console& con = s.con;
+    con.put_text_at(4, 10, s.list_colour, "You can filter the printed list by specifying");
+    con.put_text_at(5, 10, s.list_colour, "a search string for the last three lines of the");
+    con.put_text_at(6, 10, s.list_colour, "address (e.g. a city).  Only matching entries");
+    con.put_text_at(7, 10, s.list_colour, "will be printed.  To bypass, just press Enter");
+    con.put_text_at(10, 10, s.highlight_colour, "Enter string (or press Enter)  ");
+    con.console_char(' ');
+    s.filter_text = con.read_line(MAX_FILTER);
+    s.filter_length = int(s.filter_text.size());
+}
+
+// Routine F3 to a named output: blanks or a tab between the columns.
+void ask_separation(session& s) {
+    s.con.put_text_at(14, 10, s.highlight_colour, "Select how you want columns separated");
+    draw(s, separation_menu);
+    s.tab_separated = s.con.read_key() == scan::f2 ? 1 : 0;
+}
+
+// Routines F4 and F5: the pitch of the printer's font gives the column width.
+void ask_pitch(session& s) {
+    blank_work_area(s);
+    s.con.put_text_at(4, 10, s.highlight_colour, "Select desired pitch for laser printer font");
+    draw(s, pitch_menu);
+    switch (s.con.read_key()) {
+    case scan::f2: s.column_width = 48; break;
+    case scan::f3: s.column_width = 68; break;
+    default: s.column_width = 40; break;
+    }
+}
+
+void print_routine(session& s) {
+    std::span<const address_entry> entries = all_entries(s);
+    std::string bytes;
+    switch (s.routine) {
+    case 1:
+    case 2: {
+        std::string filter = s.filter_text.substr(0, size_t(s.filter_length));
+        auto passes = [&](const address_entry& e) { return s.filter_length == 0 || entry_matches_filter(e, filter); };
+        write_label_run(bytes, entries, s.leading_spaces, s.sheet_mode, passes);
+        s.filter_length = 0;
+        break;
+    }
+    case 3:
+    case 4:
+    case 5: {
+        if (s.routine == 3) s.column_width = 40;
+        else ask_pitch(s);
+        console& con = s.con;
+        con.clear_screen(con.screen_rows, con.screen_columns);
+        write_two_column(bytes, s, entries, [&](std::string_view text) { con.console_write(text); });
+        break;
+    }
+    default: write_directory(bytes, entries, s.to_printer); break;
+    }
+    write_output(s, bytes);
+}
+
+// Ends a marked-names run, whichever way: the marks are gone and the list is drawn afresh.
+next_step end_marked_run(session& s, bool abandoned) {
+    s.clear_marks();
+    if (abandoned) return abandon_run(s);
+    close_output(s);
+    s.full_redraw_pending = true;
+    return next_step::new_drawing;
+}
+
+}  // namespace
+
+bool entry_matches_filter(const address_entry& e, std::string_view filter) {
+    for (std::string_view field : {e.address_2.view(), e.address_3.view(), e.address_4.view(), e.postal_code.view()})
+        if (field.find(filter) != std::string_view::npos) return true;
+    return false;
+}
+
+bool entry_matches_filter(const session& s, int slot) {
+    if (slot < 0 || slot >= s.entry_count) return false;
+    return entry_matches_filter(s.entry_table[size_t(slot)], std::string_view(s.filter_text).substr(0, size_t(s.filter_length)));
+}
+
+void ask_leading_spaces(session& s) {
+    console& con = s.con;
+    con.put_text_stay_at(12, 10, s.highlight_colour, "Select how many leading spaces appear before name/address");
+    con.put_text_stay_at(13, 10, s.list_colour, "For a laser printer with the label sheets in the centre ");
+    con.put_text_stay_at(14, 10, s.list_colour, "of the paper tray, use 21 spaces for 10 character per   ");
+    con.put_text_stay_at(15, 10, s.list_colour, "inch fonts,  30 spaces for 12 c.p.i. fonts, and 50      ");
+    con.put_text_stay_at(16, 10, s.list_colour, "spaces for 17 c.p.i. fonts.                             ");
+    con.put_text_at(17, 10, s.highlight_colour, "How many spaces?");
+    con.console_char(' ');
+    s.leading_spaces = read_whole_number(s, MAX_LEADING_SPACES);
+}
+
+next_step print_routine_menu(session& s) {
+    console& con = s.con;
+    s.filter_length = 0;
+    s.filter_text.clear();
+    blank_work_area(s);
+    con.put_text_at(1, 10, s.highlight_colour, "Select desired routine");
+    draw(s, routine_menu);
+
+    int key = con.read_key();
+    const routine_settings* chosen = nullptr;
+    for (const routine_settings& r : routines)
+        if (r.key == key) chosen = &r;
+    if (!chosen) return abandon_run(s);
+    s.routine = key - scan::f1 + 1;
+    s.sheet_mode = chosen->sheet_mode;
+    s.leading_spaces = 0;
+    s.rows_per_page = chosen->rows_per_page;
+    s.two_column_layout = chosen->layout;
+    s.column_width = 40;
+    s.tab_separated = 0;
+
+    blank_work_area(s);
+    if (s.routine == 1 || s.routine == 2) {
+        ask_filter(s);
+        if (s.routine == 2) ask_leading_spaces(s);
+        blank_work_area(s);
+    }
+
+    show_destination_menu(s);
+    std::optional<int> destination = choose_destination(s, 12);
+    if (!destination) return abandon_run(s);
+    if (*destination == scan::f3) {
+        s.sheet_mode = 0;
+        if (s.routine == 3) ask_separation(s);
+    }
+
+    if (!open_output(s, 1, 2)) return next_step::new_drawing;
+    if (s.routine == 3 && s.to_printer) s.sheet_mode = 1;
+
+    if (s.to_printer) {
+        blank_work_area(s);
+        if (!printer_ready_prompt(s, 10, 14)) return abandon_run(s);
+    }
+
+    print_routine(s);
+    close_output(s);
+    return next_step::same_page;
+}
+
+next_step print_marked_names(session& s) {
+    console& con = s.con;
+    s.to_printer = false;
+    s.leading_spaces = 0;
+    s.sheet_mode = 0;
+    label_sheet sheet;
+    if (s.mark_count == 0) return next_step::new_drawing;
+
+    blank_work_area(s);
+    show_destination_menu(s);
+    if (!choose_destination(s, 16)) return end_marked_run(s, true);
+    if (!open_output(s, 20, 21, true)) {
+        s.clear_marks();
+        return next_step::new_drawing;
+    }
+
+    con.put_text_at(18, 10, s.list_colour, "How many copies of each label?  ");
+    s.copies = read_whole_number(s, LONG_MAX);
+    s.blank_labels = 0;
+    if (s.copies == 1 && s.to_printer) {
+        con.put_text_at(20, 10, s.list_colour, "How many leading blank labels (no more than 6)?  ");
+        s.blank_labels = read_whole_number(s, LONG_MAX);
+        std::string bytes;
+        for (long i = 0; i < s.blank_labels; ++i) {
+            sheet.blank_label(bytes);
+            write_output(s, bytes);
+            bytes.clear();
+        }
+    }
+
+    if (s.to_printer) {
+        blank_work_area(s);
+        ask_leading_spaces(s);
+        if (s.leading_spaces > 10) s.sheet_mode = 1;
+        if (!printer_ready_prompt(s, 19, 20)) return end_marked_run(s, true);
+    }
+
+    blank_work_area(s);
+    sheet.sheet_mode = s.sheet_mode;
+    std::string bytes;
+    for (int i = 0; i < s.mark_count && i < MAX_MARKS; ++i) {
+        int slot = s.mark_list[size_t(i)];
+        if (slot < 0 || slot >= s.entry_count) continue;  // marks follow their entries; never past the table
+        const address_entry& e = s.entry_table[size_t(slot)];
+        for (long copy = 0; copy < s.copies; ++copy) {
+            write_label(bytes, e, s.leading_spaces);
+            sheet.end_label(bytes);
+            write_output(s, bytes);
+            bytes.clear();
+        }
+    }
+    sheet.finish_partly_used(bytes);
+    write_output(s, bytes);
+    return end_marked_run(s, false);
+}

@@ -1,0 +1,84 @@
+// Printer devices and output files of the print runs.
+//
+// The printer device names "PRN", "LPT1" and "LPT2" stand for the destinations set in the
+// environment variables KOV_PRN, KOV_LPT1 and KOV_LPT2. A value is either a path (a file, to
+// which every job is appended, or a character device, written as it is) or "|" and a
+// command, which receives every job on its standard input. Without a setting, PRN and LPT1
+// go to the CUPS client `lp` when it is on the PATH; LPT2 has no default.
+#pragma once
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+using environment = std::map<std::string, std::string>;
+
+// "PRN", "LPT1" or "LPT2" when the name is one of the printer devices (any case, with or
+// without a trailing colon); nothing for every other name.
+std::optional<std::string> printer_device_name(std::string_view name);
+
+// Where a printer device's jobs go.
+struct printer_route {
+    enum class kind { none, path, command } how = kind::none;
+    std::string target;  // the path, or the command without its "|"
+};
+printer_route route_for_device(std::string_view device, const environment& env);
+
+// True when an executable of that name is in one of the PATH folders of env.
+bool on_search_path(std::string_view program, const environment& env);
+
+// How a finished job went.
+struct job_result {
+    enum class failure {
+        none,
+        write,        // a write, the flush or the close of the file or device failed (error_number)
+        not_started,  // the command could not be run (error_number, or the shell's status 126/127)
+        status,       // the command ended with a non-zero exit status (status)
+        signal,       // the command was ended by a signal (status holds its number)
+    } what = failure::none;
+    int error_number = 0;
+    int status = 0;
+    std::string command;       // for the command failures
+    std::string error_output;  // the first line the command wrote to its error output
+    bool ok() const { return what == failure::none; }
+};
+
+// One open output: a file or device, or the job of a printer command.
+class print_output {
+public:
+    // A file or device: "append" adds to it, otherwise it is created or emptied.
+    // Nothing (errno set) when it cannot be opened.
+    static std::unique_ptr<print_output> open_file(const std::string& path, bool append);
+    // The job of a command run with /bin/sh -c in the given environment. The job is spooled
+    // and handed to the command on its standard input when the output is closed; a job to
+    // which nothing was written is not sent at all.
+    static std::unique_ptr<print_output> open_command(const std::string& command, const environment& env);
+
+    print_output(const print_output&) = delete;
+    print_output& operator=(const print_output&) = delete;
+    // Letting go without close() releases the output and sends nothing to a command.
+    ~print_output();
+
+    void write(std::string_view bytes);
+    // Ends the job (runs the command, for a command) and tells how it went.
+    job_result close();
+
+private:
+    print_output() = default;
+    std::FILE* file_ = nullptr;  // the file or device, or the spooled job of a command
+    bool is_command_ = false;
+    std::string command_;
+    environment env_;
+    int write_error_ = 0;
+    bool written_ = false;
+};
+
+// Opens a printer device ("PRN", "LPT1", "LPT2") by its route. Nothing when the device has
+// no working destination or its file cannot be opened.
+std::unique_ptr<print_output> open_printer(std::string_view device, const environment& env);
+
+// Opens a name typed by the user: a printer device when it names one, otherwise a file
+// created or emptied. A typed name is never run as a command.
+std::unique_ptr<print_output> open_named_output(const std::string& name, const environment& env);
