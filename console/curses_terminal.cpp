@@ -1,6 +1,562 @@
+// The only file that talks to ncurses. It shows the text screen the console keeps, sends
+// only what changed since the last wait, and turns what the terminal sends into PC keys.
 #include "console/curses_terminal.h"
 
-std::unique_ptr<terminal> open_curses_terminal(const environment&, std::string& error) {
-    error = "the terminal is not available yet";
-    return nullptr;
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+
+#include "console/cp437.h"
+#include "console/terminal_decode.h"
+
+namespace {
+
+// Set by SIGHUP and SIGTERM; the next wait for a key ends the program's input.
+volatile sig_atomic_t hangup_signalled = 0;
+extern "C" void on_hangup_signal(int) { hangup_signalled = 1; }
+
+// ncurses key codes of the standard set, by their terminfo names.
+const char* capability_of(int code) {
+    switch (code) {
+    case KEY_UP: return "kcuu1";
+    case KEY_DOWN: return "kcud1";
+    case KEY_LEFT: return "kcub1";
+    case KEY_RIGHT: return "kcuf1";
+    case KEY_HOME: return "khome";
+    case KEY_END: return "kend";
+    case KEY_PPAGE: return "kpp";
+    case KEY_NPAGE: return "knp";
+    case KEY_IC: return "kich1";
+    case KEY_DC: return "kdch1";
+    case KEY_BACKSPACE: return "kbs";
+    case KEY_ENTER: return "kent";
+    case KEY_BTAB: return "kcbt";
+    case KEY_A1: return "ka1";
+    case KEY_A3: return "ka3";
+    case KEY_B2: return "kb2";
+    case KEY_C1: return "kc1";
+    case KEY_C3: return "kc3";
+    case KEY_SR: return "kri";
+    case KEY_SF: return "kind";
+    case KEY_SLEFT: return "kLFT";
+    case KEY_SRIGHT: return "kRIT";
+    case KEY_SHOME: return "kHOM";
+    case KEY_SEND: return "kEND";
+    case KEY_SPREVIOUS: return "kPRV";
+    case KEY_SNEXT: return "kNXT";
+    case KEY_SIC: return "kIC";
+    case KEY_SDC: return "kDC";
+    default: return nullptr;
+    }
+}
+
+// Sequences that terminals send for the editing and function keys even where their terminfo
+// entry names others (tmux sends ESC [ 1 ~ for Home, the Linux console ESC [ [ A for F1, ...).
+// Each is added only when the entry does not use it already.
+void add_common_key_sequences() {
+    static const struct {
+        const char* seq;
+        int code;
+    } common[] = {
+        {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME},   {"\033OH", KEY_HOME},
+        {"\033[4~", KEY_END},  {"\033[8~", KEY_END},  {"\033[F", KEY_END},    {"\033OF", KEY_END},
+        {"\033[2~", KEY_IC},   {"\033[3~", KEY_DC},   {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
+        {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN},  {"\033[C", KEY_RIGHT},  {"\033[D", KEY_LEFT},
+        {"\033OA", KEY_UP},    {"\033OB", KEY_DOWN},  {"\033OC", KEY_RIGHT},  {"\033OD", KEY_LEFT},
+        {"\033OP", KEY_F(1)},  {"\033OQ", KEY_F(2)},  {"\033OR", KEY_F(3)},   {"\033OS", KEY_F(4)},
+        {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)}, {"\033[13~", KEY_F(3)}, {"\033[14~", KEY_F(4)},
+        {"\033[15~", KEY_F(5)}, {"\033[17~", KEY_F(6)}, {"\033[18~", KEY_F(7)}, {"\033[19~", KEY_F(8)},
+        {"\033[20~", KEY_F(9)}, {"\033[21~", KEY_F(10)}, {"\033[[A", KEY_F(1)}, {"\033[[B", KEY_F(2)},
+        {"\033[[C", KEY_F(3)}, {"\033[[D", KEY_F(4)}, {"\033[[E", KEY_F(5)},  {"\033[Z", KEY_BTAB},
+    };
+    for (const auto& k : common)
+        if (key_defined(k.seq) == 0) define_key(k.seq, k.code);
+}
+
+bool capability_present(const char* name) {
+    char* s = tigetstr(name);
+    return s != nullptr && s != reinterpret_cast<char*>(-1) && *s;
+}
+
+// How each attribute byte is drawn: ncurses attributes and colour pair.
+struct drawn_look {
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+    bool blank = false;  // the character does not show (invisible, or colour on the same colour)
+};
+
+class curses_terminal final : public terminal {
+public:
+    curses_terminal(SCREEN* screen, std::FILE* out, int in_fd, bool own_signals, bool colour_wanted)
+        : screen_(screen), out_(out), in_fd_(in_fd), own_signals_(own_signals) {
+        set_term(screen_);
+        raw();
+        noecho();
+        nonl();
+        intrflush(stdscr, FALSE);
+        keypad(stdscr, TRUE);
+        meta(stdscr, TRUE);
+        add_common_key_sequences();
+        scrollok(stdscr, FALSE);
+        idlok(stdscr, FALSE);
+        leaveok(stdscr, FALSE);
+        rows_ = LINES;
+        columns_ = COLS;
+        utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+        xterm_layout_ = capability_present("kf49");
+        keep_main_screen();
+        int colours = tigetnum("colors");
+        if (has_colors() && colours >= 8) colours_ = colours >= 16 ? 16 : 8;
+        if (colours_ && colour_wanted) start_colours();
+        build_glyphs();
+    }
+
+    ~curses_terminal() override {
+        set_term(screen_);
+        if (!gone_) leave_last_screen();
+        else endwin();
+        delscreen(screen_);
+        if (own_signals_) {
+            sigaction(SIGHUP, &old_hup_, nullptr);
+            sigaction(SIGTERM, &old_term_, nullptr);
+        }
+    }
+
+    void keep_signals(const struct sigaction& hup, const struct sigaction& term) {
+        old_hup_ = hup;
+        old_term_ = term;
+    }
+
+    int rows() const override { return rows_; }
+    int columns() const override { return columns_; }
+    bool has_colour() const override { return colours_ >= 8; }
+
+    key_event next_key(const screen_image& screen) override {
+        set_term(screen_);
+        for (;;) {
+            if (!pending_.empty()) {
+                key_event k = pending_.front();
+                pending_.pop_front();
+                return k;
+            }
+            draw(screen, false);
+            std::vector<raw_input> batch;
+            wait_for_input(batch);
+            for (const raw_input& in : batch)
+                if (in.kind == raw_input::resize) redraw_all();
+            for (const key_event& k : decode_inputs(batch, xterm_layout_)) {
+                if (k.ch == 26 && k.scan == 44) {  // Ctrl-Z: suspend, as the shell would
+                    suspend();
+                    continue;
+                }
+                pending_.push_back(k);
+            }
+        }
+    }
+
+    void show(const screen_image& screen) override {
+        set_term(screen_);
+        draw(screen, true);
+    }
+
+    void bell() override {
+        set_term(screen_);
+        beep();
+    }
+
+private:
+    // ncurses switches to the terminal's alternate screen, whose contents vanish when the
+    // program ends. Let it make the switch it has queued, switch straight back and drop the
+    // two strings, so the program draws on the terminal's own screen and its last screen
+    // stays there when it ends.
+    void keep_main_screen() {
+        char* enter = tigetstr("smcup");
+        char* leave = tigetstr("rmcup");
+        if (!enter || enter == reinterpret_cast<char*>(-1) || !*enter) return;
+        wnoutrefresh(stdscr);
+        doupdate();
+        if (leave && leave != reinterpret_cast<char*>(-1) && *leave) {
+            std::fputs(leave, out_);
+            std::fflush(out_);
+        }
+        for (char* s : {enter, leave})
+            if (s && s != reinterpret_cast<char*>(-1)) *s = 0;
+        clearok(curscr, TRUE);
+    }
+
+    void start_colours() {
+        if (start_color() == ERR) {
+            colours_ = 0;
+            return;
+        }
+        // The terminal's own colours are never used for the screen: every cell names its
+        // colour pair, pair 0 is left to the terminal.
+        use_default_colors();
+        if (colours_ == 16 && COLOR_PAIRS <= 16 * 15) colours_ = 8;  // too few pairs for 16 colours
+        int n = colours_;
+        if (COLOR_PAIRS <= n * (n - 1)) {
+            colours_ = 0;
+            return;
+        }
+        colours_on_colour_ = COLOR_PAIRS > n * n;  // else only pairs of two different colours
+        colours_ready_ = true;
+        for (int bg = 0; bg < n; ++bg)
+            for (int fg = 0; fg < n; ++fg) {
+                int p = pair_number(fg, bg);
+                if (p > 0 && p < COLOR_PAIRS) init_pair(short(p), short(fg), short(bg));
+            }
+    }
+
+    // The pair of foreground and background ANSI colours. With pairs to spare every
+    // combination has one; with 64 pairs on 8 colours (xterm), the eight combinations of a
+    // colour on itself are drawn as blanks on that background and need no pair of their own.
+    int pair_number(int fg, int bg) const {
+        int n = colours_;
+        if (colours_on_colour_) return 1 + fg + n * bg;
+        if (fg == bg) return -1;
+        int index = bg * (n - 1) + (fg < bg ? fg : fg - 1);
+        return 1 + index;
+    }
+
+    drawn_look look_for(uint8_t attribute, bool monochrome, bool blink) const {
+        cell_look l = look_for_attribute(attribute, monochrome || !colours_ready_, blink, colours_);
+        drawn_look d;
+        if (l.bold) d.attrs |= A_BOLD;
+        if (l.underline) d.attrs |= A_UNDERLINE;
+        if (l.reverse) d.attrs |= A_REVERSE;
+        if (l.blink) d.attrs |= A_BLINK;
+        d.blank = l.invisible;
+        if (l.fg >= 0) {
+            int p = pair_number(l.fg, l.bg);
+            if (p < 0) {
+                // A colour on itself: a blank on that background (any other foreground).
+                d.blank = true;
+                p = pair_number(l.bg == 0 ? 7 : 0, l.bg);
+                d.attrs &= ~attr_t(A_BOLD | A_UNDERLINE);
+            }
+            d.pair = short(p);
+        }
+        return d;
+    }
+
+    void rebuild_looks(bool monochrome, bool blink) {
+        for (int a = 0; a < 256; ++a) looks_[a] = look_for(uint8_t(a), monochrome, blink);
+        looks_mono_ = monochrome;
+        looks_blink_ = blink;
+        looks_ready_ = true;
+    }
+
+    // The character shown for each code page 437 code: its glyph in a UTF-8 locale;
+    // otherwise ASCII as it is, the line-drawing set where ncurses has it, "?" for the rest.
+    void build_glyphs() {
+        for (int c = 0; c < 256; ++c) {
+            glyph_[c] = {wchar_t(cp437_to_unicode(uint8_t(c))), A_NORMAL};
+            if (utf8_) continue;
+            char32_t u = cp437_to_unicode(uint8_t(c));
+            if (u >= 0x20 && u < 0x7F) glyph_[c] = {wchar_t(u), A_NORMAL};
+            else if (u == 0xA0) glyph_[c] = {L' ', A_NORMAL};
+            else glyph_[c] = {L'?', A_NORMAL};
+        }
+        if (utf8_) return;
+        struct alt {
+            int code;
+            const cchar_t* wacs;
+        } alts[] = {
+            {179, WACS_VLINE},    {186, WACS_VLINE},    {196, WACS_HLINE},    {205, WACS_HLINE},
+            {218, WACS_ULCORNER}, {201, WACS_ULCORNER}, {213, WACS_ULCORNER}, {214, WACS_ULCORNER},
+            {191, WACS_URCORNER}, {187, WACS_URCORNER}, {184, WACS_URCORNER}, {183, WACS_URCORNER},
+            {192, WACS_LLCORNER}, {200, WACS_LLCORNER}, {212, WACS_LLCORNER}, {211, WACS_LLCORNER},
+            {217, WACS_LRCORNER}, {188, WACS_LRCORNER}, {190, WACS_LRCORNER}, {189, WACS_LRCORNER},
+            {195, WACS_LTEE},     {204, WACS_LTEE},     {198, WACS_LTEE},     {199, WACS_LTEE},
+            {180, WACS_RTEE},     {185, WACS_RTEE},     {181, WACS_RTEE},     {182, WACS_RTEE},
+            {194, WACS_TTEE},     {203, WACS_TTEE},     {209, WACS_TTEE},     {210, WACS_TTEE},
+            {193, WACS_BTEE},     {202, WACS_BTEE},     {207, WACS_BTEE},     {208, WACS_BTEE},
+            {197, WACS_PLUS},     {206, WACS_PLUS},     {215, WACS_PLUS},     {216, WACS_PLUS},
+            {176, WACS_BOARD},    {177, WACS_CKBOARD},  {178, WACS_CKBOARD},  {219, WACS_BLOCK},
+            {16, WACS_RARROW},    {17, WACS_LARROW},    {24, WACS_UARROW},    {25, WACS_DARROW},
+            {30, WACS_UARROW},    {31, WACS_DARROW},    {26, WACS_RARROW},    {27, WACS_LARROW},
+            {4, WACS_DIAMOND},    {248, WACS_DEGREE},   {241, WACS_PLMINUS},  {249, WACS_BULLET},
+            {250, WACS_BULLET},   {7, WACS_BULLET},     {227, WACS_PI},       {243, WACS_LEQUAL},
+            {242, WACS_GEQUAL},   {156, WACS_STERLING}, {254, WACS_BLOCK},
+        };
+        for (const alt& a : alts) {
+            wchar_t wch[CCHARW_MAX + 1] = {};
+            attr_t attrs = 0;
+            short pair = 0;
+            if (getcchar(a.wacs, wch, &attrs, &pair, nullptr) == OK && wch[0])
+                glyph_[a.code] = {wch[0], attr_t(attrs & A_ALTCHARSET)};
+        }
+    }
+
+    void put_cell(int row, int column, uint16_t cell) {
+        uint8_t ch = cell & 0xFF;
+        const drawn_look& look = looks_[cell >> 8];
+        wchar_t wch[2] = {look.blank ? L' ' : glyph_[ch].ch, 0};
+        attr_t attrs = look.attrs | (look.blank ? 0 : glyph_[ch].extra);
+        cchar_t cc;
+        setcchar(&cc, wch, attrs, look.pair, nullptr);
+        mvwadd_wch(stdscr, row, column, &cc);
+    }
+
+    void set_cursor_visible(bool visible) {
+        if (visible == cursor_on_) return;
+        curs_set(visible ? 1 : 0);
+        cursor_on_ = visible;
+    }
+
+    void redraw_all() {
+        full_ = true;
+        clearok(curscr, TRUE);
+    }
+
+    // Puts the screen on the terminal: only the cells that differ from the last drawing,
+    // and ncurses sends only what differs from what the terminal shows.
+    void draw(const screen_image& img, bool cut_if_small) {
+        if (!looks_ready_ || img.monochrome != looks_mono_ || img.blink != looks_blink_) {
+            rebuild_looks(img.monochrome, img.blink);
+            full_ = true;
+        }
+        if (!cut_if_small && (LINES < img.rows || COLS < img.columns)) {
+            show_size_notice(img);
+            return;
+        }
+        if (notice_shown_ || img.rows != last_rows_ || img.columns != last_columns_) full_ = true;
+        notice_shown_ = false;
+        size_t count = size_t(img.rows) * size_t(img.columns);
+        if (full_) {
+            cchar_t background;
+            wchar_t sp[2] = {L' ', 0};
+            setcchar(&background, sp, looks_[0x07].attrs, looks_[0x07].pair, nullptr);
+            wbkgrndset(stdscr, &background);
+            werase(stdscr);
+            last_.assign(img.cells, img.cells + count);
+        }
+        int shown_rows = std::min(img.rows, LINES), shown_columns = std::min(img.columns, COLS);
+        for (int r = 0; r < shown_rows; ++r) {
+            const uint16_t* row = img.cells + size_t(r) * img.columns;
+            uint16_t* before = last_.data() + size_t(r) * img.columns;
+            for (int c = 0; c < shown_columns; ++c) {
+                if (!full_ && before[c] == row[c]) continue;
+                put_cell(r, c, row[c]);
+                before[c] = row[c];
+            }
+        }
+        last_rows_ = img.rows;
+        last_columns_ = img.columns;
+        last_cursor_row_ = img.cursor_row;
+        last_cursor_column_ = img.cursor_column;
+        full_ = false;
+        bool on_screen = img.cursor_row >= 0 && img.cursor_row < shown_rows && img.cursor_column >= 0 &&
+                         img.cursor_column < shown_columns;
+        set_cursor_visible(img.cursor_visible && on_screen);
+        if (on_screen) wmove(stdscr, img.cursor_row, img.cursor_column);
+        wrefresh(stdscr);
+    }
+
+    void show_size_notice(const screen_image& img) {
+        if (notice_shown_ && notice_lines_ == LINES && notice_columns_ == COLS) return;
+        cchar_t background;
+        wchar_t sp[2] = {L' ', 0};
+        setcchar(&background, sp, looks_[0x07].attrs, looks_[0x07].pair, nullptr);
+        wbkgrndset(stdscr, &background);
+        werase(stdscr);
+        std::string text = size_notice(img.rows, img.columns, COLS);
+        int row = LINES / 2, column = (COLS - int(text.size())) / 2;
+        mvwaddnstr(stdscr, row, column < 0 ? 0 : column, text.c_str(), int(text.size()));
+        set_cursor_visible(false);
+        wrefresh(stdscr);
+        notice_shown_ = true;
+        notice_lines_ = LINES;
+        notice_columns_ = COLS;
+        full_ = true;
+    }
+
+    // Reads what the terminal has sent; waits for it when nothing is there yet.
+    void wait_for_input(std::vector<raw_input>& batch) {
+        int empty_reads = 0;
+        for (;;) {
+            if (hangup_signalled) throw terminal_hangup();
+            read_available(batch);
+            if (!batch.empty()) return;
+            pollfd p{in_fd_, POLLIN, 0};
+            int n = poll(&p, 1, 1000);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                gone_ = true;
+                throw terminal_hangup();
+            }
+            if (n == 0) continue;
+            read_available(batch);
+            if (!batch.empty()) return;
+            // Readable but nothing to read: the terminal is gone (end of file, hang-up).
+            if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) || ++empty_reads >= 3) {
+                gone_ = true;
+                throw terminal_hangup();
+            }
+        }
+    }
+
+    void read_available(std::vector<raw_input>& batch) {
+        nodelay(stdscr, TRUE);
+        for (;;) {
+            wint_t wc = 0;
+            int r = wget_wch(stdscr, &wc);
+            if (r == ERR) break;
+            if (r != KEY_CODE_YES) {
+                batch.push_back(raw_input::chr(char32_t(wc)));
+                continue;
+            }
+            int code = int(wc);
+            if (code == KEY_RESIZE) {
+                batch.push_back({raw_input::resize, 0, 0, {}});
+            } else if (code > KEY_F0 && code <= KEY_F0 + 63) {
+                batch.push_back(raw_input::fkey(code - KEY_F0));
+            } else if (const char* cap = capability_of(code)) {
+                batch.push_back(raw_input::cap(cap));
+            } else if (const char* name = keyname(code); name && name[0] == 'k') {
+                batch.push_back(raw_input::cap(name));  // an extended key such as kUP5
+            }
+        }
+    }
+
+    // Ctrl-Z: give the terminal back and stop the job; on resume draw everything again.
+    void suspend() {
+        endwin();
+        struct sigaction dfl{}, old{};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        sigaction(SIGTSTP, &dfl, &old);
+        kill(0, SIGTSTP);
+        sigaction(SIGTSTP, &old, nullptr);
+        redraw_all();
+    }
+
+    // The program ended: its last screen stays, the cursor goes where the shell's prompt
+    // belongs (where the program's cursor is, else below the last line written).
+    void leave_last_screen() {
+        int rows = std::min(last_rows_, LINES);
+        int row = last_cursor_row_, column = last_cursor_column_;
+        bool newline = false;
+        if (row < 0 || row >= rows || column < 0 || column >= std::min(last_columns_, COLS)) {
+            int last_written = -1;
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < last_columns_; ++c) {
+                    uint8_t ch = last_[size_t(r) * last_columns_ + c] & 0xFF;
+                    if (ch != 0 && ch != ' ' && ch != 255) last_written = r;
+                }
+            row = last_written + 1;
+            column = 0;
+            if (row >= LINES) {
+                row = LINES - 1;
+                newline = true;
+            }
+        }
+        endwin();
+        const char* cup = tigetstr("cup");
+        if (cup && cup != reinterpret_cast<const char*>(-1)) {
+            if (const char* s = tiparm(cup, row, column)) std::fputs(s, out_);
+        }
+        if (newline) std::fputs("\r\n", out_);
+        std::fflush(out_);
+    }
+
+    struct glyph {
+        wchar_t ch;
+        attr_t extra;
+    };
+
+    SCREEN* screen_;
+    std::FILE* out_;
+    int in_fd_;
+    bool own_signals_;
+    struct sigaction old_hup_ {}, old_term_ {};
+    int rows_ = 25, columns_ = 80;
+    bool utf8_ = true;
+    bool xterm_layout_ = false;
+    int colours_ = 0;             // 16, 8, or 0 (monochrome terminal)
+    bool colours_ready_ = false;  // colour pairs are set up
+    bool colours_on_colour_ = true;
+    std::array<drawn_look, 256> looks_{};
+    bool looks_ready_ = false, looks_mono_ = false, looks_blink_ = false;
+    std::array<glyph, 256> glyph_{};
+    std::vector<uint16_t> last_;
+    int last_rows_ = 0, last_columns_ = 0;
+    int last_cursor_row_ = 0, last_cursor_column_ = 0;
+    bool full_ = true;
+    bool cursor_on_ = true;
+    bool notice_shown_ = false;
+    int notice_lines_ = 0, notice_columns_ = 0;
+    bool gone_ = false;
+    std::deque<key_event> pending_;
+};
+
+SCREEN* open_screen(const char* type, std::FILE* out, std::FILE* in, const environment& env, std::string& error) {
+    SCREEN* screen = newterm(type, out, in);
+    if (!screen) {
+        error = type && *type ? std::string("cannot use the terminal type \"") + type + "\" (check TERM)"
+                              : std::string("TERM is not set");
+        return nullptr;
+    }
+    set_term(screen);
+    set_escdelay(escape_delay_ms(env.count("ESCDELAY") ? env.at("ESCDELAY").c_str() : nullptr));
+    return screen;
+}
+
+}  // namespace
+
+std::unique_ptr<terminal> open_curses_terminal(const environment& env, std::string& error) {
+    if (!isatty(STDIN_FILENO)) {
+        error = "standard input is not a terminal; run it in a terminal";
+        return nullptr;
+    }
+    if (!isatty(STDOUT_FILENO)) {
+        error = "standard output is not a terminal; run it in a terminal";
+        return nullptr;
+    }
+    auto term_it = env.find("TERM");
+    if (term_it == env.end() || term_it->second.empty()) {
+        error = "TERM is not set";
+        return nullptr;
+    }
+    std::setlocale(LC_ALL, "");
+    // Installed before ncurses starts, so ncurses leaves SIGTERM to us.
+    struct sigaction act{}, old_hup{}, old_term{};
+    act.sa_handler = on_hangup_signal;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = 0;  // interrupt the wait for input
+    hangup_signalled = 0;
+    sigaction(SIGHUP, &act, &old_hup);
+    sigaction(SIGTERM, &act, &old_term);
+    SCREEN* screen = open_screen(term_it->second.c_str(), stdout, stdin, env, error);
+    if (!screen) {
+        sigaction(SIGHUP, &old_hup, nullptr);
+        sigaction(SIGTERM, &old_term, nullptr);
+        return nullptr;
+    }
+    auto term = std::make_unique<curses_terminal>(screen, stdout, STDIN_FILENO, true, env.count("NO_COLOR") == 0);
+    term->keep_signals(old_hup, old_term);
+    return term;
+}
+
+std::unique_ptr<terminal> open_curses_terminal_on(std::FILE* in, std::FILE* out, const char* term_type, int rows,
+                                                  int columns, const environment& env, std::string& error) {
+    std::setlocale(LC_ALL, "");
+    SCREEN* screen = open_screen(term_type, out, in, env, error);
+    if (!screen) return nullptr;
+    resizeterm(rows, columns);
+    return std::make_unique<curses_terminal>(screen, out, fileno(in), false, env.count("NO_COLOR") == 0);
 }

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "console/terminal_decode.h"
+
+namespace {
+
+using ri = raw_input;
+
+std::vector<key_event> decode(std::vector<raw_input> batch) { return decode_inputs(batch, true); }
+
+bool same(const key_event& a, const key_event& b) { return a.scan == b.scan && a.ch == b.ch; }
+
+TEST(Colours, PcOrderToAnsiOrder) {
+    const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(pc_to_ansi(pc), ansi[pc]) << pc;
+}
+
+TEST(Colours, SixteenAndEightColourTerminals) {
+    cell_look bright_on_blue = look_for_attribute(0x1F, false, false, 16);
+    EXPECT_EQ(bright_on_blue.fg, 15);
+    EXPECT_EQ(bright_on_blue.bg, 4);
+    EXPECT_FALSE(bright_on_blue.bold);
+    cell_look black = look_for_attribute(0x00, false, false, 16);
+    EXPECT_EQ(black.fg, 0);  // black on black, never the terminal's own colours
+    EXPECT_EQ(black.bg, 0);
+    EXPECT_FALSE(black.invisible);
+    // Bit 7: a bright background while blinking is off, a blink when it is on.
+    EXPECT_EQ(look_for_attribute(0xCE, false, false, 16).bg, 9);
+    cell_look blinking = look_for_attribute(0xCE, false, true, 16);
+    EXPECT_EQ(blinking.bg, 1);
+    EXPECT_TRUE(blinking.blink);
+    EXPECT_FALSE(look_for_attribute(0x4E, false, true, 16).blink);
+    // 8 colours: a bright foreground is bold, a bright background dark.
+    cell_look eight = look_for_attribute(0xCE, false, false, 8);
+    EXPECT_EQ(eight.fg, 3);
+    EXPECT_TRUE(eight.bold);
+    EXPECT_EQ(eight.bg, 1);
+}
+
+TEST(Colours, MonochromeRendering) {
+    struct {
+        uint8_t attr;
+        bool reverse, bold, underline, invisible;
+    } cases[] = {
+        {0x70, true, false, false, false},  {0x07, false, false, false, false}, {0x0F, false, true, false, false},
+        {0x01, false, false, true, false},  {0x09, false, true, true, false},   {0x00, false, false, false, true},
+        {0x1F, false, true, false, false},
+    };
+    for (auto c : cases) {
+        cell_look l = look_for_attribute(c.attr, true, false, 16);
+        EXPECT_EQ(l.reverse, c.reverse) << int(c.attr);
+        EXPECT_EQ(l.bold, c.bold) << int(c.attr);
+        EXPECT_EQ(l.underline, c.underline) << int(c.attr);
+        EXPECT_EQ(l.invisible, c.invisible) << int(c.attr);
+        EXPECT_EQ(l.fg, -1);
+    }
+    EXPECT_TRUE(look_for_attribute(0xF0, true, true, 16).blink);
+    EXPECT_TRUE(look_for_attribute(0x70, false, false, 0).reverse);  // a terminal without colours
+}
+
+TEST(KeyDecoding, FunctionKeysByTerminfoNumber) {
+    struct {
+        int n;
+        bool xterm;
+        int scan;
+    } cases[] = {{1, true, 59},    {10, true, 68},   {11, true, 133},  {12, false, 134}, {13, true, 84},
+                 {22, true, 93},   {25, true, 94},   {34, true, 103},  {49, true, 104},  {58, true, 113},
+                 {13, false, -1},  {37, true, -1},   {64, true, -1}};
+    for (auto c : cases) {
+        auto k = key_for_function_number(c.n, c.xterm);
+        if (c.scan < 0) {
+            EXPECT_FALSE(k) << c.n;
+        } else {
+            ASSERT_TRUE(k) << c.n;
+            EXPECT_EQ(k->scan, c.scan) << c.n;
+            EXPECT_EQ(k->ch, 0);
+        }
+    }
+}
+
+TEST(KeyDecoding, EditingAndCursorKeysWithModifiers) {
+    struct {
+        const char* name;
+        int scan;
+    } cases[] = {{"kich1", 82}, {"kdch1", 83}, {"khome", 71}, {"kend", 79}, {"kpp", 73},  {"knp", 81},
+                 {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77}, {"kLFT", 75}, {"kDC", 83},
+                 {"kLFT5", 115}, {"kRIT5", 116}, {"kHOM5", 119}, {"kEND5", 117}, {"kUP3", 152}, {"kDN2", 80},
+                 {"kbs", 14},   {"kent", 28},  {"kcbt", 15},  {"kxyz", -1}, {"kUP9", -1}};
+    for (auto c : cases) {
+        auto k = key_for_capability(c.name);
+        if (c.scan < 0) {
+            EXPECT_FALSE(k) << c.name;
+        } else {
+            ASSERT_TRUE(k) << c.name;
+            EXPECT_EQ(k->scan, c.scan) << c.name;
+        }
+    }
+}
+
+TEST(KeyDecoding, TypedCharacters) {
+    EXPECT_TRUE(same(*key_for_character('a'), {30, 'a'}));
+    EXPECT_TRUE(same(*key_for_character('A'), {30, 'A'}));  // a letter acts in either case
+    EXPECT_TRUE(same(*key_for_character('\r'), {28, 13}));
+    EXPECT_TRUE(same(*key_for_character(27), {1, 27}));
+    EXPECT_TRUE(same(*key_for_character(127), {14, 8}));
+    EXPECT_TRUE(same(*key_for_character(3), {46, 3}));  // Ctrl-C is an ordinary key
+    EXPECT_TRUE(same(*key_for_character(U'é'), {0, 130}));
+    EXPECT_TRUE(same(*key_for_character(U'►'), {0, 16}));
+    EXPECT_FALSE(key_for_character(U'€'));  // no such character in code page 437
+}
+
+TEST(KeyDecoding, EscAloneAndAltCombinations) {
+    auto esc = ri::chr(27);
+    auto keys = decode({esc});
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_TRUE(same(keys[0], {1, 27}));
+    struct {
+        raw_input next;
+        key_event want;
+    } alts[] = {
+        {ri::chr('1'), {59, 0}}, {ri::chr('9'), {67, 0}}, {ri::chr('0'), {68, 0}},  {ri::chr('i'), {82, 0}},
+        {ri::chr('I'), {82, 0}}, {ri::chr('d'), {83, 0}}, {ri::chr('x'), {45, 0}},  {ri::fkey(1), {104, 0}},
+        {ri::cap("kcub1"), {155, 0}},
+    };
+    for (auto& a : alts) {
+        keys = decode({esc, a.next});
+        ASSERT_EQ(keys.size(), 1u);
+        EXPECT_TRUE(same(keys[0], a.want)) << int(keys[0].scan);
+    }
+    // Two Escs are two keys; an Esc before a character with no key of its own is dropped with it.
+    EXPECT_EQ(decode({esc, esc}).size(), 2u);
+    EXPECT_TRUE(decode({esc, ri::chr(U'é')}).empty());
+}
+
+TEST(KeyDecoding, UnknownSequencesTypeNothingAndResizeIsNoKey) {
+    // ESC [ 1 ; 9 9 Z, ESC O x: dropped whole; the key after them still counts.
+    std::vector<raw_input> batch = {ri::chr(27), ri::chr('['), ri::chr('1'), ri::chr(';'), ri::chr('9'),
+                                    ri::chr('9'), ri::chr('Z'), ri::chr(27),  ri::chr('O'), ri::chr('x'),
+                                    ri::chr('q'), {raw_input::resize, 0, 0, {}}};
+    auto keys = decode(batch);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].ch, 'q');
+    EXPECT_TRUE(decode({{raw_input::resize, 0, 0, {}}}).empty());
+}
+
+TEST(TerminalSettings, EscapeDelayAndSizeNotice) {
+    EXPECT_EQ(escape_delay_ms(nullptr), 25);
+    EXPECT_EQ(escape_delay_ms(""), 25);
+    EXPECT_EQ(escape_delay_ms("10"), 10);
+    EXPECT_EQ(escape_delay_ms("0"), 0);
+    EXPECT_EQ(escape_delay_ms("fast"), 25);
+    EXPECT_EQ(escape_delay_ms("-5"), 25);
+    EXPECT_EQ(size_notice(25, 80, 80), "Please enlarge the terminal to 80x25");
+    EXPECT_EQ(size_notice(25, 80, 10), "80x25");
+    EXPECT_EQ(size_notice(25, 80, 3), "80x");
+}
+
+}  // namespace
