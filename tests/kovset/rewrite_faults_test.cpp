@@ -1,0 +1,87 @@
+// kovset's rewrite under faults: the process killed mid-way, a disk that takes no more.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "kovset/run_kovset.h"
+#include "support/kov_test.h"
+#include "support/kovset_faults.h"
+
+namespace {
+
+std::string some_entries(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += "Mr. J. @Smith" + std::to_string(i) + " @12 High Street @Newtown @ @ @01 234 567 @Dear John @NT1 2AB @";
+    return out;
+}
+
+int run_once(const std::string& name, const std::string& keys, std::string* screen = nullptr) {
+    scripted_terminal term;
+    term.add_keys(keys);
+    int status = run_kovset({name}, environment{}, term);
+    if (screen)
+        for (int r = 0; r < term.final_screen.rows; ++r) *screen += term.final_screen.text(r, 0, 80);
+    return status;
+}
+
+// Files in the directory other than the book: what killed saves left behind.
+int leftovers(const temp_dir& dir, const std::string& book) {
+    int n = 0;
+    for (const auto& f : std::filesystem::directory_iterator(dir.path))
+        if (f.path() != book) {
+            ++n;
+            std::filesystem::remove(f.path());
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST(KovsetFaults, KilledDuringTheRewriteLeavesTheOldOrTheNewFile) {
+    temp_dir dir;
+    const std::string name = dir.file("book.dat");
+    const std::string entries = some_entries(200);
+    const std::string chosen = "200 112 113  30   5  15@" + entries;
+    const std::string defaults = "200  48  96  31   4  14@" + entries;
+    write_file(name, chosen);
+    // The child sets the defaults and the chosen colours in turn, for as long as it lives.
+    auto loop = [&] {
+        run_once(name, "{F2}");
+        run_once(name, "{F1}5{Enter}113{Enter}15{Enter}112{Enter}30{Enter}");
+    };
+    std::set<std::string> seen;
+    int mid_save = 0;
+    for (int i = 0; i < 120; ++i) {
+        kill_after(loop, 200 + 150 * i);
+        const std::string now = read_file(name);
+        ASSERT_TRUE(now == chosen || now == defaults) << "after kill " << i << ": " << now.size() << " bytes";
+        seen.insert(now);
+        mid_save += leftovers(dir, name);
+    }
+    EXPECT_EQ(seen.size(), 2u) << "the kills never came after a finished rewrite";
+    RecordProperty("kills_during_a_write", mid_save);
+}
+
+TEST(KovsetFaults, AFullDiskLeavesTheOldFileAndSaysSo) {
+    temp_dir dir;
+    const std::string name = dir.file("book.dat");
+    const std::string book = " 80 112 113  30   5  15@" + some_entries(80);
+    ASSERT_GT(book.size(), 4096u);
+    write_file(name, book);
+    child_result child = run_in_child(
+        [&] {
+            std::string screen;
+            int status = run_once(name, "{F2}", &screen);
+            return std::to_string(status) + "|" + screen;
+        },
+        4096);
+    ASSERT_EQ(child.exit_status, 0);
+    EXPECT_EQ(child.output.substr(0, 2), "0|");
+    EXPECT_NE(child.output.find(" File " + name + " not modified - writing: File too large."), std::string::npos)
+        << child.output;
+    EXPECT_NE(child.output.find(" The old file is unchanged."), std::string::npos);
+    EXPECT_EQ(read_file(name), book);
+    EXPECT_EQ(leftovers(dir, name), 0);
+}
