@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# kovset in a real terminal: new colours picked from the chart go into the data file's
+# header, the entries stay byte for byte, and kov then draws its screen in those colours.
+kov=$1 kovset=$2
+. "$(dirname "$0")/lib/tmux.sh"
+tt_require_tmux
+
+dir=$(mktemp -d)
+trap 'tt_cleanup; rm -rf "$dir"' EXIT
+entries='Mr. J. @Smith @12 High Street @Newtown @ @ @01 234 567 @Dear John @NT1 2AB @Ms. A. @Jones @3 Low Road @ @ @ @ @Dear Ann @AB1 2CD @'
+printf '%s' "  2  48  96  31   4  14@$entries" >"$dir/book.dat"
+
+# The colours kov's pane shows just before TEXT on its row, as "foreground background"
+# SGR numbers (39 and 49 for the terminal's defaults).
+colours_before() {
+    tt_capture_colour | grep -F -- "$1" | head -1 | awk -v text="$1" '
+        {
+            line = substr($0, 1, index($0, text) - 1); fg = 39; bg = 49
+            while (match(line, /\033\[[0-9;]*m/)) {
+                n = split(substr(line, RSTART + 2, RLENGTH - 3), codes, ";")
+                if (n == 0) { n = 1; codes[1] = 0 }
+                for (i = 1; i <= n; i++) {
+                    c = codes[i] + 0
+                    if (c == 0) { fg = 39; bg = 49 }
+                    else if ((c >= 30 && c <= 39) || (c >= 90 && c <= 97)) fg = c
+                    else if ((c >= 40 && c <= 49) || (c >= 100 && c <= 107)) bg = c
+                }
+                line = substr(line, RSTART + RLENGTH)
+            }
+            print fg, bg
+        }'
+}
+
+# kovset: F1, then the colours in the order asked: list, highlight, entry, menu, message.
+tt_start -C "$dir" -- "$kovset" book.dat
+tt_wait_for "Press F1 to modify display attributes" || tt_fail "no question"
+tt_keys F1
+answer() {
+    tt_wait_for "$1" || tt_fail "not asked: $1"
+    tt_wait_for "Enter new number for this" || tt_fail "no prompt for: $1"
+    tt_type "$2"
+    tt_keys Enter
+    tt_wait_gone "$1" || [ "$3" = last ] || tt_fail "still asking: $1"
+}
+answer "This is the colour for the name list" 30
+answer "This is the colour for highlighted name" 79
+answer "This is the colour for displaying name and address" 10
+answer "This is the colour for the menu at bottom of screen" 112
+answer "This is the current instruction message display" 47 last
+status=$(tt_wait_exit) || tt_fail "kovset did not end"
+[ "$status" = 0 ] || tt_fail "kovset ended with status $status"
+tt_row 1 | grep -qxF " File book.dat modified" || tt_fail "no closing line"
+tt_row 2 | grep -q "^ Type  kov book.dat  to see new display style" || tt_fail "no second closing line"
+want="  2 112  79  47  30  10@$entries"
+[ "$(cat "$dir/book.dat")" = "$want" ] || tt_fail "file is: $(cat "$dir/book.dat")"
+
+# kov: the highlighted name in 79 (bright white on red), the other in 30 (yellow on blue),
+# the menu in 112 (black on light grey), the message in 47 (bright white on green).
+tt_start -C "$dir" -- "$kov" book.dat
+tt_wait_for "Jones" || tt_fail "kov shows no list"
+tt_wait_for "*** End of list ***" || tt_fail "no end-of-list message"
+check() {
+    local got
+    got=$(colours_before "$1")
+    [ "$got" = "$2" ] || tt_fail "\"$1\" shown in colours $got, not $2"
+}
+check "Smith Mr. J." "97 41"
+check "Jones Ms. A." "93 44"
+check "*** End of list ***" "97 42"
+check "KOV 5.0" "30 47"
+tt_keys Escape
+status=$(tt_wait_exit) || tt_fail "kov did not end"
+[ "$status" = 0 ] || tt_fail "kov ended with status $status"
+[ "$(cat "$dir/book.dat")" = "$want" ] || tt_fail "kov changed the file"
+echo "PASS"
