@@ -14,13 +14,16 @@
 # user's tmux is never touched, and works as root with no terminal and no standard input.
 # The program runs under a small wrapper that records its exit status and then keeps the
 # pane open, so the screen it leaves behind can still be read after it ended; the wrapper
-# prints "$TT_PROMPT" (default "$ ") where a shell would show its prompt.
+# prints "$TT_PROMPT" (default "$ ") where a shell would show its prompt; captures show it
+# as "$TT_PROMPT_SHOWN" (trailing blanks cut).
 # The helpers clean up on exit; tt_cleanup may also be called directly.
 
 TT_SOCKET="kov-e2e-$$-${RANDOM}${RANDOM}"
 TT_SESSION=t
 TT_TMP=""
 TT_PROMPT=${TT_PROMPT-'$ '}
+# The prompt as a capture shows it (tmux cuts trailing blanks).
+TT_PROMPT_SHOWN=${TT_PROMPT%"${TT_PROMPT##*[! ]}"}
 TT_TIMEOUT=${TT_TIMEOUT:-10}   # default seconds for the waits
 
 tt_tmux() { tmux -L "$TT_SOCKET" -f /dev/null "$@" </dev/null; }
@@ -142,7 +145,7 @@ tt_wait_exit() {
     done
     [ -n "$TT_TMP" ] || return 1
     # Let the terminal settle (the prompt the wrapper prints) before anyone captures.
-    tt_wait_for "$TT_PROMPT" 2 >/dev/null || true
+    tt_wait_for "$TT_PROMPT_SHOWN" 2 >/dev/null || true
     cat "$TT_TMP/status"
 }
 
