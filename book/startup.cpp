@@ -29,7 +29,7 @@ void clear(session& s) { s.con.clear_screen(s.con.screen_rows, s.con.screen_colu
 
 bool nothing_changed(const session& s) { return s.added_count == 0 && s.edited_count == 0 && s.deleted_count == 0; }
 
-void delete_data_file(const session& s) { std::remove(s.data_file_name.c_str()); }
+void delete_data_file(const session& s) { remove_plain_file(s.data_file_name); }
 
 // Too large a screen: the refusal, before anything is asked or opened.
 [[noreturn]] void refuse_screen_size(session& s) {

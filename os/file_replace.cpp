@@ -80,6 +80,15 @@ std::optional<file_failure> replace_file(const std::string& path, std::string_vi
     bool had_old = ::stat(target.c_str(), &old_st) == 0;
 
     int error = 0;
+    if (had_old && !S_ISREG(old_st.st_mode) && !S_ISDIR(old_st.st_mode)) {
+        // A device or a pipe is written to, never replaced by a plain file.
+        int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0) return file_failure{"opening", errno};
+        bool written = write_all(fd, bytes, faults, error);
+        if (::close(fd) != 0 && written) return file_failure{"closing", errno};
+        if (!written) return file_failure{"writing", error};
+        return std::nullopt;
+    }
     std::string temp_name;
     int fd = create_temporary(target, temp_name, faults, error);
     if (fd < 0) return file_failure{"creating a temporary file beside it", error};
@@ -110,4 +119,10 @@ std::optional<file_failure> replace_file(const std::string& path, std::string_vi
         ::close(dir_fd);
     }
     return std::nullopt;
+}
+
+bool remove_plain_file(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) return false;
+    return ::unlink(path.c_str()) == 0;
 }

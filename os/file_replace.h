@@ -37,9 +37,13 @@ struct file_failure {
 // renames it over the target, then flushes the directory. A symbolic link is followed and
 // its final target replaced; the old file's permission bits are kept (a new file gets the
 // usual mode for new files). On failure the old file is as it was and the temporary file
-// is removed.
+// is removed. A device (such as /dev/null) is written to in place, never replaced.
 std::optional<file_failure> replace_file(const std::string& path, std::string_view bytes,
                                          file_faults* faults = nullptr);
 
 // The file a path names once symbolic links are followed (the path itself when it is no link).
 std::string resolve_links(const std::string& path);
+
+// Deletes a file, or a symbolic link itself; anything else (a device such as /dev/null, a
+// directory) is left alone. Returns true when something was deleted.
+bool remove_plain_file(const std::string& path);

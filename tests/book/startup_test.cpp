@@ -112,6 +112,13 @@ TEST(Startup, EmptyBookScreen) {
     EXPECT_FALSE(file_exists(name));
 }
 
+TEST(Startup, ADeviceNamedAsTheBookIsNeverDeleted) {
+    kov_run run;
+    EXPECT_EQ(run.start({"/dev/null"}, "{Esc}"), 0);
+    EXPECT_EQ(run.term.waits.at(0).row_text(10), "            No names on file  /dev/null");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
 TEST(Startup, InsOnTheEmptyBookAddsNamesAndSavesThem) {
     temp_dir dir;
     std::string name = dir.file("new.dat");

@@ -94,3 +94,19 @@ TEST(FileReplace, RealFailuresOfTheFileSystem) {
     EXPECT_EQ(read_file(dir.file("book.dat/inside")), "kept");
     EXPECT_EQ(files_in(dir), 2u);
 }
+
+TEST(FileReplace, DevicesAreWrittenToAndNeverReplacedOrDeleted) {
+    EXPECT_FALSE(replace_file("/dev/null", "a book nobody keeps"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_FALSE(remove_plain_file("/dev/null"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+    temp_dir dir;
+    write_file(dir.file("book.dat"), "x");
+    fs::create_symlink(dir.file("book.dat"), dir.path / "link");
+    EXPECT_TRUE(remove_plain_file(dir.file("link")));
+    EXPECT_TRUE(file_exists(dir.file("book.dat")));
+    EXPECT_TRUE(remove_plain_file(dir.file("book.dat")));
+    EXPECT_FALSE(remove_plain_file(dir.file("book.dat")));
+    EXPECT_FALSE(remove_plain_file(dir.path.string()));
+}
