@@ -46,7 +46,7 @@ void report_failed_job(session& s, const std::string& name, const job_result& r)
     int row = 6;
     con.put_text_at(row++, 10, s.list_colour, fitted(con, 10, what));
     if (r.what != job_result::failure::write) {
-        con.put_text_at(row++, 10, s.list_colour, fitted(con, 12, "  " + r.command));
+        con.put_text_at(row++, 10, s.list_colour, fitted(con, 10, "  " + r.command));
         detail = r.error_output;
         if (detail.empty() && r.error_number != 0) detail = system_reason(r.error_number);
     }
