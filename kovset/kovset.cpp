@@ -72,7 +72,8 @@ void edit_colours(console& con, const std::vector<std::string>& args, const kovs
     if (read.status == read_status::empty) {
         con.clear_screen(con.screen_rows, con.screen_columns);
         con.console_write("\n\n File " + name + " not found.\n");
-        std::remove(name.c_str());
+        // The open created it when it was missing; through a link, the file it made is the target.
+        std::remove(resolve_links(name).c_str());
         end_run();
     }
     if (read.status != read_status::ok) {

@@ -91,23 +91,25 @@ TEST(Kovset, NewColoursGoToTheirHeaderPositions) {
 }
 
 TEST(Kovset, ChartShowsEveryAttributeInItself) {
-    temp_dir dir;
-    const std::string name = dir.file("book.dat");
-    write_file(name, book);
-    kovset_run k("{F1}");
-    EXPECT_EQ(k.run({name}), 125);
-    ASSERT_EQ(k.term.waits.size(), 2u);
-    const screen_snapshot& chart = k.term.waits[1];
-    for (int v = 0; v < 256; ++v) {
-        char text[8];
-        std::snprintf(text, sizeof text, "%3d ", v);
-        int row = v % 16, column = 4 * (v / 16);
-        ASSERT_EQ(chart.text(row, column, 4), text) << v;
-        for (int i = 0; i < 4; ++i) ASSERT_EQ(chart.attr(row, column + i), v) << v;
+    for (const environment& env : {environment{}, environment{{"QELSNO", ""}}}) {
+        temp_dir dir;
+        const std::string name = dir.file("book.dat");
+        write_file(name, book);
+        kovset_run k("{F1}");
+        EXPECT_EQ(run_kovset({name}, env, k.term), 125);
+        ASSERT_EQ(k.term.waits.size(), 2u);
+        const screen_snapshot& chart = k.term.waits[1];
+        for (int v = 0; v < 256; ++v) {
+            char text[8];
+            std::snprintf(text, sizeof text, "%3d ", v);
+            int row = v % 16, column = 4 * (v / 16);
+            ASSERT_EQ(chart.text(row, column, 4), text) << v;
+            for (int i = 0; i < 4; ++i) ASSERT_EQ(chart.attr(row, column + i), v) << v;
+        }
+        EXPECT_EQ(chart.row_text(16), "");
+        EXPECT_EQ(chart.attr(16, 0), 7);
+        EXPECT_EQ(chart.attr(0, 64), 7);
     }
-    EXPECT_EQ(chart.row_text(16), "");
-    EXPECT_EQ(chart.attr(16, 0), 7);
-    EXPECT_EQ(chart.attr(0, 64), 7);
 }
 
 TEST(Kovset, QuestionsComeInOrderWithSamplesNumbersAndPrompts) {
@@ -194,6 +196,17 @@ TEST(Kovset, AMissingFileIsNotFoundAndLeavesNothingBehind) {
     EXPECT_EQ(k.final().row_text(2), " File " + name + " not found.");
     EXPECT_FALSE(file_exists(name));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+}
+
+TEST(Kovset, ALinkToNothingIsLeftAsItWas) {
+    temp_dir dir;
+    const std::string name = dir.file("link.dat");
+    std::filesystem::create_symlink(dir.file("nothing.dat"), name);
+    kovset_run k("");
+    EXPECT_EQ(k.run({name}), 0);
+    EXPECT_EQ(k.final().row_text(2), " File " + name + " not found.");
+    EXPECT_TRUE(std::filesystem::is_symlink(name));
+    EXPECT_FALSE(file_exists(dir.file("nothing.dat")));
 }
 
 TEST(Kovset, AnEmptyFileIsDeleted) {
