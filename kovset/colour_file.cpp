@@ -66,7 +66,7 @@ read_result read_colour_file(std::string_view bytes, colour_file& file) {
     for (int e = 0; e < file.entry_count; ++e) {
         entry_texts entry;
         for (int f = 0; f < field_count; ++f) {
-            if (in.at_end())
+            if (in.at_end() && f == 0)
                 return {read_status::short_file, "the file ends after " + std::to_string(e) + " of " +
                                                      std::to_string(file.entry_count) + " entries"};
             size_t end = bytes.find('@', in.pos);

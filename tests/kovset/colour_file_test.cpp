@@ -81,6 +81,7 @@ TEST(ColourFile, DamagedFilesAreRefusedWithTheirFault) {
         {" -1  48  96  31   4  14@", read_status::bad_count, "the header counts -1 entries (at most 250)"},
         {"  2  48  96  31   4  14@" + smith, read_status::short_file, "the file ends after 1 of 2 entries"},
         {header + smith.substr(0, 30), read_status::short_file, "the file ends inside entry 1, address line 1"},
+        {header + "Mr. J. @Smith @", read_status::short_file, "the file ends inside entry 1, address line 1"},
         {header + "Mr. @@" + smith.substr(14), read_status::empty_field, "entry 1, last name is empty"},
         {header + long_last, read_status::long_field, "entry 1, last name is longer than 20 characters"},
     };
