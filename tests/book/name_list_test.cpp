@@ -460,3 +460,41 @@ TEST(NameList, SortsCountAsDrawingsUpToTheSafetySave) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NameList, EnterAndTabComeBackToTheSamePage) {
+    struct {
+        const char* what;
+        std::string keys;
+    } cases[] = {
+        {"Enter", "{Down}{Enter}x"},
+        {"Tab keeping every field", "{Down}{Tab}{F2}{F2}{F2}{F2}{F2}{F2}{F2}{F2}{F2}"},
+        {"F1", "{Down}{F1}x"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        list_rig r(45);
+        ASSERT_TRUE(r.run(c.keys));
+        const auto& before = r.term.waits[1];
+        const auto& after = r.term.last();
+        EXPECT_EQ(after.cells, before.cells);
+        if (std::string(c.what) != "F1") {
+            expect_parked(r, after);
+            EXPECT_EQ(r.s.current_entry, 1);
+        }
+        EXPECT_EQ(r.s.highlighted_entry, 1);
+        EXPECT_EQ(r.s.redisplay_count, 1);
+    }
+}
+
+TEST(NameList, AbandonedPrintMenuDrawsTheListAgain) {
+    list_rig r(45);
+    ASSERT_TRUE(r.run("{PgDn}{F2}{Esc}"));
+    EXPECT_EQ(r.s.redisplay_count, 2);
+    EXPECT_EQ(r.s.page_number, 0);
+    EXPECT_EQ(r.term.last().text(1, 1, 7), shown(0));
+    expect_parked(r, r.term.last());
+}
+
+}  // namespace
