@@ -512,6 +512,12 @@ SCREEN* open_screen(const char* type, std::FILE* out, std::FILE* in, const envir
         return nullptr;
     }
     set_term(screen);
+    if (!capability_present("cup")) {
+        endwin();
+        delscreen(screen);
+        error = std::string("the terminal type \"") + type + "\" cannot place the cursor (check TERM)";
+        return nullptr;
+    }
     set_escdelay(escape_delay_ms(env.count("ESCDELAY") ? env.at("ESCDELAY").c_str() : nullptr));
     return screen;
 }

@@ -63,10 +63,14 @@ tt_start() {
     [ $# -gt 0 ] || { echo "tt_start: no command" >&2; return 2; }
     tt_cleanup
     TT_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kov-e2e.XXXXXX")
-    local -a cmd=(env -i "PATH=$PATH" "HOME=${HOME:-/root}" "LANG=${TT_LANG:-C.UTF-8}" "TERM=xterm-256color")
-    cmd+=("${envs[@]}")
-    local u
-    for u in "${unsets[@]}"; do cmd+=(-u "$u"); done
+    local -a cmd=(env -i) settings=("PATH=$PATH" "HOME=${HOME:-/root}" "LANG=${TT_LANG:-C.UTF-8}"
+                                      "TERM=xterm-256color" "${envs[@]}")
+    local s u keep
+    for s in "${settings[@]}"; do
+        keep=1
+        for u in "${unsets[@]}"; do [ "${s%%=*}" = "$u" ] && keep=0; done
+        [ $keep = 1 ] && cmd+=("$s")
+    done
     cmd+=("$@")
     # The wrapper: run, record the status, show a prompt, keep the pane (and its screen) alive.
     local script="$TT_TMP/run.sh"
