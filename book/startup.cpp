@@ -43,22 +43,6 @@ void delete_data_file(const session& s) { remove_plain_file(s.data_file_name); }
     end_program();
 }
 
-void put_colours_in_effect(session& s) {
-    if (s.con.video_mode == 3 || s.file_colours_forced) {
-        s.menu_colour = s.display_colours[0];
-        s.highlight_colour = s.display_colours[1];
-        s.message_colour = s.display_colours[2];
-        s.list_colour = s.display_colours[3];
-        s.entry_colour = s.display_colours[4];
-    } else {
-        s.menu_colour = 112;
-        s.highlight_colour = 112;
-        s.message_colour = 112;
-        s.list_colour = 7;
-        s.entry_colour = 15;
-    }
-}
-
 // A book without entries: Ins starts adding, any other key deletes the file and ends.
 [[noreturn]] void empty_book_screen(session& s) {
     console& con = s.con;
@@ -183,6 +167,23 @@ void show_summary(session& s) {
 }
 
 }  // namespace
+
+void put_colours_in_effect(session& s) {
+    if (s.con.video_mode == 3 || s.file_colours_forced) {
+        s.menu_colour = s.display_colours[0];
+        s.highlight_colour = s.display_colours[1];
+        s.message_colour = s.display_colours[2];
+        s.list_colour = s.display_colours[3];
+        s.entry_colour = s.display_colours[4];
+    } else {
+        s.menu_colour = 112;
+        s.highlight_colour = 112;
+        s.message_colour = 112;
+        s.list_colour = 7;
+        s.entry_colour = 15;
+    }
+}
+
 
 void save_and_exit(session& s) {
     show_save_notice(s);

@@ -15,6 +15,10 @@ int run_kov(const std::vector<std::string>& args, const environment& env, termin
 int run_kov(const std::vector<std::string>& args, const environment& env, terminal& term,
             const file_faults& faults);
 
+// Puts the five colours into effect: the data file's in video mode 3 or when QELPRG asks
+// for them, otherwise the fallback set for monochrome displays.
+void put_colours_in_effect(session& s);
+
 // Ends the program keeping the user's work: deletes, leaves alone or rewrites the data
 // file, shows the summary, and ends with status 0 (throws program_exit). When the file
 // cannot be rewritten the user is told why and can try again or save under another name.

@@ -1,5 +1,7 @@
 #include "kov_test.h"
 
+#include "book/startup.h"
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -10,19 +12,7 @@ test_rig::test_rig(int rows, int columns, bool colour, environment env)
     con.get_display_geometry(con.video_mode, con.screen_rows, con.screen_columns);
     con.display_adapter = int16_t(con.detect_adapter());
     con.setup_screen_save(con.video_mode, con.screen_rows, con.screen_columns);
-    if (con.video_mode == 3) {
-        s.menu_colour = s.display_colours[0];
-        s.highlight_colour = s.display_colours[1];
-        s.message_colour = s.display_colours[2];
-        s.list_colour = s.display_colours[3];
-        s.entry_colour = s.display_colours[4];
-    } else {
-        s.menu_colour = 112;
-        s.highlight_colour = 112;
-        s.message_colour = 112;
-        s.list_colour = 7;
-        s.entry_colour = 15;
-    }
+    put_colours_in_effect(s);
     s.data_file_name = "test.dat";
 }
 
