@@ -12,13 +12,16 @@
 #define LLVMFuzzerTestOneInput fuzz_kovset_reader
 #include "fuzz/kovset_reader.cpp"
 #undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput fuzz_kovset_session
+#include "fuzz/kovset_session.cpp"
+#undef LLVMFuzzerTestOneInput
 
 namespace {
 
 std::vector<std::filesystem::path> fuzz_inputs() {
     const auto fuzz_dir = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "fuzz";
     std::vector<std::filesystem::path> files;
-    for (const char* sub : {"corpus", "regressions"}) {
+    for (const char* sub : {"corpus", "corpus_kovset_session", "regressions"}) {
         std::error_code ec;
         for (const auto& f : std::filesystem::directory_iterator(fuzz_dir / sub, ec))
             if (f.is_regular_file()) files.push_back(f.path());
@@ -44,5 +47,6 @@ TEST(FuzzReplay, EveryCorpusAndRegressionInputKeepsTheInvariants) {
         auto data = reinterpret_cast<const uint8_t*>(bytes.data());
         EXPECT_EQ(fuzz_kov_loader(data, bytes.size()), 0);
         EXPECT_EQ(fuzz_kovset_reader(data, bytes.size()), 0);
+        EXPECT_EQ(fuzz_kovset_session(data, bytes.size()), 0);
     }
 }
