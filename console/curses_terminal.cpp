@@ -109,7 +109,8 @@ public:
         nonl();
         intrflush(stdscr, FALSE);
         keypad(stdscr, TRUE);
-        meta(stdscr, TRUE);
+        // No meta(): on xterm it would switch Alt to sending 8-bit characters, and Alt is
+        // to arrive as Esc and the key (the tty's 8-bit setting already passes UTF-8).
         add_common_key_sequences();
         scrollok(stdscr, FALSE);
         idlok(stdscr, FALSE);
