@@ -26,7 +26,7 @@ TT_PROMPT=${TT_PROMPT-'$ '}
 TT_PROMPT_SHOWN=${TT_PROMPT%"${TT_PROMPT##*[! ]}"}
 TT_TIMEOUT=${TT_TIMEOUT:-10}   # default seconds for the waits
 
-tt_tmux() { tmux -L "$TT_SOCKET" -f /dev/null "$@" </dev/null; }
+tt_tmux() { TMUX= tmux -L "$TT_SOCKET" -f /dev/null "$@" </dev/null; }
 
 tt_require_tmux() {
     if ! command -v tmux >/dev/null 2>&1; then
