@@ -59,6 +59,25 @@ tt_running || tt_fail "a resize ended the program"
 tt_keys Escape
 tt_wait_exit >/dev/null || tt_fail "kov did not end after the resize"
 
+# Started from a shell: the terminal settings are as they were afterwards, and Ctrl-Z
+# suspends kov (the shell gets the terminal) until fg brings it back, redrawn.
+tt_start -x 80 -y 25 -C "$work" -e PS1='PROMPT> ' -- bash --norc --noprofile -i
+tt_wait_for "PROMPT>" || tt_fail "no shell prompt"
+tt_type "stty -g > before; $(printf %q "$kov") shell.dat; stty -g > after"
+tt_keys Enter
+tt_wait_for "No names on file" || tt_fail "kov shows no screen when started from a shell"
+tt_keys C-z
+tt_wait_for "Stopped" || tt_fail "Ctrl-Z did not suspend kov"
+tt_type "fg"
+tt_keys Enter
+tt_wait_gone "Stopped" || tt_fail "kov was not redrawn after fg"
+tt_wait_for "No names on file" || tt_fail "kov's screen did not come back after fg"
+tt_keys Escape
+sleep 0.3
+tt_wait_for "PROMPT>" || tt_fail "no shell prompt after kov ended"
+for _ in 1 2 3 4 5 6 7 8 9 10; do [ -s "$work/after" ] && break; sleep 0.2; done
+cmp -s "$work/before" "$work/after" || tt_fail "the terminal settings changed: $(cat "$work/before") -> $(cat "$work/after")"
+
 # Not a terminal: a clear message on standard error, a non-zero status, nothing written.
 err=$(cd "$work" && "$kov" book.dat </dev/null 2>&1 >/dev/null)
 status=$?
