@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include <langinfo.h>
@@ -87,6 +88,18 @@ void add_common_key_sequences() {
         if (key_defined(k.seq) == 0) define_key(k.seq, k.code);
 }
 
+// xterm's Shift (kf13-24), Ctrl (kf25-36), Ctrl+Shift (kf37-48) and Alt (kf49-60) F1-F12.
+void add_modified_function_keys() {
+    static const char* const final_part[12] = {"P", "Q", "R", "S", "15", "17", "18", "19", "20", "21", "23", "24"};
+    static const int modifiers[4] = {2, 5, 6, 3};
+    for (int group = 0; group < 4; ++group)
+        for (int k = 0; k < 12; ++k) {
+            std::string seq = k < 4 ? "\033[1;" + std::to_string(modifiers[group]) + final_part[k]
+                                    : "\033[" + std::string(final_part[k]) + ";" + std::to_string(modifiers[group]) + "~";
+            if (key_defined(seq.c_str()) == 0) define_key(seq.c_str(), KEY_F(13 + group * 12 + k));
+        }
+}
+
 bool capability_present(const char* name) {
     char* s = tigetstr(name);
     return s != nullptr && s != reinterpret_cast<char*>(-1) && *s;
@@ -118,7 +131,11 @@ public:
         rows_ = LINES;
         columns_ = COLS;
         utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-        xterm_layout_ = capability_present("kf49");
+        // Function keys with Shift, Ctrl and Alt: as the terminfo entry numbers them when it
+        // has xterm's layout; an entry without any (screen, for instance) gets xterm's sequences,
+        // which is what terminals of today send.
+        xterm_layout_ = capability_present("kf49") || !capability_present("kf13");
+        if (!capability_present("kf13")) add_modified_function_keys();
         keep_main_screen();
         int colours = tigetnum("colors");
         if (has_colors() && colours >= 8) colours_ = colours >= 16 ? 16 : 8;
