@@ -109,7 +109,17 @@ struct measured_terminal {
     }
 };
 
-void report(benchmark::State& state, long bytes, long shows, long minimal) {
+// Shows the two screens in turn, one per iteration, and reports the bytes against the minimal.
+void alternate(benchmark::State& state, measured_terminal& m, const std::vector<uint16_t>& a,
+               const std::vector<uint16_t>& b) {
+    m.show(a);
+    long minimal = (minimal_bytes(a, b) + minimal_bytes(b, a)) / 2, bytes = 0, shows = 0;
+    bool to_b = true;
+    for (auto _ : state) {
+        bytes += m.show(to_b ? b : a);
+        ++shows;
+        to_b = !to_b;
+    }
     if (shows == 0 || minimal == 0) return;
     double per = double(bytes) / double(shows);
     state.counters["bytes"] = per;
@@ -127,15 +137,7 @@ void BM_terminal_highlight_move(benchmark::State& state) {
     std::vector<uint16_t> a = list_screen(), b = a;
     for (int c = 5; c < 35; ++c) a[5 * columns + c] = uint16_t(0x70) << 8 | (a[5 * columns + c] & 0xFF);
     for (int c = 43; c < 73; ++c) b[5 * columns + c] = uint16_t(0x70) << 8 | (b[5 * columns + c] & 0xFF);
-    m.show(a);
-    long minimal = (minimal_bytes(a, b) + minimal_bytes(b, a)) / 2, bytes = 0, shows = 0;
-    bool to_b = true;
-    for (auto _ : state) {
-        bytes += m.show(to_b ? b : a);
-        ++shows;
-        to_b = !to_b;
-    }
-    report(state, bytes, shows, minimal);
+    alternate(state, m, a, b);
 }
 BENCHMARK(BM_terminal_highlight_move);
 
@@ -155,15 +157,7 @@ void BM_terminal_full_redraw(benchmark::State& state) {
         if (ch == (a[i] & 0xFF)) ++ch;
         b[i] = uint16_t(attr) << 8 | ch;
     }
-    m.show(a);
-    long minimal = (minimal_bytes(a, b) + minimal_bytes(b, a)) / 2, bytes = 0, shows = 0;
-    bool to_b = true;
-    for (auto _ : state) {
-        bytes += m.show(to_b ? b : a);
-        ++shows;
-        to_b = !to_b;
-    }
-    report(state, bytes, shows, minimal);
+    alternate(state, m, a, b);
 }
 BENCHMARK(BM_terminal_full_redraw);
 

@@ -2,17 +2,11 @@
 
 #include "console/scripted_terminal.h"
 #include "console/screen.h"
+#include "support/console_rig.h"
 
 namespace {
 
-struct rig {
-    explicit rig(int rows = 25, int columns = 80, bool colour = true, environment env = {})
-        : term(rows, columns, colour), con(term, std::move(env)) {
-        con.get_display_geometry(con.video_mode, con.screen_rows, con.screen_columns);
-    }
-    scripted_terminal term;
-    console con;
-};
+using rig = console_rig;
 
 TEST(Geometry, RowsBelow24ReadAs24AndColumnsAsTheTerminal) {
     struct {
