@@ -26,7 +26,7 @@
 
 namespace {
 
-// Set by SIGHUP and SIGTERM; the next wait for a key ends the program's input.
+// Set by SIGHUP, SIGTERM and SIGINT; the next wait for a key ends the program's input.
 volatile sig_atomic_t hangup_signalled = 0;
 extern "C" void on_hangup_signal(int) { hangup_signalled = 1; }
 
@@ -151,12 +151,14 @@ public:
         if (own_signals_) {
             sigaction(SIGHUP, &old_hup_, nullptr);
             sigaction(SIGTERM, &old_term_, nullptr);
+            sigaction(SIGINT, &old_int_, nullptr);
         }
     }
 
-    void keep_signals(const struct sigaction& hup, const struct sigaction& term) {
+    void keep_signals(const struct sigaction& hup, const struct sigaction& term, const struct sigaction& intr) {
         old_hup_ = hup;
         old_term_ = term;
+        old_int_ = intr;
     }
 
     int rows() const override { return rows_; }
@@ -501,7 +503,7 @@ private:
     std::FILE* out_;
     int in_fd_;
     bool own_signals_;
-    struct sigaction old_hup_ {}, old_term_ {};
+    struct sigaction old_hup_ {}, old_term_ {}, old_int_ {};
     int rows_ = 25, columns_ = 80;
     bool utf8_ = true;
     bool xterm_layout_ = false;
@@ -558,21 +560,24 @@ std::unique_ptr<terminal> open_curses_terminal(const environment& env, std::stri
     }
     std::setlocale(LC_ALL, "");
     // Installed before ncurses starts, so ncurses leaves SIGTERM to us.
-    struct sigaction act{}, old_hup{}, old_term{};
+    // SIGINT can only come from outside (Ctrl-C is an ordinary key in raw mode); it saves too.
+    struct sigaction act{}, old_hup{}, old_term{}, old_int{};
     act.sa_handler = on_hangup_signal;
     sigemptyset(&act.sa_mask);
     act.sa_flags = 0;  // interrupt the wait for input
     hangup_signalled = 0;
     sigaction(SIGHUP, &act, &old_hup);
     sigaction(SIGTERM, &act, &old_term);
+    sigaction(SIGINT, &act, &old_int);
     SCREEN* screen = open_screen(term_it->second.c_str(), stdout, stdin, env, error);
     if (!screen) {
         sigaction(SIGHUP, &old_hup, nullptr);
         sigaction(SIGTERM, &old_term, nullptr);
+        sigaction(SIGINT, &old_int, nullptr);
         return nullptr;
     }
     auto term = std::make_unique<curses_terminal>(screen, stdout, STDIN_FILENO, true, env.count("NO_COLOR") == 0);
-    term->keep_signals(old_hup, old_term);
+    term->keep_signals(old_hup, old_term, old_int);
     return term;
 }
 
