@@ -1,14 +1,39 @@
 #!/usr/bin/env bash
-# kovset in a real terminal: new colours picked from the chart go into the data file's
-# header, the entries stay byte for byte, and kov then draws its screen in those colours.
+# kovset in a real terminal on a book kov wrote: new colours picked from the chart go into
+# the data file's header, the entries stay byte for byte, and kov then draws its screen in
+# those colours.
 kov=$1 kovset=$2
 . "$(dirname "$0")/lib/tmux.sh"
 tt_require_tmux
 
 dir=$(mktemp -d)
 trap 'tt_cleanup; rm -rf "$dir"' EXIT
-entries='Mr. J. @Smith @12 High Street @Newtown @ @ @01 234 567 @Dear John @NT1 2AB @Ms. A. @Jones @3 Low Road @ @ @ @ @Dear Ann @AB1 2CD @'
-printf '%s' "  2  48  96  31   4  14@$entries" >"$dir/book.dat"
+# kov writes the book: two names added through the entry form.
+tt_start -C "$dir" -- "$kov" book.dat
+tt_wait_for "No names on file  book.dat" || tt_fail "no empty-book screen"
+add_entry() {
+    tt_keys IC
+    tt_wait_for "Enter last name" || tt_fail "no entry form"
+    tt_type "$1"; tt_keys Enter
+    tt_wait_for "Enter title and first name (or initials)" || tt_fail "last name not taken"
+    tt_type "$2"; tt_keys Enter
+    for prompt in "Enter line 1 of address" "Enter line 2 of address" "Enter line 3 of address" \
+        "Enter line 4 of address" "Enter postal code" "Enter telephone number" "Enter greeting for letter"; do
+        tt_wait_for "$prompt" || tt_fail "no prompt: $prompt"
+        tt_keys Enter
+    done
+    tt_wait_for "Press Ins to add another or Esc to end" || tt_fail "no question after the entry"
+}
+add_entry Smith John
+add_entry Jones Ann
+tt_keys Escape
+tt_wait_for "book.dat has 2 entries" || tt_fail "no list after adding"
+tt_keys Escape
+status=$(tt_wait_exit) || tt_fail "kov did not end"
+[ "$status" = 0 ] || tt_fail "kov ended with status $status"
+written=$(cat "$dir/book.dat")
+[ "${written:0:24}" = "  2  48  96  31   4  14@" ] || tt_fail "kov wrote: $written"
+entries=${written:24}
 
 # The colours kov's pane shows just before TEXT on its row, as "foreground background"
 # SGR numbers (39 and 49 for the terminal's defaults).
@@ -54,18 +79,18 @@ tt_row 2 | grep -q "^ Type  kov book.dat  to see new display style" || tt_fail "
 want="  2 112  79  47  30  10@$entries"
 [ "$(cat "$dir/book.dat")" = "$want" ] || tt_fail "file is: $(cat "$dir/book.dat")"
 
-# kov: the highlighted name in 79 (bright white on red), the other in 30 (yellow on blue),
+# kov: the highlighted (first) name in 79 (bright white on red), the other in 30 (yellow on blue),
 # the menu in 112 (black on light grey), the message in 47 (bright white on green).
 tt_start -C "$dir" -- "$kov" book.dat
-tt_wait_for "Jones" || tt_fail "kov shows no list"
+tt_wait_for "Smith" || tt_fail "kov shows no list"
 tt_wait_for "*** End of list ***" || tt_fail "no end-of-list message"
 check() {
     local got
     got=$(colours_before "$1")
     [ "$got" = "$2" ] || tt_fail "\"$1\" shown in colours $got, not $2"
 }
-check "Smith Mr. J." "97 41"
-check "Jones Ms. A." "93 44"
+check "Jones Ann" "97 41"
+check "Smith John" "93 44"
 check "*** End of list ***" "97 42"
 check "KOV 5.0" "30 47"
 tt_keys Escape
