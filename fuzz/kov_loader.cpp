@@ -1,4 +1,4 @@
-// kov's loader on any bytes: it never crashes, never stores beyond a field or the table,
+// kov's loader on any bytes (and on a stream of them): it never crashes, never stores beyond a field or the table,
 // gives back every file it accepts, and names the fault of every file it refuses.
 #include <cstdint>
 #include <memory>
@@ -13,6 +13,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const oracle::reading expected = oracle::read(bytes, MAX_ENTRIES);
 
     std::optional<data_file_error> error = parse_address_file(bytes, *store);
+
+    // The loader on an open stream reads the same book (or the same fault) as from the bytes.
+    if (size > 0) {
+        std::FILE* stream = fmemopen(const_cast<uint8_t*>(data), size, "r");
+        oracle::check(stream != nullptr, "fmemopen failed");
+        auto streamed = std::make_unique<address_store>();
+        streamed->display_colours = store->display_colours;
+        std::optional<data_file_error> stream_error = load_address_file(stream, *streamed);
+        std::fclose(stream);
+        oracle::check(bool(stream_error) == bool(error), "the stream and the bytes read differently");
+        if (error) oracle::check(stream_error->message == error->message, "the stream gives another fault");
+        else oracle::check(format_address_file(*streamed) == format_address_file(*store), "the stream reads another book");
+    }
     if (error) {
         oracle::check(!error->message.empty(), "a refused file has no message");
         oracle::check(store->entry_count == 0 && store->display_colours[0] == 1, "a refused file changed the book");
