@@ -47,11 +47,17 @@ std::string read_whole_file(console& con, const std::string& name) {
     std::string bytes;
     char buffer[8192];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
+    // A full book is some 66 000 bytes; far more than that is no book, and is not read in whole.
+    constexpr size_t limit = size_t(16) << 20;
+    while (bytes.size() <= limit && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
     int error = std::ferror(in) ? errno : 0;
     std::fclose(in);
     if (error) {
         con.console_write("\n\n File " + name + " cannot be read - " + system_reason(error) + ".\n");
+        end_run();
+    }
+    if (bytes.size() > limit) {
+        con.console_write("\n\n File " + name + " is far larger than any address book.\n It has been left unchanged.\n");
         end_run();
     }
     return bytes;

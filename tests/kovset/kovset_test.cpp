@@ -258,6 +258,17 @@ TEST(Kovset, DamagedFilesAreReportedAndLeftAlone) {
         EXPECT_EQ(shown.find(" It has been left unchanged. "), (message.size() + 79) / 80 * 80) << k.final().dump();
         EXPECT_TRUE(k.term.waits.empty());
     }
+    {
+        temp_dir dir;
+        const std::string name = dir.file("huge.dat");
+        write_file(name, "  1");
+        std::filesystem::resize_file(name, (size_t(16) << 20) + 1);
+        kovset_run k("{F2}");
+        EXPECT_EQ(k.run({name}), 0);
+        EXPECT_TRUE(starts_with(text_from(k.final(), 2), " File " + name + " is far larger than any address book. "))
+            << k.final().dump();
+        EXPECT_EQ(std::filesystem::file_size(name), (size_t(16) << 20) + 1);
+    }
     kovset_run k("");
     EXPECT_EQ(k.run({long_name}), 0);
     EXPECT_TRUE(starts_with(text_from(k.final(), 2), " File name " + long_name + " is longer than 63 characters. "))
