@@ -16,6 +16,7 @@ namespace {
 
 // A scripted terminal that looks at the book before handing out each key.
 struct checking_terminal : scripted_terminal {
+    checking_terminal(int rows, int columns) : scripted_terminal(rows, columns) {}
     std::function<void()> before_key;
     key_event next_key(const screen_image& screen) override {
         if (before_key) before_key();
@@ -87,8 +88,8 @@ std::unique_ptr<address_store> full_book() {
 
 // One run of kov on the book, as start-up would make it, with the table checked before
 // every key. Returns how many keys it used.
-size_t one_session(const std::string& name, const std::vector<std::string>& keys, size_t from) {
-    checking_terminal term;
+size_t one_session(const std::string& name, const std::vector<std::string>& keys, size_t from, int rows, int columns) {
+    checking_terminal term(rows, columns);
     term.keep_waits = 1;
     for (size_t k = from; k < keys.size(); ++k) term.add_keys(keys[k]);
     const size_t offered = keys.size() - from;
@@ -142,8 +143,12 @@ size_t one_session(const std::string& name, const std::vector<std::string>& keys
 }  // namespace
 
 TEST(LongSession, ThousandsOfRandomKeysOnAFullBook) {
-    for (unsigned seed : {1u, 2u}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+    struct run_case {
+        unsigned seed;
+        int rows, columns;
+    } const runs[] = {{1, 25, 80}, {2, 50, 132}};
+    for (const auto& [seed, rows, columns] : runs) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(rows) + " rows");
         temp_dir dir;
         const std::string name = dir.file("book.dat");
         const std::vector<std::string> keys = random_keys(2500, seed);
@@ -153,7 +158,7 @@ TEST(LongSession, ThousandsOfRandomKeysOnAFullBook) {
         while (used < keys.size() && std::chrono::steady_clock::now() - started < std::chrono::seconds(20)) {
             if (!file_exists(name)) write_file(name, format_address_file(*full_book()));
             try {
-                used += one_session(name, keys, used);
+                used += one_session(name, keys, used, rows, columns);
             } catch (const table_broken& e) {
                 FAIL() << "after key " << used << ": " << e.what();
             }
