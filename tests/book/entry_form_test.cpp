@@ -88,6 +88,9 @@ TEST(ReadField, MarkerBarAndTypedTextWithItsBlank) {
     EXPECT_EQ(r.con.text_at(9, 39, 9), "New Road ");
     EXPECT_EQ(r.con.attr_at(9, 39), r.s.highlight_colour);
     EXPECT_EQ(r.con.char_at(9, 36), ' ');
+    EXPECT_EQ(r.con.attr_at(9, 36), 15);  // the blank is written through the console: the cell keeps its colour
+    EXPECT_EQ(r.term.waits[3].cursor_column, 42);  // while typing the cursor follows the echo
+    EXPECT_EQ(r.term.waits[3].attr(9, 41), r.s.highlight_colour);
     EXPECT_EQ(r.con.cursor_row(), 9);
     EXPECT_EQ(r.con.cursor_column(), 37);
 }
@@ -229,6 +232,8 @@ TEST(AddEntries, FullTableAfterTheEntryJustAdded) {
     EXPECT_EQ(w.attr(15, 10), r.s.message_colour);
     EXPECT_EQ(w.text(24, 20, 34), " *** Press ENTER to continue ***  ");
     EXPECT_EQ(w.attr(24, 53), r.s.message_colour);
+    EXPECT_EQ(w.cursor_row, 24);
+    EXPECT_EQ(w.cursor_column, 54);
     EXPECT_EQ(w.row_text(14), "");
     EXPECT_EQ(r.term.keys_left(), 0u);
 }
