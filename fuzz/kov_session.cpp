@@ -1,0 +1,86 @@
+// kov run from start to end on any file with any keys (printing and exporting left out:
+// F2, F4, F7, F8, P and F reach printers and files of their own): it never crashes, a damaged file is
+// never touched, and a book ends as a file that reads back, or deleted when emptied.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "book/startup.h"
+#include "console/scripted_terminal.h"
+#include "fuzz/file_oracle.h"
+#include "store/data_file.h"
+
+namespace {
+
+// Keys of the list screen, the entry form and the boxes; the last one is a hang-up.
+const char* const keys[] = {
+    "{Down}", "{Down}", "{Up}", "{Left}", "{Right}", "{PgDn}", "{Home}", "{Enter}", "{Enter}", "{F1}", "{F3}",
+    "{Tab}", "{Ins}", "{Del}", "{F5}", "{F6}", "{Esc}", "{BS}", "{Space}", "{F9}", "{F10}", "a", "s", "m",
+    "1", "9", "@", "{HUP}",
+};
+
+std::string read_all(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return "<missing>";
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    std::fclose(f);
+    return out;
+}
+
+// The run works in a directory of its own, removed when the fuzzer ends.
+const std::string& work_file() {
+    static const std::string name = [] {
+        static char dir[] = "/tmp/kov-fuzz-XXXXXX";
+        if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        });
+        return std::string(dir) + "/book.dat";
+    }();
+    return name;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The input is the file, then the keys (one byte each), then the number of keys.
+    size_t key_count = size ? std::min<size_t>(data[size - 1] % 101, size - 1) : 0;
+    const size_t file_size = size ? size - 1 - key_count : 0;
+    const std::string old_bytes(reinterpret_cast<const char*>(data), file_size);
+    const std::string& name = work_file();
+    {
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        if (!f) std::abort();
+        std::fwrite(old_bytes.data(), 1, old_bytes.size(), f);
+        std::fclose(f);
+    }
+
+    scripted_terminal term;
+    term.keep_waits = 1;
+    for (size_t i = 0; i < key_count; ++i) term.add_keys(keys[data[file_size + i] % std::size(keys)]);
+    const int status = run_kov({name}, environment{}, term);
+    oracle::check(status == 0 || status == 125, "kov ended with a status other than 0 (or 125, keys used up)");
+
+    auto before = std::make_unique<address_store>();
+    const bool damaged = bool(parse_address_file(old_bytes, *before));
+    const std::string after = read_all(name);
+    if (damaged || status == 125) {
+        oracle::check(after == old_bytes, "the file changed although nothing was saved");
+        return 0;
+    }
+    if (after == "<missing>") return 0;  // the book was emptied (or was empty) and deleted
+    auto now = std::make_unique<address_store>();
+    oracle::check(!parse_address_file(after, *now), "the saved file does not read back");
+    oracle::check(now->entry_count > 0, "an empty book was saved instead of deleted");
+    oracle::check(now->display_colours == before->display_colours, "the colours changed");
+    return 0;
+}
