@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "book/name_list.h"
@@ -25,7 +26,8 @@ std::string downs(int n) {
 }
 
 struct list_rig : test_rig {
-    list_rig(int entries, int rows = 25, int columns = 80) : test_rig(rows, columns) {
+    list_rig(int entries, int rows = 25, int columns = 80, environment env = {})
+        : test_rig(rows, columns, true, std::move(env)) {
         s.data_file_name = dir.file("book.dat");
         for (int i = 0; i < entries; ++i) add(make_entry(last_of(i), "A"));
     }
@@ -255,6 +257,10 @@ TEST(NameList, ThirtiethDrawingIsTheSafetySave) {
     EXPECT_TRUE(r.s.safety_save_requested);
     EXPECT_EQ(r.s.redisplay_count, 30);
     EXPECT_EQ(r.term.keys_left(), 1u);
+    // Nothing of the list: the cleared screen with the notice.
+    EXPECT_EQ(r.con.text_at(1, 10, 37), " Security measure - work being saved ");
+    EXPECT_EQ(r.con.text_at(0, 0, 8), std::string(8, ' '));
+    EXPECT_EQ(r.con.char_at(22, 1), ' ');
 }
 
 TEST(NameList, TwentyEightHomesStillDraw) {
@@ -486,6 +492,20 @@ TEST(NameList, EnterAndTabComeBackToTheSamePage) {
         EXPECT_EQ(r.s.highlighted_entry, 1);
         EXPECT_EQ(r.s.redisplay_count, 1);
     }
+}
+
+TEST(NameList, FinishedPrintRunRestoresTheSamePage) {
+    temp_dir printers;
+    list_rig r(45, 25, 80, {{"KOV_LPT1", printers.file("lpt1")}});
+    ASSERT_TRUE(r.run("{Down}{F2}{F1}{Enter}{F1}{Space}"));
+    EXPECT_NE(read_file(printers.file("lpt1")), "");
+    const auto& before = r.term.waits[1];
+    const auto& after = r.term.last();
+    EXPECT_EQ(after.cells, before.cells);
+    expect_parked(r, after);
+    EXPECT_TRUE(r.s.full_redraw_pending);
+    EXPECT_EQ(r.s.highlighted_entry, 1);
+    EXPECT_EQ(r.s.redisplay_count, 1);
 }
 
 TEST(NameList, AbandonedPrintMenuDrawsTheListAgain) {
