@@ -18,13 +18,13 @@
 namespace {
 
 // Keys of the list screen, the entry form and the boxes; the last one is a hang-up.
-const char* const keys[] = {
+const char* const session_keys[] = {
     "{Down}", "{Down}", "{Up}", "{Left}", "{Right}", "{PgDn}", "{Home}", "{Enter}", "{Enter}", "{F1}", "{F3}",
     "{Tab}", "{Ins}", "{Del}", "{F5}", "{F6}", "{Esc}", "{BS}", "{Space}", "{F9}", "{F10}", "a", "s", "m",
     "1", "9", "@", "{HUP}",
 };
 
-std::string read_all(const std::string& path) {
+std::string file_or_missing(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return "<missing>";
     std::string out;
@@ -36,10 +36,10 @@ std::string read_all(const std::string& path) {
 }
 
 // The run works in a directory of its own, removed when the fuzzer ends.
-const std::string& work_file() {
+const std::string& book_file() {
     static const std::string name = [] {
         static char dir[] = "/tmp/kov-fuzz-XXXXXX";
-        if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+        if (!mkdtemp(dir)) std::abort();
         std::atexit([] {
             std::error_code ec;
             std::filesystem::remove_all(dir, ec);
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t key_count = size ? std::min<size_t>(data[size - 1] % 101, size - 1) : 0;
     const size_t file_size = size ? size - 1 - key_count : 0;
     const std::string old_bytes(reinterpret_cast<const char*>(data), file_size);
-    const std::string& name = work_file();
+    const std::string& name = book_file();
     {
         std::FILE* f = std::fopen(name.c_str(), "wb");
         if (!f) std::abort();
@@ -66,13 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     scripted_terminal term;
     term.keep_waits = 1;
-    for (size_t i = 0; i < key_count; ++i) term.add_keys(keys[data[file_size + i] % std::size(keys)]);
+    for (size_t i = 0; i < key_count; ++i) term.add_keys(session_keys[data[file_size + i] % std::size(session_keys)]);
     const int status = run_kov({name}, environment{}, term);
     oracle::check(status == 0 || status == 125, "kov ended with a status other than 0 (or 125, keys used up)");
 
     auto before = std::make_unique<address_store>();
     const bool damaged = bool(parse_address_file(old_bytes, *before));
-    const std::string after = read_all(name);
+    const std::string after = file_or_missing(name);
     if (damaged || status == 125) {
         oracle::check(after == old_bytes, "the file changed although nothing was saved");
         return 0;

@@ -15,13 +15,16 @@
 #define LLVMFuzzerTestOneInput fuzz_kovset_session
 #include "fuzz/kovset_session.cpp"
 #undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput fuzz_kov_session
+#include "fuzz/kov_session.cpp"
+#undef LLVMFuzzerTestOneInput
 
 namespace {
 
 std::vector<std::filesystem::path> fuzz_inputs() {
     const auto fuzz_dir = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "fuzz";
     std::vector<std::filesystem::path> files;
-    for (const char* sub : {"corpus", "corpus_kovset_session", "regressions"}) {
+    for (const char* sub : {"corpus", "corpus_kovset_session", "corpus_kov_session", "regressions"}) {
         std::error_code ec;
         for (const auto& f : std::filesystem::directory_iterator(fuzz_dir / sub, ec))
             if (f.is_regular_file()) files.push_back(f.path());
@@ -48,5 +51,6 @@ TEST(FuzzReplay, EveryCorpusAndRegressionInputKeepsTheInvariants) {
         EXPECT_EQ(fuzz_kov_loader(data, bytes.size()), 0);
         EXPECT_EQ(fuzz_kovset_reader(data, bytes.size()), 0);
         EXPECT_EQ(fuzz_kovset_session(data, bytes.size()), 0);
+        EXPECT_EQ(fuzz_kov_session(data, bytes.size()), 0);
     }
 }
