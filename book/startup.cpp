@@ -25,6 +25,14 @@ std::string count_text(int count) {
     return buffer;
 }
 
+// A text with one blank on either side, as the message lines show it.
+std::string with_blanks(std::string_view text) {
+    std::string out(1, ' ');
+    out.append(text);
+    out += ' ';
+    return out;
+}
+
 void clear(session& s) { s.con.clear_screen(s.con.screen_rows, s.con.screen_columns); }
 
 bool nothing_changed(const session& s) { return s.added_count == 0 && s.edited_count == 0 && s.deleted_count == 0; }
@@ -126,8 +134,8 @@ void ask_after_failed_save(session& s, const file_failure& failure) {
     for (;;) {
         con.scroll_window(top, 0, con.screen_rows, con.screen_columns - 1, 0, 6, 7);
         con.put_text_at(top, left, s.message_colour, " The names could not be saved to file ");
-        con.put_text_at(top + 1, left, s.message_colour, " " + s.data_file_name + " ");
-        con.put_text_at(top + 2, left, s.message_colour, " " + failure.reason() + " ");
+        con.put_text_at(top + 1, left, s.message_colour, with_blanks(s.data_file_name));
+        con.put_text_at(top + 2, left, s.message_colour, with_blanks(failure.reason()));
         con.put_text_at(top + 3, left, s.message_colour, " The file is as it was; the names are still held here. ");
         con.put_text_at(top + 5, left, s.menu_colour, " Press R to try again, or N to save to another file ");
         int key = con.read_key();

@@ -71,6 +71,12 @@ TEST(DataFile, HeaderWithoutLeadingBlanksLoadsLikeThePaddedOne) {
     EXPECT_EQ(other->display_colours, (std::array<int16_t, 5>{112, 7, 112, 7, 15}));
     auto packed = load("  0 48 96 31  4 14@");
     EXPECT_EQ(packed->display_colours, default_display_colours);
+    // Each number is at most three characters, a sign included: a longer one goes on
+    // into the next number, as the scan of the header reads it.
+    auto split = load("0 48 96 31 1004@");
+    EXPECT_EQ(split->display_colours, (std::array<int16_t, 5>{48, 96, 31, 100, 4}));
+    auto signed_numbers = load("+0 +48 -1234 5 6@");
+    EXPECT_EQ(signed_numbers->display_colours, (std::array<int16_t, 5>{48, -12, 34, 5, 6}));
 }
 
 TEST(DataFile, EmptyFilesAreEmptyBooksWithTheDefaultColours) {
