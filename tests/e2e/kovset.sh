@@ -35,12 +35,15 @@ written=$(cat "$dir/book.dat")
 [ "${written:0:24}" = "  2  48  96  31   4  14@" ] || tt_fail "kov wrote: $written"
 entries=${written:24}
 
-# The colours kov's pane shows just before TEXT on its row, as "foreground background"
-# SGR numbers (39 and 49 for the terminal's defaults).
+# The colours kov's pane shows just before TEXT (on the first row holding it), as
+# "foreground background" SGR numbers (39 and 49 for the terminal's defaults). tmux sends
+# only the changes, so the state is followed from the top of the capture.
 colours_before() {
-    tt_capture_colour | grep -F -- "$1" | head -1 | awk -v text="$1" '
+    tt_capture_colour | awk -v text="$1" '
+        BEGIN { fg = 39; bg = 49 }
         {
-            line = substr($0, 1, index($0, text) - 1); fg = 39; bg = 49
+            at = index($0, text)
+            line = at ? substr($0, 1, at - 1) : $0
             while (match(line, /\033\[[0-9;]*m/)) {
                 n = split(substr(line, RSTART + 2, RLENGTH - 3), codes, ";")
                 if (n == 0) { n = 1; codes[1] = 0 }
@@ -52,7 +55,7 @@ colours_before() {
                 }
                 line = substr(line, RSTART + RLENGTH)
             }
-            print fg, bg
+            if (at) { print fg, bg; exit }
         }'
 }
 
