@@ -223,16 +223,19 @@ private:
             colours_ = 0;
             return;
         }
-        // The terminal's own colours are never used for the screen: every cell names its
-        // colour pair, pair 0 is left to the terminal.
-        use_default_colors();
-        if (colours_ == 16 && COLOR_PAIRS <= 16 * 15) colours_ = 8;  // too few pairs for 16 colours
+        if (colours_ == 16 && COLOR_PAIRS < 16 * 15 + 1) colours_ = 8;  // too few pairs for 16 colours
         int n = colours_;
-        if (COLOR_PAIRS <= n * (n - 1)) {
+        if (COLOR_PAIRS < n * (n - 1) + 1) {
             colours_ = 0;
             return;
         }
-        colours_on_colour_ = COLOR_PAIRS > n * n;  // else only pairs of two different colours
+        // The terminal's own colours are never used for the screen: every cell names its
+        // colour pair, and pair 0 is left to the terminal, except where the pairs just suffice
+        // for every combination (64 on 8 colours): there pair 0 is black on black.
+        colours_on_colour_ = COLOR_PAIRS >= n * n;
+        first_pair_ = COLOR_PAIRS > n * n ? 1 : 0;
+        if (first_pair_ == 0) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+        else use_default_colors();
         colours_ready_ = true;
         for (int bg = 0; bg < n; ++bg)
             for (int fg = 0; fg < n; ++fg) {
@@ -241,12 +244,12 @@ private:
             }
     }
 
-    // The pair of foreground and background ANSI colours. With pairs to spare every
-    // combination has one; with 64 pairs on 8 colours (xterm), the eight combinations of a
-    // colour on itself are drawn as blanks on that background and need no pair of their own.
+    // The pair of foreground and background ANSI colours. With pairs enough every
+    // combination has one; with fewer, the combinations of a colour on itself are drawn
+    // as blanks on that background and need no pair of their own.
     int pair_number(int fg, int bg) const {
         int n = colours_;
-        if (colours_on_colour_) return 1 + fg + n * bg;
+        if (colours_on_colour_) return first_pair_ + fg + n * bg;
         if (fg == bg) return -1;
         int index = bg * (n - 1) + (fg < bg ? fg : fg - 1);
         return 1 + index;
@@ -260,7 +263,14 @@ private:
         if (l.reverse) d.attrs |= A_REVERSE;
         if (l.blink) d.attrs |= A_BLINK;
         d.blank = l.invisible;
-        if (l.fg >= 0) {
+        // A_PROTECT shows nothing on the terminals of today (their sgr ignores it), but keeps
+        // ncurses from erasing blanks with the current background instead of sending them:
+        // a terminal keeps no foreground for erased cells, and every cell is to show both
+        // its colours.
+        if (colours_ready_) d.attrs |= A_PROTECT;
+        if (l.fg < 0 && colours_ready_ && first_pair_ == 0) {
+            d.pair = short(pair_number(7, 0));  // pair 0 is black on black: grey on black
+        } else if (l.fg >= 0) {
             int p = pair_number(l.fg, l.bg);
             if (p < 0) {
                 // A colour on itself: a blank on that background (any other foreground).
@@ -358,9 +368,11 @@ private:
         notice_shown_ = false;
         size_t count = size_t(img.rows) * size_t(img.columns);
         if (full_) {
+            // A plain background: characters of pair 0 keep it (ncurses gives a character of
+            // pair 0 the background's pair), and no cell of the screen equals it.
             cchar_t background;
             wchar_t sp[2] = {L' ', 0};
-            setcchar(&background, sp, looks_[0x07].attrs, looks_[0x07].pair, nullptr);
+            setcchar(&background, sp, A_NORMAL, 0, nullptr);
             wbkgrndset(stdscr, &background);
             werase(stdscr);
             last_.assign(img.cells, img.cells + count);
@@ -465,13 +477,15 @@ private:
         redraw_all();
     }
 
-    // The program ended: its last screen stays, the cursor goes where the shell's prompt
-    // belongs (where the program's cursor is, else below the last line written).
+    // The program ended: its last screen stays, and the shell's prompt comes below it, as
+    // the DOS command interpreter puts it: on the line after the program's cursor (a line
+    // break where the cursor is), or below the last line written when the cursor is parked.
     void leave_last_screen() {
         int rows = std::min(last_rows_, LINES);
         int row = last_cursor_row_, column = last_cursor_column_;
-        bool newline = false;
+        bool newline = true;
         if (row < 0 || row >= rows || column < 0 || column >= std::min(last_columns_, COLS)) {
+            newline = false;
             int last_written = -1;
             for (int r = 0; r < rows; ++r)
                 for (int c = 0; c < last_columns_; ++c) {
@@ -510,6 +524,7 @@ private:
     int colours_ = 0;             // 16, 8, or 0 (monochrome terminal)
     bool colours_ready_ = false;  // colour pairs are set up
     bool colours_on_colour_ = true;
+    int first_pair_ = 1;          // the pair of black on black when every combination has one
     std::array<drawn_look, 256> looks_{};
     bool looks_ready_ = false, looks_mono_ = false, looks_blink_ = false;
     std::array<glyph, 256> glyph_{};
@@ -589,3 +604,4 @@ std::unique_ptr<terminal> open_curses_terminal_on(std::FILE* in, std::FILE* out,
     resizeterm(rows, columns);
     return std::make_unique<curses_terminal>(screen, out, fileno(in), false, env.count("NO_COLOR") == 0);
 }
+
