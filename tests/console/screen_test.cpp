@@ -87,10 +87,17 @@ TEST(Boxes, FrameAndFill) {
         EXPECT_EQ(r.con.attr_at(row, 65), 15);
         EXPECT_EQ(r.con.cell(row, 30), 0x3020);
     }
+    // The cursor stays on the last cell written: the right bar of the row above the bottom.
+    EXPECT_EQ(r.con.cursor_row(), 20);
+    EXPECT_EQ(r.con.cursor_column(), 65);
     rig flat;
     flat.con.draw_box(5, 5, 6, 10, 0x30, 15);
     EXPECT_EQ(flat.con.char_at(5, 5), 218);
     EXPECT_EQ(flat.con.char_at(6, 10), 217);
+    EXPECT_EQ(flat.con.char_at(5, 6), 196);
+    EXPECT_EQ(flat.con.char_at(6, 9), 196);
+    EXPECT_EQ(flat.con.cursor_row(), 6);  // no inner rows: on the bottom-right corner
+    EXPECT_EQ(flat.con.cursor_column(), 10);
 }
 
 TEST(ScreenSave, RestoresCellsButNotTheCursor) {
