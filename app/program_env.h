@@ -25,7 +25,7 @@ inline environment program_environment() {
 // --help and --version print and end the program; any other first argument is a file name.
 inline std::optional<int> early_options(const char* program, const std::vector<std::string>& args) {
     if (args.empty()) return std::nullopt;
-    if (args[0] == "--help" || args[0] == "-h") {
+    if (args[0] == "--help") {
         std::fputs(usage_text(program).c_str(), stdout);
         return 0;
     }
