@@ -140,6 +140,9 @@ public:
         int colours = tigetnum("colors");
         if (has_colors() && colours >= 8) colours_ = colours >= 16 ? 16 : 8;
         if (colours_ && colour_wanted) start_colours();
+        const char* sgr = tigetstr("sgr");
+        protect_is_silent_ = !capability_present("prot") &&
+                             !(sgr && sgr != reinterpret_cast<char*>(-1) && std::strstr(sgr, "%p8"));
         build_glyphs();
     }
 
@@ -263,11 +266,11 @@ private:
         if (l.reverse) d.attrs |= A_REVERSE;
         if (l.blink) d.attrs |= A_BLINK;
         d.blank = l.invisible;
-        // A_PROTECT shows nothing on the terminals of today (their sgr ignores it), but keeps
-        // ncurses from erasing blanks with the current background instead of sending them:
-        // a terminal keeps no foreground for erased cells, and every cell is to show both
+        // A_PROTECT shows nothing on terminals without a protected mode, but keeps ncurses
+        // from erasing blanks with the current background instead of sending them: a
+        // terminal keeps no foreground for erased cells, and every cell is to show both
         // its colours.
-        if (colours_ready_) d.attrs |= A_PROTECT;
+        if (colours_ready_ && protect_is_silent_) d.attrs |= A_PROTECT;
         if (l.fg < 0 && colours_ready_ && first_pair_ == 0) {
             d.pair = short(pair_number(7, 0));  // pair 0 is black on black: grey on black
         } else if (l.fg >= 0) {
@@ -524,6 +527,7 @@ private:
     int colours_ = 0;             // 16, 8, or 0 (monochrome terminal)
     bool colours_ready_ = false;  // colour pairs are set up
     bool colours_on_colour_ = true;
+    bool protect_is_silent_ = false;  // the terminal has no protected mode to switch on
     int first_pair_ = 1;          // the pair of black on black when every combination has one
     std::array<drawn_look, 256> looks_{};
     bool looks_ready_ = false, looks_mono_ = false, looks_blink_ = false;
