@@ -30,6 +30,12 @@ struct run_rig : print_rig {
             if (w.text(row, column, int(text.size())) == text) return true;
         return false;
     }
+    // The first wait that shows the text at (row, column): where the question waited.
+    const screen_snapshot* first(int row, int column, const std::string& text) const {
+        for (const auto& w : term.waits)
+            if (w.text(row, column, int(text.size())) == text) return &w;
+        return nullptr;
+    }
 };
 
 // Labels of the numbered entries `slots`, each followed by the four-line gap.
@@ -446,6 +452,52 @@ TEST(PrintMarkedNames, ADeletedEntrysMarkIsNotPrinted) {
     t.keys("{F3}{OUT}{Enter}1{Enter}");
     print_marked_names(t.s);
     EXPECT_EQ(t.out(), labels({3, 1}));
+}
+
+// Where the cursor waits at each question of both dialogues, on either output path.
+TEST(PrintDialogues, TheCursorAtEveryQuestion) {
+    struct at {
+        int row, column;
+        const char* text;
+        int cursor_row, cursor_column;
+    };
+    const at routine_menu{16, 7, "  -  make telephone directory ", 16, 37};
+    const at destinations{10, 16, " - user-named file or printer  ", 10, 47};
+    const at separation{18, 16, "  -  by single tab   ", 18, 37};
+    const at pitch{10, 16, "  -  17 (e.g. 8.5 point Line Printer)   ", 10, 56};
+    const at prompt{14, 10, "If no printer connected, press Esc  ", 14, 46};
+    const at spaces{17, 10, "How many spaces?", 17, 27};
+    struct {
+        bool marked;
+        const char* keys;
+        std::vector<at> questions;
+    } cases[] = {
+        {false, "{F3}{F3}{OUT}{Enter}{F1}",
+         {routine_menu, destinations, {12, 10, "Enter name of file or printer ", 12, 41}, separation}},
+        {false, "{F5}{F1}{Enter}{F2}", {routine_menu, destinations, prompt, pitch}},
+        {false, "{F2}{Enter}5{Enter}{F2}{Enter}", {spaces, prompt}},
+        {true, "{F3}{OUT}{Enter}1{Enter}",
+         {destinations, {16, 10, "Enter name of file or printer ", 16, 41}, {18, 10, "How many copies of each label?  ", 18, 42}}},
+        {true, "{F1}1{Enter}0{Enter}5{Enter}{Enter}",
+         {{20, 10, "How many leading blank labels (no more than 6)?  ", 20, 59}, spaces,
+          {20, 10, "If no printer connected, press Esc  ", 20, 46}}},
+    };
+    for (bool bios : {false, true}) {
+        for (const auto& c : cases) {
+            marked_rig t({0, 1});
+            t.r.con.use_bios_output = bios;
+            t.keys(c.keys);
+            if (c.marked) print_marked_names(t.s);
+            else print_routine_menu(t.s);
+            EXPECT_EQ(t.term.keys_left(), 0u) << c.keys;
+            for (const at& q : c.questions) {
+                const screen_snapshot* w = t.first(q.row, q.column, q.text);
+                ASSERT_NE(w, nullptr) << bios << " " << c.keys << ": " << q.text;
+                EXPECT_EQ(w->cursor_row, q.cursor_row) << bios << " " << c.keys << ": " << q.text;
+                EXPECT_EQ(w->cursor_column, q.cursor_column) << bios << " " << c.keys << ": " << q.text;
+            }
+        }
+    }
 }
 
 }  // namespace
