@@ -29,6 +29,11 @@ notice_row=$(grep -n "No names on file" <<<"$screen" | head -1 | cut -d: -f1)
 prompt_row=$(grep -n -F "$TT_PROMPT_SHOWN" <<<"$screen" | tail -1 | cut -d: -f1)
 [ -n "$notice_row" ] || tt_fail "kov's last screen vanished when it ended"
 [ -n "$prompt_row" ] && [ "$prompt_row" -ge "$notice_row" ] || tt_fail "the prompt is not below kov's last screen"
+# The cursor was after the question: the prompt starts the next row, the question stays whole.
+question_row=$(grep -n "Press Ins to add name or Esc to exit to DOS" <<<"$screen" | head -1 | cut -d: -f1)
+[ "$(sed -n "${question_row}p" <<<"$screen")" = "         Press Ins to add name or Esc to exit to DOS" ] ||
+    tt_fail "the prompt went onto the row of the question"
+[ "$prompt_row" = $((question_row + 1)) ] || tt_fail "the prompt is on row $prompt_row, not below the question"
 read -r _ _ cursor_visible <<<"$(tt_cursor)"
 [ "$cursor_visible" = 1 ] || tt_fail "kov left the cursor hidden"
 
