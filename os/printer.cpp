@@ -97,6 +97,13 @@ printer_route route_for_device(std::string_view device, const environment& env) 
 }
 
 std::unique_ptr<print_output> print_output::open_file(const std::string& path, bool append) {
+    // A file that nobody may write to is read-only: it is left as it is, also for a user
+    // (root) whom the system would let open it anyway.
+    struct stat st;
+    if (!path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
+        errno = EACCES;
+        return nullptr;
+    }
     std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), append ? "ab" : "wb");
     if (!f) {
         if (path.empty()) errno = ENOENT;

@@ -178,6 +178,17 @@ TEST(PrinterOutput, ATypedNameIsAFileOrADeviceNeverACommand) {
     EXPECT_FALSE(open_named_output(dir.path.string(), {}));
 }
 
+TEST(PrinterOutput, AReadOnlyFileIsNotOpenedEvenForRoot) {
+    temp_dir dir;
+    std::string name = dir.file("locked.txt");
+    write_file(name, "kept");
+    ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+    EXPECT_FALSE(open_named_output(name, {}));
+    EXPECT_FALSE(open_printer("LPT1", {{"KOV_LPT1", name}}));
+    EXPECT_EQ(read_file(name), "kept");
+    ::chmod(name.c_str(), 0644);
+}
+
 TEST(PrinterOutput, AWriteFailureIsReported) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     auto out = open_printer("PRN", {{"KOV_PRN", "/dev/full"}});
