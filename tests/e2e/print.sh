@@ -47,6 +47,32 @@ tt_wait_for "Smith" || tt_fail "list not back"
 printf 'Smith  Anna %s555 1234 \r\nLee  Bo %s555 9876 \r\n' "$(printf '.%.0s' $(seq 29))" "$(printf '.%.0s' $(seq 33))" >"$dir/lpt1.expected"
 expect_file "$dir/lpt1.out" "$dir/lpt1.expected" "telephone directory"
 
+# F2, F2 (laser labels) filtered by "Leeds" with 21 leading spaces, to LPT1 (a file, so the
+# job is added to it): the one matching label, its gap and the closing form feed.
+tt_keys F2
+tt_wait_for "Select desired routine" || tt_fail "no routine menu for laser labels"
+tt_keys F2
+tt_wait_for "Enter string (or press Enter)" || tt_fail "no filter question"
+[ "$(tt_cursor)" = "42 10 1" ] || tt_fail "cursor at the filter question: $(tt_cursor)"
+tt_type "Leeds"
+tt_keys Enter
+tt_wait_for "How many spaces?" || tt_fail "no leading-spaces question"
+tt_row 10 | grep -qF "Enter string (or press Enter)   Leeds" || tt_fail "filter question gone"
+tt_type "21"
+tt_keys Enter
+tt_wait_for "Where do you want to send the output?" || tt_fail "no destination menu for laser labels"
+tt_wait_gone "How many spaces?" || tt_fail "work area not blanked"
+tt_keys F1
+tt_wait_for "Ensure printer 1 is on and press ENTER." || tt_fail "no printer-ready prompt for laser labels"
+[ "$(tt_cursor)" = "46 14 1" ] || tt_fail "cursor at the printer-ready prompt: $(tt_cursor)"
+tt_keys Space
+tt_wait_gone "Ensure printer 1" || tt_fail "prompt stayed (laser labels)"
+tt_wait_for "Smith" || tt_fail "list not back after laser labels"
+n=$(printf '%21s' '')
+printf '%sBo Lee \r\n%s2 Low Rd \r\n%sLeeds \r\n%s \r\n%sLS1 1AA \r\n\r\n\r\n\r\n\r\n\f' "$n" "$n" "$n" "$n" "$n" \
+    >>"$dir/lpt1.expected"
+expect_file "$dir/lpt1.out" "$dir/lpt1.expected" "filtered laser labels"
+
 # Mark Lee (Down, F3), F4, F3 with a file name, 2 copies.
 tt_keys Down F3
 tt_keys F4
