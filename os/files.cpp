@@ -1,5 +1,11 @@
 #include "os/files.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 std::string system_reason(int error_number) { return std::strerror(error_number); }
+
+bool is_read_only_file(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+}

@@ -4,3 +4,7 @@
 
 // The system's reason for the last failure (errno), as a sentence fragment.
 std::string system_reason(int error_number);
+
+// A regular file that nobody may write to (no write permission bit at all). Such a file is
+// left alone also by a user (root) whom the system would let open it for writing.
+bool is_read_only_file(const std::string& path);

@@ -122,7 +122,9 @@ next_step export_ascii(session& s) {
     say(s, r + 4, c, "Enter name of file to write ");
     con.set_cursor(r + 5, c);
     std::string name = con.read_line(2 * MAX_FILE_NAME);
-    std::FILE* file = name.size() <= MAX_FILE_NAME && !name.empty() ? std::fopen(name.c_str(), "ab") : nullptr;
+    // A read-only file stays as it is, also for root, whom the system would let append.
+    bool may_open = !name.empty() && name.size() <= MAX_FILE_NAME && !is_read_only_file(name);
+    std::FILE* file = may_open ? std::fopen(name.c_str(), "ab") : nullptr;
     if (file) {
         say(s, r + 6, c, "Writing file ...");
         int error = write_records(s, file, [&](const address_entry& e) { return ascii_record(e, delimiter); });
@@ -138,7 +140,8 @@ next_step export_ascii(session& s) {
 next_step export_dbase(session& s) {
     auto [r, c] = open_frame(s);
     s.con.set_cursor(r, c);
-    std::FILE* file = std::fopen("KOVBASE.TXT", "wb");
+    const std::string name = "KOVBASE.TXT";
+    std::FILE* file = is_read_only_file(name) ? nullptr : std::fopen(name.c_str(), "wb");
     if (file) {
         say(s, r + 1, c, "Writing file KOVBASE.TXT...");
         int error = write_records(s, file, dbase_record);

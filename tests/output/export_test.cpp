@@ -145,8 +145,10 @@ TEST(ExportAscii, FilesThatCannotBeOpened) {
     temp_dir dir;
     inside_dir in(dir.path);
     fs::create_directory(dir.path / "adir");
+    write_file("readonly", "kept");
+    fs::permissions("readonly", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     std::string long_name(64, 'n');
-    for (const std::string& name : {std::string("adir"), long_name, std::string("")}) {
+    for (const std::string& name : {std::string("adir"), long_name, std::string(""), std::string("readonly")}) {
         SCOPED_TRACE(name);
         export_rig r;
         r.term.add_keys("z" + name + "{Enter}x");
@@ -159,6 +161,7 @@ TEST(ExportAscii, FilesThatCannotBeOpened) {
     }
     EXPECT_FALSE(file_exists(long_name));
     EXPECT_TRUE(fs::is_empty(dir.path / "adir"));
+    EXPECT_EQ(read_file("readonly"), "kept");  // also when the tests run as root
 }
 
 TEST(ExportAscii, AWriteFailureIsReportedWithTheReason) {
@@ -200,19 +203,28 @@ TEST(ExportDbase, TheSecondExportReplacesTheFirstAndTildesStayAsTheyAre) {
 }
 
 TEST(ExportDbase, KovbaseThatCannotBeOverwritten) {
-    temp_dir dir;
-    inside_dir in(dir.path);
-    fs::create_directory("KOVBASE.TXT");
-    export_rig r;
-    r.term.add_keys("x");
-    export_dbase(r.s);
-    ASSERT_EQ(r.term.waits.size(), 1u);
-    const screen_snapshot& w = r.term.last();
-    EXPECT_EQ(w.text(9, 17, 38), "File KOVBASE.TXT cannot be overwritten");
-    EXPECT_EQ(w.text(10, 17, 13), "Press any key");
-    EXPECT_EQ(w.attr(9, 17), 96);
-    EXPECT_TRUE(fs::is_empty("KOVBASE.TXT"));
-    r.expect_restored();
+    for (bool directory : {true, false}) {
+        SCOPED_TRACE(directory ? "a directory" : "a read-only file");
+        temp_dir dir;
+        inside_dir in(dir.path);
+        if (directory) {
+            fs::create_directory("KOVBASE.TXT");
+        } else {
+            write_file("KOVBASE.TXT", "kept");
+            fs::permissions("KOVBASE.TXT", fs::perms::owner_read);
+        }
+        export_rig r;
+        r.term.add_keys("x");
+        export_dbase(r.s);
+        ASSERT_EQ(r.term.waits.size(), 1u);
+        const screen_snapshot& w = r.term.last();
+        EXPECT_EQ(w.text(9, 17, 38), "File KOVBASE.TXT cannot be overwritten");
+        EXPECT_EQ(w.text(10, 17, 13), "Press any key");
+        EXPECT_EQ(w.attr(9, 17), 96);
+        if (directory) EXPECT_TRUE(fs::is_empty("KOVBASE.TXT"));
+        else EXPECT_EQ(read_file("KOVBASE.TXT"), "kept");  // also when the tests run as root
+        r.expect_restored();
+    }
 }
 
 TEST(ExportDbase, AWriteFailureIsReportedWithTheReason) {
