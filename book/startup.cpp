@@ -4,6 +4,7 @@
 
 #include "book/entry_form.h"
 #include "book/name_list.h"
+#include "os/files.h"
 #include "store/data_file.h"
 
 namespace {
@@ -94,7 +95,8 @@ void delete_data_file(const session& s) { remove_plain_file(s.data_file_name); }
     }
     s.data_file_name = name;
 
-    s.load_stream = std::fopen(s.data_file_name.c_str(), "a+e");
+    // A read-only book stays closed also for root, whom the system would let write it.
+    if (!is_read_only_file(s.data_file_name)) s.load_stream = std::fopen(s.data_file_name.c_str(), "a+e");
     if (!s.load_stream) {
         con.console_write("\n\n File " + s.data_file_name + " cannot be opened - may be protected.\n");
         end_program();

@@ -165,7 +165,11 @@ TEST(Startup, FilesThatCannotBeOpenedOrNamed) {
     const std::string long_name = dir.file(std::string(64 - dir.file("").size(), 'n'));
     ASSERT_EQ(long_name.size(), 64u);
     const std::string missing_dir = dir.file("nowhere/book.dat");
+    const std::string read_only = dir.file("locked.dat");
+    write_file(read_only, smith_file);
+    std::filesystem::permissions(read_only, std::filesystem::perms::owner_read);
     const name_case cases[] = {
+        {read_only, false, " File " + read_only + " cannot be opened - may be protected.", ""},
         {missing_dir, false, " File " + missing_dir + " cannot be opened - may be protected.", ""},
         {missing_dir, true, " File " + missing_dir + " cannot be opened - may be protected.", ""},
         {dir.path.string(), false, " File " + dir.path.string() + " cannot be opened - may be protected.", ""},
@@ -186,6 +190,7 @@ TEST(Startup, FilesThatCannotBeOpenedOrNamed) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path / "nowhere"));
+    EXPECT_EQ(read_file(read_only), smith_file);
 }
 
 TEST(Startup, DamagedFilesAreReportedAndLeftAsTheyWere) {
