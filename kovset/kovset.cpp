@@ -41,6 +41,8 @@ std::string read_whole_file(console& con, const std::string& name) {
     auto status = std::filesystem::status(name, ec);
     // Only a plain file is a data file: a device or a pipe is never read, emptied or deleted.
     if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) cannot_open(con, name);
+    // A read-only file is protected also from root, whom the system would let rewrite it.
+    if (is_read_only_file(name)) cannot_open(con, name);
     std::FILE* in = std::fopen(name.c_str(), "a+");
     if (!in) cannot_open(con, name);
     std::rewind(in);

@@ -222,7 +222,10 @@ TEST(Kovset, AnEmptyFileIsDeleted) {
 TEST(Kovset, AFileThatCannotBeOpenedIsReported) {
     temp_dir dir;
     write_file(dir.file("plain"), "x");
-    for (const std::string& name : {dir.file("plain") + "/book.dat", dir.path.string(), std::string("/dev/null")}) {
+    write_file(dir.file("locked"), "  0  48  96  31   4  14@");
+    std::filesystem::permissions(dir.file("locked"), std::filesystem::perms::owner_read);
+    for (const std::string& name : {dir.file("plain") + "/book.dat", dir.path.string(), std::string("/dev/null"),
+                                    dir.file("locked")}) {
         kovset_run k("");
         EXPECT_EQ(k.run({name}), 0);
         EXPECT_TRUE(starts_with(text_from(k.final(), 2), " File " + name + " cannot be opened - may be protected. "))
@@ -230,6 +233,7 @@ TEST(Kovset, AFileThatCannotBeOpenedIsReported) {
         EXPECT_TRUE(k.term.waits.empty());
     }
     EXPECT_EQ(read_file(dir.file("plain")), "x");
+    EXPECT_EQ(read_file(dir.file("locked")), "  0  48  96  31   4  14@");
     EXPECT_TRUE(file_exists("/dev/null"));
 }
 
