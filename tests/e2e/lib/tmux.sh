@@ -37,6 +37,7 @@ tt_require_tmux() {
 
 tt_cleanup() {
     tt_tmux kill-server >/dev/null 2>&1 || true
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$TT_SOCKET"
     [ -n "$TT_TMP" ] && rm -rf "$TT_TMP"
     TT_TMP=""
 }
