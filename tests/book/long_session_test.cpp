@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <random>
 
@@ -53,8 +54,8 @@ std::string table_fault(const session& s) {
     return {};
 }
 
-// The keys a user might press anywhere, weighted; printing and exporting (F2, F4, F7, F8,
-// P, F) are left out, as they write to printers and files of their own.
+// The keys a user might press anywhere, weighted. Printing and exporting are in: the
+// printers are files of the test's directory, where the session also runs.
 std::vector<std::string> random_keys(size_t count, unsigned seed) {
     struct weighted {
         const char* key;
@@ -65,6 +66,7 @@ std::vector<std::string> random_keys(size_t count, unsigned seed) {
         {"{Esc}", 2},   {"{F9}", 1},  {"{F10}", 1},   {"{BS}", 4},   {"{Space}", 3}, {"{End}", 1},  {"{PgUp}", 1},
         {"a", 4},       {"s", 3},     {"m", 3},       {"i", 3},      {"t", 3},      {"h", 3},      {"y", 2},
         {"n", 2},       {"r", 2},     {"1", 2},       {"7", 2},      {"@", 3},      {"é", 1},      {"~", 1},
+        {"{F2}", 2},    {"{F4}", 1},  {"{F7}", 1},    {"{F8}", 1},   {"p", 1},      {"f", 1},      {"2", 1},
     };
     std::vector<int> weights;
     for (const auto& w : table) weights.push_back(w.weight);
@@ -88,12 +90,24 @@ std::unique_ptr<address_store> full_book() {
 
 // One run of kov on the book, as start-up would make it, with the table checked before
 // every key. Returns how many keys it used.
+// Runs the test's sessions in the book's directory, so that typed output names land there.
+struct working_directory {
+    explicit working_directory(const std::filesystem::path& dir) : old(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~working_directory() { std::filesystem::current_path(old); }
+    std::filesystem::path old;
+};
+
 size_t one_session(const std::string& name, const std::vector<std::string>& keys, size_t from, int rows, int columns) {
     checking_terminal term(rows, columns);
     term.keep_waits = 1;
     for (size_t k = from; k < keys.size(); ++k) term.add_keys(keys[k]);
     const size_t offered = keys.size() - from;
-    console con(term, environment{});
+    const std::string dir = std::filesystem::path(name).parent_path().string();
+    // The printers are files; no printer command is looked for (no PATH).
+    console con(term, environment{{"KOV_PRN", dir + "/prn.txt"}, {"KOV_LPT1", dir + "/lpt1.txt"},
+                                  {"KOV_LPT2", dir + "/lpt2.txt"}});
     session s(con);
     term.before_key = [&] {
         if (std::string fault = table_fault(s); !fault.empty())
@@ -150,6 +164,7 @@ TEST(LongSession, ThousandsOfRandomKeysOnAFullBook) {
     for (const auto& [seed, rows, columns] : runs) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(rows) + " rows");
         temp_dir dir;
+        working_directory in_dir(dir.path);
         const std::string name = dir.file("book.dat");
         const std::vector<std::string> keys = random_keys(2500, seed);
         const auto started = std::chrono::steady_clock::now();
