@@ -1,6 +1,7 @@
-// kov run from start to end on any file with any keys (printing and exporting left out:
-// F2, F4, F7, F8, P and F reach printers and files of their own): it never crashes, a damaged file is
-// never touched, and a book ends as a file that reads back, or deleted when emptied.
+// kov run from start to end on any file with any keys: it never crashes, a damaged file
+// is never touched, and a book ends as a file that reads back, or deleted when emptied.
+// The run works in a directory of its own, where the printers are files and typed
+// output names land.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -21,7 +22,7 @@ namespace {
 const char* const session_keys[] = {
     "{Down}", "{Down}", "{Up}", "{Left}", "{Right}", "{PgDn}", "{Home}", "{Enter}", "{Enter}", "{F1}", "{F3}",
     "{Tab}", "{Ins}", "{Del}", "{F5}", "{F6}", "{Esc}", "{BS}", "{Space}", "{F9}", "{F10}", "a", "s", "m",
-    "1", "9", "@", "{HUP}",
+    "1", "9", "@", "{HUP}", "{F2}", "{F4}", "{F7}", "{F8}", "p", "f", "2", "y", "n",
 };
 
 std::string file_or_missing(const std::string& path) {
@@ -39,7 +40,7 @@ std::string file_or_missing(const std::string& path) {
 const std::string& book_file() {
     static const std::string name = [] {
         static char dir[] = "/tmp/kov-fuzz-XXXXXX";
-        if (!mkdtemp(dir)) std::abort();
+        if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
         std::atexit([] {
             std::error_code ec;
             std::filesystem::remove_all(dir, ec);
@@ -67,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scripted_terminal term;
     term.keep_waits = 1;
     for (size_t i = 0; i < key_count; ++i) term.add_keys(session_keys[data[file_size + i] % std::size(session_keys)]);
-    const int status = run_kov({name}, environment{}, term);
+    const std::string dir = name.substr(0, name.rfind('/'));
+    const environment env{{"KOV_PRN", dir + "/prn"}, {"KOV_LPT1", dir + "/lpt1"}, {"KOV_LPT2", dir + "/lpt2"}};
+    const int status = run_kov({name}, env, term);
     oracle::check(status == 0 || status == 125, "kov ended with a status other than 0 (or 125, keys used up)");
 
     auto before = std::make_unique<address_store>();
@@ -77,6 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         oracle::check(after == old_bytes, "the file changed although nothing was saved");
         return 0;
     }
+    // What the run printed and exported is not kept from one input to the next.
+    for (const auto& f : std::filesystem::directory_iterator(dir))
+        if (f.path() != name) std::filesystem::remove(f.path());
     if (after == "<missing>") return 0;  // the book was emptied (or was empty) and deleted
     auto now = std::make_unique<address_store>();
     oracle::check(!parse_address_file(after, *now), "the saved file does not read back");

@@ -43,6 +43,7 @@ std::string contents(const std::filesystem::path& p) {
 
 TEST(FuzzReplay, EveryCorpusAndRegressionInputKeepsTheInvariants) {
     auto files = fuzz_inputs();
+    const auto cwd = std::filesystem::current_path();  // kov's run works in a directory of its own
     ASSERT_GE(files.size(), 10u) << "the seed corpus is missing";
     for (const auto& f : files) {
         SCOPED_TRACE(f.string());
@@ -53,4 +54,5 @@ TEST(FuzzReplay, EveryCorpusAndRegressionInputKeepsTheInvariants) {
         EXPECT_EQ(fuzz_kovset_session(data, bytes.size()), 0);
         EXPECT_EQ(fuzz_kov_session(data, bytes.size()), 0);
     }
+    std::filesystem::current_path(cwd);
 }
