@@ -5,6 +5,7 @@
 #include <string>
 
 #include "book/list_state.h"
+#include "console/cp437.h"
 #include "console/screen.h"
 #include "os/file_replace.h"
 #include "output/output_state.h"
@@ -27,7 +28,13 @@ struct session : address_store, list_state, output_state {
     console& con;
 
     // Start-up
-    std::string data_file_name;  // at most 63 characters
+    std::string data_file_name;  // as shown and typed (code page 437), at most 63 characters
+    std::string data_file_path;  // the same name as the file system spells it (UTF-8)
+    // Names the data file by its typed (code page 437) name.
+    void name_data_file(const std::string& typed) {
+        data_file_name = typed;
+        data_file_path = cp437_to_utf8(typed);
+    }
     bool file_colours_forced = false;
     bool safety_save_requested = false;
     std::FILE* load_stream = nullptr;  // the data file, open in append-update mode for the whole run

@@ -4,6 +4,7 @@
 
 #include "book/entry_form.h"
 #include "book/name_list.h"
+#include "console/cp437.h"
 #include "os/files.h"
 #include "store/data_file.h"
 
@@ -38,7 +39,7 @@ void clear(session& s) { s.con.clear_screen(s.con.screen_rows, s.con.screen_colu
 
 bool nothing_changed(const session& s) { return s.added_count == 0 && s.edited_count == 0 && s.deleted_count == 0; }
 
-void delete_data_file(const session& s) { remove_plain_file(s.data_file_name); }
+void delete_data_file(const session& s) { remove_plain_file(s.data_file_path); }
 
 // Too large a screen: the refusal, before anything is asked or opened.
 [[noreturn]] void refuse_screen_size(session& s) {
@@ -79,12 +80,15 @@ void delete_data_file(const session& s) { remove_plain_file(s.data_file_name); }
     s.added_count = s.deleted_count = s.edited_count = s.redisplay_count = 0;
     con.setup_screen_save(con.video_mode, con.screen_rows, con.screen_columns);
 
+    // Names on the screen are code page 437 text; the file system spells them in UTF-8.
     std::string name;
     if (!args.empty()) {
-        name = args[0];
+        name = utf8_to_cp437(args[0], nullptr, '?');
+        s.data_file_path = args[0];
     } else {
         con.console_write("Enter name of file wanted ... ");
         name = con.read_line(TYPED_NAME_LIMIT);
+        s.data_file_path = cp437_to_utf8(name);
     }
     clear(s);
     if (name.size() > MAX_FILE_NAME) {
@@ -96,7 +100,7 @@ void delete_data_file(const session& s) { remove_plain_file(s.data_file_name); }
     s.data_file_name = name;
 
     // A read-only book stays closed also for root, whom the system would let write it.
-    if (!is_read_only_file(s.data_file_name)) s.load_stream = std::fopen(s.data_file_name.c_str(), "a+e");
+    if (!is_read_only_file(s.data_file_path)) s.load_stream = std::fopen(s.data_file_path.c_str(), "a+e");
     if (!s.load_stream) {
         con.console_write("\n\n File " + s.data_file_name + " cannot be opened - may be protected.\n");
         end_program();
@@ -149,7 +153,7 @@ void ask_after_failed_save(session& s, const file_failure& failure) {
         con.put_text_at(top + 7, left, s.entry_colour, " Save to file: ");
         std::string other = con.read_line(MAX_FILE_NAME);
         if (other.empty()) continue;
-        s.data_file_name = other;
+        s.name_data_file(other);
         return;
     }
 }
@@ -157,7 +161,7 @@ void ask_after_failed_save(session& s, const file_failure& failure) {
 // Rewrites the data file, asking the user after each failure until it is saved.
 void rewrite_data_file(session& s) {
     bool failed = false;
-    while (auto failure = write_address_file(s.data_file_name, s, &s.save_faults)) {
+    while (auto failure = write_address_file(s.data_file_path, s, &s.save_faults)) {
         failed = true;
         ask_after_failed_save(s, *failure);
     }
@@ -208,7 +212,7 @@ void save_and_exit(session& s) {
 }
 
 std::vector<std::string> emergency_file_names(const session& s) {
-    const std::string& name = s.data_file_name;
+    const std::string& name = s.data_file_path;
     size_t slash = name.find_last_of('/');
     std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
     std::vector<std::string> names = {name + ".saved"};
@@ -228,7 +232,7 @@ std::optional<std::string> save_after_hangup(session& s) {
         return "";
     }
     if (nothing_changed(s)) return "";
-    if (!write_address_file(s.data_file_name, s, &s.save_faults)) return s.data_file_name;
+    if (!write_address_file(s.data_file_path, s, &s.save_faults)) return s.data_file_path;
     for (const std::string& name : emergency_file_names(s))
         if (!write_address_file(name, s, &s.save_faults)) return name;
     return std::nullopt;

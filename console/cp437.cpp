@@ -115,13 +115,17 @@ std::vector<char32_t> utf8_decode(std::string_view text) {
     return out;
 }
 
-std::string utf8_to_cp437(std::string_view text, bool* all_mapped) {
+std::string utf8_to_cp437(std::string_view text, bool* all_mapped, char replacement) {
     std::string out;
     bool ok = true;
     for (char32_t cp : utf8_decode(text)) {
         auto code = unicode_to_cp437(cp);
-        if (code) out += char(*code);
-        else ok = false;
+        if (code) {
+            out += char(*code);
+        } else {
+            ok = false;
+            if (replacement) out += replacement;
+        }
     }
     if (all_mapped) *all_mapped = ok;
     return out;

@@ -15,5 +15,6 @@ std::optional<uint8_t> unicode_to_cp437(char32_t cp);
 std::string utf8_encode(char32_t cp);
 std::vector<char32_t> utf8_decode(std::string_view text);  // malformed bytes become U+FFFD
 std::string cp437_to_utf8(std::string_view text);
-// Characters the code page lacks are dropped and *all_mapped set to false.
-std::string utf8_to_cp437(std::string_view text, bool* all_mapped = nullptr);
+// Characters the code page lacks are dropped (or replaced by `replacement` when it is not 0)
+// and *all_mapped set to false.
+std::string utf8_to_cp437(std::string_view text, bool* all_mapped = nullptr, char replacement = 0);

@@ -117,7 +117,7 @@ size_t one_session(const std::string& name, const std::vector<std::string>& keys
     con.display_adapter = int16_t(con.detect_adapter());
     con.set_blink(0);
     con.setup_screen_save(con.video_mode, con.screen_rows, con.screen_columns);
-    s.data_file_name = name;
+    s.name_data_file(name);
     s.load_stream = std::fopen(name.c_str(), "a+");
     EXPECT_TRUE(s.load_stream);
     EXPECT_FALSE(load_address_file(s.load_stream, s));

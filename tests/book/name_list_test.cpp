@@ -28,7 +28,7 @@ std::string downs(int n) {
 struct list_rig : test_rig {
     list_rig(int entries, int rows = 25, int columns = 80, environment env = {})
         : test_rig(rows, columns, true, std::move(env)) {
-        s.data_file_name = dir.file("book.dat");
+        s.name_data_file(dir.file("book.dat"));
         for (int i = 0; i < entries; ++i) add(make_entry(last_of(i), "A"));
     }
     // Runs the list screen on the keys until they run out (true) or the program ends (false).

@@ -19,7 +19,7 @@ struct saved_book {
     saved_book() {
         name = dir.file("book.dat");
         write_file(name, smith_file);
-        r.s.data_file_name = name;
+        r.s.name_data_file(name);
         EXPECT_FALSE(parse_address_file(smith_file, r.s));
         r.s.book_loaded = true;
     }
@@ -198,7 +198,7 @@ TEST(SaveAfterHangUp, AFailedRewriteGoesToAnEmergencyCopy) {
 
     // When the directory cannot take it either, the copy goes to the home directory.
     test_rig r(25, 80, true, {{"HOME", b.dir.path.string()}, {"TMPDIR", "/nonexistent"}});
-    r.s.data_file_name = "/nonexistent/dir/book.dat";
+    r.s.name_data_file("/nonexistent/dir/book.dat");
     r.s.book_loaded = true;
     r.s.added_count = 1;
     r.add(make_entry("Jones", "Ann"));
@@ -208,7 +208,7 @@ TEST(SaveAfterHangUp, AFailedRewriteGoesToAnEmergencyCopy) {
                                                                     "/nonexistent/book.dat.saved"}));
     // Nowhere to write at all: the caller is told.
     test_rig lost(25, 80, true, {{"TMPDIR", "/nonexistent"}});
-    lost.s.data_file_name = "/nonexistent/book.dat";
+    lost.s.name_data_file("/nonexistent/book.dat");
     lost.s.book_loaded = true;
     lost.s.added_count = 1;
     lost.add(make_entry("Jones", "Ann"));

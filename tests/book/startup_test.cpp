@@ -275,3 +275,25 @@ TEST(Startup, ScriptRunningOutEndsWith125) {
     EXPECT_TRUE(run.term.ended);
     EXPECT_TRUE(file_exists(name)) << "nothing is decided without a key";
 }
+
+TEST(Startup, NamesOutsideAsciiAreShownInTheCodePageAndSpelledInUtf8OnDisk) {
+    temp_dir dir;
+    // Typed: "é" arrives as its code page character and names the file in UTF-8.
+    {
+        kov_run run;
+        run.start({}, dir.file("café.dat") + "{Enter}{Esc}");
+        EXPECT_TRUE(run.term.waits.back().text(10, 12, 18) == "No names on file  ");
+        EXPECT_EQ(run.term.waits.back().text(10, 30, int(dir.file("caf").size()) + 5),
+                  dir.file("caf") + "\x82.dat");
+        EXPECT_FALSE(file_exists(dir.file("café.dat"))) << "Esc on an empty book deletes it again";
+    }
+    // Given: a UTF-8 argument opens that file and shows its name in the code page.
+    const std::string given = dir.file("Müller.dat");
+    write_file(given, smith_file);
+    kov_run run;
+    run.start({given}, "{Del}{Esc}");
+    EXPECT_EQ(run.term.waits[0].text(0, 0, int(dir.file("M").size()) + 13), dir.file("M") + "\x81ller.dat has");
+    // Deleting the only entry empties the book: the file of that spelling is deleted.
+    EXPECT_FALSE(file_exists(given));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 0) << "no file in another spelling";
+}

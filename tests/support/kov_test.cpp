@@ -13,7 +13,7 @@ test_rig::test_rig(int rows, int columns, bool colour, environment env)
     con.display_adapter = int16_t(con.detect_adapter());
     con.setup_screen_save(con.video_mode, con.screen_rows, con.screen_columns);
     put_colours_in_effect(s);
-    s.data_file_name = "test.dat";
+    s.name_data_file("test.dat");
 }
 
 address_entry make_entry(const std::string& last, const std::string& first, const std::string& a1,
