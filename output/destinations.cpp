@@ -1,5 +1,7 @@
 #include "output/destinations.h"
 
+#include "console/cp437.h"
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -118,7 +120,9 @@ std::optional<int> choose_destination(session& s, int name_row) {
 bool open_output(session& s, int first_error_row, int second_error_row, bool blank_after_prompt) {
     console& con = s.con;
     s.output_stream.reset();
-    if (s.output_name.size() <= MAX_FILE_NAME) s.output_stream = open_named_output(s.output_name, con.env());
+    // A typed name is code page 437 text; the file system spells it in UTF-8.
+    if (s.output_name.size() <= MAX_FILE_NAME)
+        s.output_stream = open_named_output(cp437_to_utf8(s.output_name), con.env());
     if (s.output_stream) return true;
     con.put_text_at(first_error_row, 15, s.message_colour, " File or subdirectory with that name already ");
     con.put_text_at(second_error_row, 15, s.message_colour, " exists and cannot be overwritten.           ");

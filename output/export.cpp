@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/cp437.h"
 #include "os/files.h"
 
 namespace {
@@ -123,8 +124,10 @@ next_step export_ascii(session& s) {
     con.set_cursor(r + 5, c);
     std::string name = con.read_line(2 * MAX_FILE_NAME);
     // A read-only file stays as it is, also for root, whom the system would let append.
-    bool may_open = !name.empty() && name.size() <= MAX_FILE_NAME && !is_read_only_file(name);
-    std::FILE* file = may_open ? std::fopen(name.c_str(), "ab") : nullptr;
+    // A typed name is code page 437 text; the file system spells it in UTF-8.
+    const std::string path = cp437_to_utf8(name);
+    bool may_open = !name.empty() && name.size() <= MAX_FILE_NAME && !is_read_only_file(path);
+    std::FILE* file = may_open ? std::fopen(path.c_str(), "ab") : nullptr;
     if (file) {
         say(s, r + 6, c, "Writing file ...");
         int error = write_records(s, file, [&](const address_entry& e) { return ascii_record(e, delimiter); });

@@ -68,6 +68,14 @@ TEST(ExportAscii, LowerZGivesNineLinesAnEntry) {
     r.expect_restored();
 }
 
+TEST(ExportAscii, ATypedNameOutsideAsciiIsSpelledInUtf8OnDisk) {
+    temp_dir dir;
+    export_rig r;
+    r.term.add_keys("z" + dir.file("Größe.txt") + "{Enter}");
+    export_ascii(r.s);
+    EXPECT_EQ(read_file(dir.file("Größe.txt")), z_export);
+}
+
 TEST(ExportAscii, CommaGivesOneLineEndingInTheLastComma) {
     temp_dir dir;
     export_rig r;
