@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "console/cp437.h"
 #include "kovset/colour_file.h"
 #include "kovset/colour_questions.h"
 #include "os/files.h"
@@ -21,29 +22,39 @@ namespace {
     end_run();
 }
 
-std::string file_name(console& con, const std::vector<std::string>& args) {
+// The file's name as the screen shows it (code page 437) and as the file system spells it (UTF-8).
+struct named_file {
+    std::string name;
+    std::string path;
+};
+
+named_file file_name(console& con, const std::vector<std::string>& args) {
     if (!args.empty()) {
-        if (args[0].size() > max_name_length) {
-            con.console_write("\n\n File name " + args[0] + " is longer than " + std::to_string(max_name_length) +
+        std::string shown = utf8_to_cp437(args[0], nullptr, '?');
+        if (shown.size() > max_name_length) {
+            con.console_write("\n\n File name " + shown + " is longer than " + std::to_string(max_name_length) +
                               " characters.\n");
             end_run();
         }
-        return args[0];
+        return {shown, args[0]};
     }
     con.console_write("\n Enter name of file to be modified (include full path)\n");
     con.console_write("...");
-    return con.read_line(max_name_length);
+    std::string typed = con.read_line(max_name_length);
+    return {typed, cp437_to_utf8(typed)};
 }
 
 // Opens the file as the program always has ("a+": created when missing) and reads it whole.
-std::string read_whole_file(console& con, const std::string& name) {
+std::string read_whole_file(console& con, const named_file& file) {
+    const std::string& name = file.name;
+    const std::string& path = file.path;
     std::error_code ec;
-    auto status = std::filesystem::status(name, ec);
+    auto status = std::filesystem::status(path, ec);
     // Only a plain file is a data file: a device or a pipe is never read, emptied or deleted.
     if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) cannot_open(con, name);
     // A read-only file is protected also from root, whom the system would let rewrite it.
-    if (is_read_only_file(name)) cannot_open(con, name);
-    std::FILE* in = std::fopen(name.c_str(), "a+");
+    if (is_read_only_file(path)) cannot_open(con, name);
+    std::FILE* in = std::fopen(path.c_str(), "a+");
     if (!in) cannot_open(con, name);
     std::rewind(in);
     std::string bytes;
@@ -72,8 +83,9 @@ void edit_colours(console& con, const std::vector<std::string>& args, const kovs
     con.clear_screen(con.screen_rows, con.screen_columns);
     con.use_bios_output = con.use_bios_requested();
 
-    const std::string name = file_name(con, args);
-    const std::string bytes = read_whole_file(con, name);
+    const named_file named = file_name(con, args);
+    const std::string& name = named.name;
+    const std::string bytes = read_whole_file(con, named);
 
     colour_file file;
     read_result read = read_colour_file(bytes, file);
@@ -81,7 +93,7 @@ void edit_colours(console& con, const std::vector<std::string>& args, const kovs
         con.clear_screen(con.screen_rows, con.screen_columns);
         con.console_write("\n\n File " + name + " not found.\n");
         // The open created it when it was missing; through a link, the file it made is the target.
-        std::remove(resolve_links(name).c_str());
+        std::remove(resolve_links(named.path).c_str());
         end_run();
     }
     if (read.status != read_status::ok) {
@@ -102,7 +114,7 @@ void edit_colours(console& con, const std::vector<std::string>& args, const kovs
     }
 
     con.clear_screen(con.screen_rows, con.screen_columns);
-    if (auto failure = replace_file(name, write_colour_file(file), options.rewrite_faults)) {
+    if (auto failure = replace_file(named.path, write_colour_file(file), options.rewrite_faults)) {
         con.console_write("\n File " + name + " not modified - " + failure->reason() + ".\n The old file is unchanged.\n");
         end_run();
     }

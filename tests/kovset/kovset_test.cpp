@@ -322,3 +322,20 @@ TEST(Kovset, BlinkIsSwitchedOffAndTheScreenCleared) {
     k.run({name});
     EXPECT_FALSE(k.term.waits[0].blink);
 }
+
+TEST(Kovset, NamesOutsideAsciiAreShownInTheCodePageAndSpelledInUtf8OnDisk) {
+    temp_dir dir;
+    const std::string given = dir.file("Müller.dat");
+    write_file(given, "  0  27  96  31   4  14@");
+    kovset_run k("{F2}");
+    EXPECT_EQ(k.run({given}), 0);
+    EXPECT_EQ(read_file(given), "  0  48  96  31   4  14@");
+    EXPECT_EQ(k.final().row_text(1), " File " + dir.file("M") + "\x81ller.dat modified");
+    // Typed: the code page character names the UTF-8 file.
+    const std::string typed = dir.file("Größe.dat");
+    write_file(typed, "  0  27  96  31   4  14@");
+    kovset_run t(dir.file("Größe.dat") + "{Enter}{F2}");
+    EXPECT_EQ(t.run({}), 0);
+    EXPECT_EQ(read_file(typed), "  0  48  96  31   4  14@");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 2);
+}
