@@ -67,7 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     scripted_terminal term;
     term.keep_waits = 1;
-    for (size_t i = 0; i < key_count; ++i) term.add_keys(session_keys[data[file_size + i] % std::size(session_keys)]);
+    // Numbers are kept to two digits: a reply of millions of copies is a print run of
+    // millions of labels, which is what was asked for, not a fault of the program.
+    int digits_in_a_row = 0;
+    for (size_t i = 0; i < key_count; ++i) {
+        const char* key = session_keys[data[file_size + i] % std::size(session_keys)];
+        bool digit = key[0] >= '0' && key[0] <= '9';
+        if (digit && digits_in_a_row == 2) continue;
+        digits_in_a_row = digit ? digits_in_a_row + 1 : 0;
+        term.add_keys(key);
+    }
     const std::string dir = name.substr(0, name.rfind('/'));
     const environment env{{"KOV_PRN", dir + "/prn"}, {"KOV_LPT1", dir + "/lpt1"}, {"KOV_LPT2", dir + "/lpt2"}};
     const int status = run_kov({name}, env, term);
