@@ -254,11 +254,11 @@ next_step print_marked_names(session& s) {
     }
 
     con.put_text_at(18, 10, s.list_colour, "How many copies of each label?  ");
-    s.copies = read_whole_number(s, LONG_MAX);
+    s.copies = read_whole_number(s, MAX_COPIES);
     s.blank_labels = 0;
     if (s.copies == 1 && s.to_printer) {
         con.put_text_at(20, 10, s.list_colour, "How many leading blank labels (no more than 6)?  ");
-        s.blank_labels = read_whole_number(s, LONG_MAX);
+        s.blank_labels = read_whole_number(s, MAX_BLANK_LABELS);
         std::string bytes;
         for (long i = 0; i < s.blank_labels; ++i) {
             sheet.blank_label(bytes);

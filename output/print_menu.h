@@ -23,3 +23,7 @@ void ask_leading_spaces(session& s);
 inline constexpr size_t MAX_FILTER = 31;
 // The most leading spaces a label line may have.
 inline constexpr long MAX_LEADING_SPACES = 200;
+// The most copies of each marked label, and blank labels before them: a mistyped reply of
+// millions would otherwise hold the program for hours and fill the disk or the spool.
+inline constexpr long MAX_COPIES = 999;
+inline constexpr long MAX_BLANK_LABELS = 99;

@@ -379,6 +379,14 @@ TEST(PrintMarkedNames, NoCopiesPrintNothingAndANonNumberIsAskedAgain) {
     EXPECT_EQ(t.s.mark_count, 0);
 }
 
+TEST(PrintMarkedNames, CopiesAndBlankLabelsBeyondTheirLimitsAreAskedAgain) {
+    marked_rig t({0});
+    t.keys("{F2}1000000{Enter}1{Enter}100{Enter}1{Enter}0{Enter}{Enter}");
+    print_marked_names(t.s);
+    EXPECT_EQ(t.term.bells_total, 2);
+    EXPECT_EQ(t.lpt2(), crlf(9) + labels({0}));
+}
+
 TEST(PrintMarkedNames, TwoCopiesToAPrinterAskNoBlankLabels) {
     marked_rig t({1});
     t.keys("{F1}2{Enter}0{Enter}{Enter}");
