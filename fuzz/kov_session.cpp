@@ -14,6 +14,7 @@
 #include "book/startup.h"
 #include "console/scripted_terminal.h"
 #include "fuzz/file_oracle.h"
+#include "fuzz/session_files.h"
 #include "store/data_file.h"
 
 namespace {
@@ -25,27 +26,12 @@ const char* const session_keys[] = {
     "1", "9", "@", "{HUP}", "{F2}", "{F4}", "{F7}", "{F8}", "p", "f", "2", "y", "n",
 };
 
-std::string file_or_missing(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return "<missing>";
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-    std::fclose(f);
-    return out;
-}
-
 // The run works in a directory of its own, removed when the fuzzer ends.
 const std::string& book_file() {
     static const std::string name = [] {
-        static char dir[] = "/tmp/kov-fuzz-XXXXXX";
-        if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(dir, ec);
-        });
-        return std::string(dir) + "/book.dat";
+        const std::string& dir = session_files::private_directory();
+        if (chdir(dir.c_str()) != 0) std::abort();
+        return dir + "/book.dat";
     }();
     return name;
 }
@@ -58,12 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t file_size = size ? size - 1 - key_count : 0;
     const std::string old_bytes(reinterpret_cast<const char*>(data), file_size);
     const std::string& name = book_file();
-    {
-        std::FILE* f = std::fopen(name.c_str(), "wb");
-        if (!f) std::abort();
-        std::fwrite(old_bytes.data(), 1, old_bytes.size(), f);
-        std::fclose(f);
-    }
+    session_files::write_bytes(name, old_bytes);
 
     scripted_terminal term;
     term.keep_waits = 1;
@@ -84,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     auto before = std::make_unique<address_store>();
     const bool damaged = bool(parse_address_file(old_bytes, *before));
-    const std::string after = file_or_missing(name);
+    const std::string after = session_files::read_or_missing(name);
     if (damaged || status == 125) {
         oracle::check(after == old_bytes, "the file changed although nothing was saved");
         return 0;

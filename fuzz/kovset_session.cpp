@@ -11,6 +11,7 @@
 
 #include "console/scripted_terminal.h"
 #include "fuzz/file_oracle.h"
+#include "fuzz/session_files.h"
 #include "kovset/colour_file.h"
 #include "kovset/run_kovset.h"
 
@@ -23,27 +24,8 @@ const key_event keys[] = {
     {60, 0}, {1, 27}, {72, 0}, {83, 0},
 };
 
-std::string read_all(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return "<missing>";
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-    std::fclose(f);
-    return out;
-}
-
 const std::string& work_file() {
-    static const std::string name = [] {
-        static char dir[] = "/tmp/kovset-fuzz-XXXXXX";
-        if (!mkdtemp(dir)) std::abort();
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(dir, ec);
-        });
-        return std::string(dir) + "/book.dat";
-    }();
+    static const std::string name = session_files::private_directory() + "/colours.dat";
     return name;
 }
 
@@ -56,12 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string old_bytes(reinterpret_cast<const char*>(data), file_size);
     const std::vector<uint8_t> key_codes(data + file_size, data + file_size + key_count);
     const std::string& name = work_file();
-    {
-        std::FILE* f = std::fopen(name.c_str(), "wb");
-        if (!f) std::abort();
-        std::fwrite(old_bytes.data(), 1, old_bytes.size(), f);
-        std::fclose(f);
-    }
+    session_files::write_bytes(name, old_bytes);
 
     scripted_terminal term;
     for (uint8_t code : key_codes) term.add_key(keys[code % std::size(keys)]);
@@ -70,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     kovset::colour_file before;
     const kovset::read_status read = kovset::read_colour_file(old_bytes, before).status;
-    const std::string after = read_all(name);
+    const std::string after = session_files::read_or_missing(name);
     if (read == kovset::read_status::empty) {
         oracle::check(after == "<missing>", "an empty file was not deleted");
         return 0;
