@@ -21,7 +21,7 @@
 
 #include "book/name_list.h"
 #include "book/session.h"
-#include "console/cp437.h"
+#include "os/cp437.h"
 #include "console/curses_terminal.h"
 #include "console/screen.h"
 

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "console/cp437.h"
+#include "os/cp437.h"
 #include "console/curses_terminal.h"
 
 namespace {

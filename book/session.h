@@ -5,7 +5,7 @@
 #include <string>
 
 #include "book/list_state.h"
-#include "console/cp437.h"
+#include "os/cp437.h"
 #include "console/screen.h"
 #include "os/file_replace.h"
 #include "output/output_state.h"

@@ -4,7 +4,7 @@
 
 #include "book/entry_form.h"
 #include "book/name_list.h"
-#include "console/cp437.h"
+#include "os/cp437.h"
 #include "os/files.h"
 #include "store/data_file.h"
 

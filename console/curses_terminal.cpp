@@ -21,7 +21,7 @@
 #endif
 #include <curses.h>
 
-#include "console/cp437.h"
+#include "os/cp437.h"
 #include "console/terminal_decode.h"
 
 namespace {

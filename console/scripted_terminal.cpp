@@ -4,7 +4,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "console/cp437.h"
+#include "os/cp437.h"
 #include "console/keys.h"
 
 uint16_t screen_snapshot::cell(int row, int column) const {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 
-#include "console/cp437.h"
+#include "os/cp437.h"
 
 cell_look look_for_attribute(uint8_t attribute, bool monochrome, bool blink, int colours) {
     cell_look look;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "console/cp437.h"
+#include "os/cp437.h"
 #include "kovset/colour_file.h"
 #include "kovset/colour_questions.h"
 #include "os/files.h"

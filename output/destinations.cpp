@@ -1,6 +1,6 @@
 #include "output/destinations.h"
 
-#include "console/cp437.h"
+#include "os/cp437.h"
 
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
+#include "os/cp437.h"
 #include "os/files.h"
 
 namespace {

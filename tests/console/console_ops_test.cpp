@@ -2,7 +2,7 @@
 // cursor shape and parking, blink after save/restore, keys and the code page.
 #include <gtest/gtest.h>
 
-#include "console/cp437.h"
+#include "os/cp437.h"
 #include "console/keys.h"
 #include "console/scripted_terminal.h"
 #include "console/screen.h"
