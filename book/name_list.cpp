@@ -136,102 +136,115 @@ void show_help(session& s) {
     con.read_key();
 }
 
+namespace {
+
+// What the key loop does around a command, stated once per key in the table below.
+enum need : unsigned {
+    on_highlight = 1 << 0,     // current_entry is the highlighted entry
+    redraw_first = 1 << 1,     // the next drawing is a full one (set before the command)
+    saved_screen = 1 << 2,     // the screen is saved before the command
+    restored_after = 1 << 3,   // and restored when the command comes back to the page
+    parked_after = 1 << 4,     // the cursor is parked when it comes back to the page
+    redraw_after = 1 << 5,     // the next drawing is a full one (set when it comes back)
+};
+
+// One key of the list screen: its scan code, what it needs, and what it does.
+struct list_key {
+    int key;
+    unsigned needs;
+    page_end (*run)(session&);
+};
+
+// A command of another screen: it either comes back to the page or has the list drawn again.
+template <next_step (*command)(session&)>
+page_end command_step(session& s) {
+    return command(s) == next_step::new_drawing ? page_end::new_drawing : page_end::same_page;
+}
+// A command that works on the page on screen and comes back to it.
+template <void (*command)(session&)>
+page_end on_page(session& s) {
+    command(s);
+    return page_end::same_page;
+}
+// A sort: the list is drawn again from its first page.
+template <void (*sort)(session&)>
+page_end sorted(session& s) {
+    sort(s);
+    return page_end::new_drawing;
+}
+
+page_end end_program(session& s) {
+    s.con.clear_screen(s.con.screen_rows, s.con.screen_columns);
+    save_and_exit(s);
+}
+
+page_end first_page(session&) { return page_end::new_drawing; }
+
+// PgDn: the next page, or on the last one the bell and the first page again.
+page_end next_page(session& s) {
+    if (!s.end_of_list_shown) return page_end::next_page;
+    s.con.console_char('\a');
+    return page_end::new_drawing;
+}
+
+// Every key the list screen knows; every other key is ignored.
+constexpr list_key list_keys[] = {
+    {scan::esc, 0, end_program},
+    {scan::tab, on_highlight | saved_screen | parked_after, command_step<edit_entry>},
+    {scan::letter_p, on_highlight, command_step<quick_print>},
+    {scan::enter, on_highlight | parked_after, command_step<show_entry>},
+    {scan::letter_f, 0, command_step<send_form_feed>},
+    {scan::f1, saved_screen | restored_after, on_page<show_help>},
+    {scan::f2, saved_screen | restored_after | parked_after | redraw_after, command_step<print_routine_menu>},
+    {scan::f3, 0, on_page<mark_highlighted>},
+    {scan::f4, 0, command_step<print_marked_names>},
+    {scan::f5, redraw_first, sorted<sort_by_name>},
+    {scan::f6, redraw_first, sorted<sort_by_postal_code>},
+    {scan::f7, redraw_first, command_step<export_ascii>},
+    {scan::f8, redraw_first, command_step<export_dbase>},
+    {scan::home, 0, first_page},
+    {scan::up, 0, on_page<key_up>},
+    {scan::left, 0, on_page<key_left>},
+    {scan::right, 0, on_page<key_right>},
+    {scan::down, 0, on_page<key_down>},
+    {scan::pgdn, 0, next_page},
+    {scan::ins, 0, command_step<add_entries>},
+    {scan::del, on_highlight, command_step<delete_entry>},
+};
+
+const list_key* find_list_key(int key) {
+    for (const list_key& k : list_keys)
+        if (k.key == key) return &k;
+    return nullptr;
+}
+
+// Runs one key's command with what its row says it needs around it.
+page_end run_list_key(session& s, const list_key& k) {
+    if (k.needs & on_highlight) s.current_entry = s.highlighted_entry;
+    if (k.needs & redraw_first) s.full_redraw_pending = true;
+    if (k.needs & saved_screen) s.con.save_screen();
+    const page_end step = k.run(s);
+    if (step == page_end::same_page) {
+        if (k.needs & restored_after) s.con.restore_screen();
+        if (k.needs & parked_after) park(s);
+        if (k.needs & redraw_after) s.full_redraw_pending = true;
+    }
+    return step;
+}
+
+}  // namespace
+
 page_end list_command_loop(session& s) {
-    console& con = s.con;
     s.highlight_row = 1;
     s.highlight_column = 1;
     s.highlighted_entry = int16_t(s.page_number * s.names_per_page);
     write_name(s, s.highlighted_entry, 1, 1, s.highlight_colour);
     park(s);
     for (;;) {
-        next_step step = next_step::same_page;
-        switch (con.read_key()) {
-        case scan::esc:
-            con.clear_screen(con.screen_rows, con.screen_columns);
-            save_and_exit(s);
-        case scan::tab:
-            s.current_entry = s.highlighted_entry;
-            con.save_screen();
-            step = edit_entry(s);
-            if (step == next_step::same_page) park(s);
-            break;
-        case scan::letter_p:
-            s.current_entry = s.highlighted_entry;
-            step = quick_print(s);
-            break;
-        case scan::enter:
-            s.current_entry = s.highlighted_entry;
-            step = show_entry(s);
-            if (step == next_step::same_page) park(s);
-            break;
-        case scan::letter_f:
-            step = send_form_feed(s);
-            break;
-        case scan::f1:
-            con.save_screen();
-            show_help(s);
-            con.restore_screen();
-            break;
-        case scan::f2:
-            con.save_screen();
-            step = print_routine_menu(s);
-            if (step == next_step::same_page) {
-                con.restore_screen();
-                park(s);
-                s.full_redraw_pending = true;
-            }
-            break;
-        case scan::f3:
-            mark_highlighted(s);
-            break;
-        case scan::f4:
-            step = print_marked_names(s);
-            break;
-        case scan::f5:
-            s.full_redraw_pending = true;
-            sort_by_name(s);
-            return page_end::new_drawing;
-        case scan::f6:
-            s.full_redraw_pending = true;
-            sort_by_postal_code(s);
-            return page_end::new_drawing;
-        case scan::f7:
-            s.full_redraw_pending = true;
-            step = export_ascii(s);
-            break;
-        case scan::f8:
-            s.full_redraw_pending = true;
-            step = export_dbase(s);
-            break;
-        case scan::home:
-            return page_end::new_drawing;
-        case scan::up:
-            key_up(s);
-            break;
-        case scan::left:
-            key_left(s);
-            break;
-        case scan::right:
-            key_right(s);
-            break;
-        case scan::down:
-            key_down(s);
-            break;
-        case scan::pgdn:
-            if (!s.end_of_list_shown) return page_end::next_page;
-            con.console_char('\a');
-            return page_end::new_drawing;
-        case scan::ins:
-            step = add_entries(s);
-            break;
-        case scan::del:
-            s.current_entry = s.highlighted_entry;
-            step = delete_entry(s);
-            break;
-        default:
-            break;  // every other key is ignored
-        }
-        if (step == next_step::new_drawing) return page_end::new_drawing;
+        const list_key* k = find_list_key(s.con.read_key());
+        if (!k) continue;
+        const page_end step = run_list_key(s, *k);
+        if (step != page_end::same_page) return step;
     }
 }
 

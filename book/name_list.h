@@ -12,6 +12,7 @@ void draw_name_list(session& s);
 
 // How the command keys of one page end.
 enum class page_end {
+    same_page,    // the keys go on with the same page and highlight
     next_page,    // PgDn in the middle of the list
     new_drawing,  // the list is to be drawn again from its first page
 };
