@@ -2,7 +2,7 @@
 #pragma once
 #include <array>
 
-#include "book/session.h"
+#include "session/session.h"
 #include "store/address_entry.h"
 
 void draw_entry_form(session& s, bool with_instructions);

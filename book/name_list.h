@@ -1,6 +1,6 @@
 // The name list screen: the paged list of names and the command keys.
 #pragma once
-#include "book/session.h"
+#include "session/session.h"
 
 // Draws the list from its first page, runs the command keys of each page, and draws it
 // again from the first page whenever a command asks; the program ends inside.

@@ -1,6 +1,6 @@
 // The two sorts of the address book, by name and by postal code.
 #pragma once
-#include "book/session.h"
+#include "session/session.h"
 
 // Each blanks rows 1 to the last, shows its message above 100 entries and sorts the
 // table in place. The caller then has the list drawn again (next_step::new_drawing).

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "book/session.h"
+#include "session/session.h"
 #include "console/terminal.h"
 #include "os/file_replace.h"
 

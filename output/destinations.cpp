@@ -97,21 +97,21 @@ std::optional<int> choose_destination(session& s, int name_row) {
     int key = con.read_key();
     switch (key) {
     case scan::f1:
-        s.output_name = "LPT1";
-        s.to_printer = true;
-        s.printer_number = 1;
+        s.print.output_name = "LPT1";
+        s.print.to_printer = true;
+        s.print.printer_number = 1;
         return key;
     case scan::f2:
-        s.output_name = "LPT2";
-        s.to_printer = true;
-        s.printer_number = 2;
+        s.print.output_name = "LPT2";
+        s.print.to_printer = true;
+        s.print.printer_number = 2;
         return key;
     case scan::f3:
-        s.to_printer = false;
+        s.print.to_printer = false;
         con.put_text_at(name_row, 10, s.menu_colour, "Enter name of file or printer ");
         con.console_char(' ');
         // Longer names than an output name holds can be typed; open_output refuses them.
-        s.output_name = con.read_line(2 * MAX_FILE_NAME);
+        s.print.output_name = con.read_line(2 * MAX_FILE_NAME);
         return key;
     default: return std::nullopt;
     }
@@ -119,11 +119,11 @@ std::optional<int> choose_destination(session& s, int name_row) {
 
 bool open_output(session& s, int first_error_row, int second_error_row, bool blank_after_prompt) {
     console& con = s.con;
-    s.output_stream.reset();
+    s.print.output_stream.reset();
     // A typed name is code page 437 text; the file system spells it in UTF-8.
-    if (s.output_name.size() <= MAX_FILE_NAME)
-        s.output_stream = open_named_output(cp437_to_utf8(s.output_name), con.env());
-    if (s.output_stream) return true;
+    if (s.print.output_name.size() <= MAX_FILE_NAME)
+        s.print.output_stream = open_named_output(cp437_to_utf8(s.print.output_name), con.env());
+    if (s.print.output_stream) return true;
     con.put_text_at(first_error_row, 15, s.message_colour, " File or subdirectory with that name already ");
     con.put_text_at(second_error_row, 15, s.message_colour, " exists and cannot be overwritten.           ");
     con.put_text_at(con.screen_rows, 20, s.message_colour, press_enter);
@@ -135,22 +135,22 @@ bool open_output(session& s, int first_error_row, int second_error_row, bool bla
 
 bool printer_ready_prompt(session& s, int prompt_row, int esc_row) {
     console& con = s.con;
-    std::string prompt = "Ensure printer " + std::to_string(s.printer_number) + " is on and press ENTER. ";
+    std::string prompt = "Ensure printer " + std::to_string(s.print.printer_number) + " is on and press ENTER. ";
     con.put_text_stay_at(prompt_row, 10, s.highlight_colour, prompt);
     con.put_text_at(esc_row, 10, s.menu_colour, "If no printer connected, press Esc  ");
     return con.read_key() != scan::esc;
 }
 
 void write_output(session& s, std::string_view bytes) {
-    if (s.output_stream) s.output_stream->write(bytes);
+    if (s.print.output_stream) s.print.output_stream->write(bytes);
 }
 
 bool close_output(session& s) {
-    if (!s.output_stream) return true;
-    job_result r = s.output_stream->close();
-    s.output_stream.reset();
+    if (!s.print.output_stream) return true;
+    job_result r = s.print.output_stream->close();
+    s.print.output_stream.reset();
     if (r.ok()) return true;
-    report_failed_job(s, s.output_name, r);
+    report_failed_job(s, s.print.output_name, r);
     return false;
 }
 
@@ -165,10 +165,10 @@ next_step quick_print(session& s) {
     std::unique_ptr<print_output> prn = open_printer("PRN", s.con.env());
     if (!prn) return next_step::same_page;  // no printer: nothing is printed, the count stays
     std::string bytes;
-    s.quick_print_lines = uint16_t(s.quick_print_lines + write_quick_print(bytes, s.entry_table[size_t(s.current_entry)]));
-    if (s.quick_print_lines >= 55) {
+    s.print.quick_print_lines = uint16_t(s.print.quick_print_lines + write_quick_print(bytes, s.entry_table[size_t(s.current_entry)]));
+    if (s.print.quick_print_lines >= 55) {
         bytes += form_feed;
-        s.quick_print_lines = 0;
+        s.print.quick_print_lines = 0;
     }
     finish_on_prn(s, std::move(prn), bytes);
     return next_step::same_page;

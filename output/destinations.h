@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "book/session.h"
+#include "session/session.h"
 
 next_step quick_print(session& s);
 next_step send_form_feed(session& s);

@@ -30,21 +30,21 @@ std::string county_and_postal(const address_entry& e, std::string_view gap) {
     return text;
 }
 
-int top_margin(output_state::layout layout) {
+int top_margin(column_layout layout) {
     switch (layout) {
-    case output_state::layout::list: return 2;
-    case output_state::layout::labels_8: return 4;
-    case output_state::layout::labels_14: return 1;
+    case column_layout::list: return 2;
+    case column_layout::labels_8: return 4;
+    case column_layout::labels_14: return 1;
     }
     return 2;
 }
 
 // The gap after a row that does not end a page: three line ends and the layout's extra ones.
-int row_gap(output_state::layout layout) {
+int row_gap(column_layout layout) {
     switch (layout) {
-    case output_state::layout::list: return 3;
-    case output_state::layout::labels_8: return 3 + 8;
-    case output_state::layout::labels_14: return 3 + 2;
+    case column_layout::list: return 3;
+    case column_layout::labels_8: return 3 + 8;
+    case column_layout::labels_14: return 3 + 2;
     }
     return 3;
 }
@@ -131,13 +131,13 @@ void write_label_run(std::string& out, std::span<const address_entry> entries, l
     if (sheet_mode == 1) out += form_feed;
 }
 
-void write_two_column(std::string& out, const output_state& settings, std::span<const address_entry> entries,
+void write_two_column(std::string& out, const two_column_settings& settings, std::span<const address_entry> entries,
                       const std::function<void(std::string_view)>& screen) {
     auto show = [&](std::string_view text) {
         if (screen) screen(text);
     };
-    const output_state::layout layout = settings.two_column_layout;
-    const bool is_list = layout == output_state::layout::list;
+    const column_layout layout = settings.two_column_layout;
+    const bool is_list = layout == column_layout::list;
     const bool tabs = is_list && settings.tab_separated == 1;
     const std::string_view prefix = !is_list ? "  " : tabs ? "\t" : "";
     const size_t width = size_t(settings.column_width < 0 ? 0 : settings.column_width) + 1;

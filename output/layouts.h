@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "output/output_state.h"
+#include "session/column_layout.h"
 #include "store/address_entry.h"
 
 inline constexpr std::string_view line_end = "\r\n";
@@ -37,11 +37,20 @@ struct label_sheet {
 void write_label_run(std::string& out, std::span<const address_entry> entries, long leading_spaces,
                      int sheet_mode, const std::function<bool(const address_entry&)>& passes);
 
+// What the two-column layouts read of a run's settings.
+struct two_column_settings {
+    column_layout two_column_layout = column_layout::list;
+    int column_width = 40;
+    int tab_separated = 0;
+    int sheet_mode = 0;
+    int rows_per_page = 7;
+};
+
 // Routines F3, F4 and F5: the two-column layout of all entries chosen by
 // settings.two_column_layout, with settings.column_width, tab_separated, sheet_mode and
 // rows_per_page. `screen` receives the progress texts for the screen: "Printing ", a "." for
 // each row and a line end with nine blanks after each page.
-void write_two_column(std::string& out, const output_state& settings, std::span<const address_entry> entries,
+void write_two_column(std::string& out, const two_column_settings& settings, std::span<const address_entry> entries,
                       const std::function<void(std::string_view)>& screen);
 
 // Routine F6: one line for each entry, the number after a leader of dots; a form feed after

@@ -58,16 +58,20 @@ struct routine_settings {
     int key;
     int sheet_mode;
     int rows_per_page;
-    output_state::layout layout;
+    column_layout layout;
 };
 constexpr routine_settings routines[] = {
-    {scan::f1, 0, 7, output_state::layout::list},
-    {scan::f2, 1, 7, output_state::layout::list},
-    {scan::f3, 0, 7, output_state::layout::list},
-    {scan::f4, 1, 4, output_state::layout::labels_8},
-    {scan::f5, 1, 7, output_state::layout::labels_14},
-    {scan::f6, 0, 7, output_state::layout::list},
+    {scan::f1, 0, 7, column_layout::list},
+    {scan::f2, 1, 7, column_layout::list},
+    {scan::f3, 0, 7, column_layout::list},
+    {scan::f4, 1, 4, column_layout::labels_8},
+    {scan::f5, 1, 7, column_layout::labels_14},
+    {scan::f6, 0, 7, column_layout::list},
 };
+
+two_column_settings two_column_of(const output_state& o) {
+    return {o.two_column_layout, o.column_width, o.tab_separated, o.sheet_mode, o.rows_per_page};
+}
 
 std::span<const address_entry> all_entries(const session& s) {
     return {s.entry_table.data(), size_t(s.entry_count < 0 ? 0 : s.entry_count)};
@@ -104,15 +108,15 @@ void ask_filter(session& s) {
     con.put_text_at(7, 10, s.list_colour, "will be printed.  To bypass, just press Enter");
     con.put_text_at(10, 10, s.highlight_colour, "Enter string (or press Enter)  ");
     con.console_char(' ');
-    s.filter_text = con.read_line(MAX_FILTER);
-    s.filter_length = int(s.filter_text.size());
+    s.print.filter_text = con.read_line(MAX_FILTER);
+    s.print.filter_length = int(s.print.filter_text.size());
 }
 
 // Routine F3 to a named output: blanks or a tab between the columns.
 void ask_separation(session& s) {
     s.con.put_text_at(14, 10, s.highlight_colour, "Select how you want columns separated");
     draw(s, separation_menu);
-    s.tab_separated = s.con.read_key() == scan::f2 ? 1 : 0;
+    s.print.tab_separated = s.con.read_key() == scan::f2 ? 1 : 0;
 }
 
 // Routines F4 and F5: the pitch of the printer's font gives the column width.
@@ -121,35 +125,35 @@ void ask_pitch(session& s) {
     s.con.put_text_at(4, 10, s.highlight_colour, "Select desired pitch for laser printer font");
     draw(s, pitch_menu);
     switch (s.con.read_key()) {
-    case scan::f2: s.column_width = 48; break;
-    case scan::f3: s.column_width = 68; break;
-    default: s.column_width = 40; break;
+    case scan::f2: s.print.column_width = 48; break;
+    case scan::f3: s.print.column_width = 68; break;
+    default: s.print.column_width = 40; break;
     }
 }
 
 void print_routine(session& s) {
     std::span<const address_entry> entries = all_entries(s);
     std::string bytes;
-    switch (s.routine) {
+    switch (s.print.routine) {
     case 1:
     case 2: {
-        std::string filter = s.filter_text.substr(0, size_t(s.filter_length));
-        auto passes = [&](const address_entry& e) { return s.filter_length == 0 || entry_matches_filter(e, filter); };
-        write_label_run(bytes, entries, s.leading_spaces, s.sheet_mode, passes);
-        s.filter_length = 0;
+        std::string filter = s.print.filter_text.substr(0, size_t(s.print.filter_length));
+        auto passes = [&](const address_entry& e) { return s.print.filter_length == 0 || entry_matches_filter(e, filter); };
+        write_label_run(bytes, entries, s.print.leading_spaces, s.print.sheet_mode, passes);
+        s.print.filter_length = 0;
         break;
     }
     case 3:
     case 4:
     case 5: {
-        if (s.routine == 3) s.column_width = 40;
+        if (s.print.routine == 3) s.print.column_width = 40;
         else ask_pitch(s);
         console& con = s.con;
         con.clear_screen(con.screen_rows, con.screen_columns);
-        write_two_column(bytes, s, entries, [&](std::string_view text) { con.console_write(text); });
+        write_two_column(bytes, two_column_of(s.print), entries, [&](std::string_view text) { con.console_write(text); });
         break;
     }
-    default: write_directory(bytes, entries, s.to_printer); break;
+    default: write_directory(bytes, entries, s.print.to_printer); break;
     }
     write_output(s, bytes);
 }
@@ -173,7 +177,7 @@ bool entry_matches_filter(const address_entry& e, std::string_view filter) {
 
 bool entry_matches_filter(const session& s, int slot) {
     if (slot < 0 || slot >= s.entry_count) return false;
-    return entry_matches_filter(s.entry_table[size_t(slot)], std::string_view(s.filter_text).substr(0, size_t(s.filter_length)));
+    return entry_matches_filter(s.entry_table[size_t(slot)], std::string_view(s.print.filter_text).substr(0, size_t(s.print.filter_length)));
 }
 
 void ask_leading_spaces(session& s) {
@@ -185,13 +189,13 @@ void ask_leading_spaces(session& s) {
     con.put_text_stay_at(16, 10, s.list_colour, "spaces for 17 c.p.i. fonts.                             ");
     con.put_text_at(17, 10, s.highlight_colour, "How many spaces?");
     con.console_char(' ');
-    s.leading_spaces = read_whole_number(s, MAX_LEADING_SPACES);
+    s.print.leading_spaces = read_whole_number(s, MAX_LEADING_SPACES);
 }
 
 next_step print_routine_menu(session& s) {
     console& con = s.con;
-    s.filter_length = 0;
-    s.filter_text.clear();
+    s.print.filter_length = 0;
+    s.print.filter_text.clear();
     blank_work_area(s);
     con.put_text_at(1, 10, s.highlight_colour, "Select desired routine");
     draw(s, routine_menu);
@@ -201,18 +205,18 @@ next_step print_routine_menu(session& s) {
     for (const routine_settings& r : routines)
         if (r.key == key) chosen = &r;
     if (!chosen) return abandon_run(s);
-    s.routine = key - scan::f1 + 1;
-    s.sheet_mode = chosen->sheet_mode;
-    s.leading_spaces = 0;
-    s.rows_per_page = chosen->rows_per_page;
-    s.two_column_layout = chosen->layout;
-    s.column_width = 40;
-    s.tab_separated = 0;
+    s.print.routine = key - scan::f1 + 1;
+    s.print.sheet_mode = chosen->sheet_mode;
+    s.print.leading_spaces = 0;
+    s.print.rows_per_page = chosen->rows_per_page;
+    s.print.two_column_layout = chosen->layout;
+    s.print.column_width = 40;
+    s.print.tab_separated = 0;
 
     blank_work_area(s);
-    if (s.routine == 1 || s.routine == 2) {
+    if (s.print.routine == 1 || s.print.routine == 2) {
         ask_filter(s);
-        if (s.routine == 2) ask_leading_spaces(s);
+        if (s.print.routine == 2) ask_leading_spaces(s);
         blank_work_area(s);
     }
 
@@ -220,14 +224,14 @@ next_step print_routine_menu(session& s) {
     std::optional<int> destination = choose_destination(s, 12);
     if (!destination) return abandon_run(s);
     if (*destination == scan::f3) {
-        s.sheet_mode = 0;
-        if (s.routine == 3) ask_separation(s);
+        s.print.sheet_mode = 0;
+        if (s.print.routine == 3) ask_separation(s);
     }
 
     if (!open_output(s, 1, 2)) return next_step::new_drawing;
-    if (s.routine == 3 && s.to_printer) s.sheet_mode = 1;
+    if (s.print.routine == 3 && s.print.to_printer) s.print.sheet_mode = 1;
 
-    if (s.to_printer) {
+    if (s.print.to_printer) {
         blank_work_area(s);
         if (!printer_ready_prompt(s, 10, 14)) return abandon_run(s);
     }
@@ -239,9 +243,9 @@ next_step print_routine_menu(session& s) {
 
 next_step print_marked_names(session& s) {
     console& con = s.con;
-    s.to_printer = false;
-    s.leading_spaces = 0;
-    s.sheet_mode = 0;
+    s.print.to_printer = false;
+    s.print.leading_spaces = 0;
+    s.print.sheet_mode = 0;
     label_sheet sheet;
     if (s.mark_count == 0) return next_step::new_drawing;
 
@@ -254,35 +258,35 @@ next_step print_marked_names(session& s) {
     }
 
     con.put_text_at(18, 10, s.list_colour, "How many copies of each label?  ");
-    s.copies = read_whole_number(s, MAX_COPIES);
-    s.blank_labels = 0;
-    if (s.copies == 1 && s.to_printer) {
+    s.print.copies = read_whole_number(s, MAX_COPIES);
+    s.print.blank_labels = 0;
+    if (s.print.copies == 1 && s.print.to_printer) {
         con.put_text_at(20, 10, s.list_colour, "How many leading blank labels (no more than 6)?  ");
-        s.blank_labels = read_whole_number(s, MAX_BLANK_LABELS);
+        s.print.blank_labels = read_whole_number(s, MAX_BLANK_LABELS);
         std::string bytes;
-        for (long i = 0; i < s.blank_labels; ++i) {
+        for (long i = 0; i < s.print.blank_labels; ++i) {
             sheet.blank_label(bytes);
             write_output(s, bytes);
             bytes.clear();
         }
     }
 
-    if (s.to_printer) {
+    if (s.print.to_printer) {
         blank_work_area(s);
         ask_leading_spaces(s);
-        if (s.leading_spaces > 10) s.sheet_mode = 1;
+        if (s.print.leading_spaces > 10) s.print.sheet_mode = 1;
         if (!printer_ready_prompt(s, 19, 20)) return end_marked_run(s, true);
     }
 
     blank_work_area(s);
-    sheet.sheet_mode = s.sheet_mode;
+    sheet.sheet_mode = s.print.sheet_mode;
     std::string bytes;
     for (int i = 0; i < s.mark_count && i < MAX_MARKS; ++i) {
         int slot = s.mark_list[size_t(i)];
         if (slot < 0 || slot >= s.entry_count) continue;  // marks follow their entries; never past the table
         const address_entry& e = s.entry_table[size_t(slot)];
-        for (long copy = 0; copy < s.copies; ++copy) {
-            write_label(bytes, e, s.leading_spaces);
+        for (long copy = 0; copy < s.print.copies; ++copy) {
+            write_label(bytes, e, s.print.leading_spaces);
             sheet.end_label(bytes);
             write_output(s, bytes);
             bytes.clear();

@@ -2,7 +2,7 @@
 #pragma once
 #include <string_view>
 
-#include "book/session.h"
+#include "session/session.h"
 #include "store/address_entry.h"
 
 // same_page: the run is over and the caller restores the screen it saved;

@@ -35,7 +35,7 @@ TEST(QuickPrint, PrintsTheHighlightedEntryOnPrn) {
     t.s.current_entry = 0;
     EXPECT_EQ(quick_print(t.s), next_step::same_page);
     EXPECT_EQ(t.prn(), full_print);
-    EXPECT_EQ(t.s.quick_print_lines, 9);
+    EXPECT_EQ(t.s.print.quick_print_lines, 9);
     EXPECT_EQ(t.cells(), t.before);  // the screen is not touched
     EXPECT_TRUE(t.term.waits.empty());
 }
@@ -44,9 +44,9 @@ TEST(QuickPrint, SevenPrintsEndWithAFormFeedAndTheCountRestarts) {
     list_rig t;
     t.s.current_entry = 0;
     for (int i = 0; i < 6; ++i) quick_print(t.s);
-    EXPECT_EQ(t.s.quick_print_lines, 54);
+    EXPECT_EQ(t.s.print.quick_print_lines, 54);
     quick_print(t.s);
-    EXPECT_EQ(t.s.quick_print_lines, 0);
+    EXPECT_EQ(t.s.print.quick_print_lines, 0);
     std::string expected;
     for (int i = 0; i < 7; ++i) expected += full_print;
     EXPECT_EQ(t.prn(), expected + "\f");
@@ -57,9 +57,9 @@ TEST(QuickPrint, FormFeedLeavesTheCountAlone) {
     t.s.current_entry = 1;  // fields of single blanks are printed too: 9 lines
     for (int i = 0; i < 6; ++i) quick_print(t.s);
     EXPECT_EQ(send_form_feed(t.s), next_step::same_page);
-    EXPECT_EQ(t.s.quick_print_lines, 54);
+    EXPECT_EQ(t.s.print.quick_print_lines, 54);
     quick_print(t.s);
-    EXPECT_EQ(t.s.quick_print_lines, 0);
+    EXPECT_EQ(t.s.print.quick_print_lines, 0);
     std::string one = "      Bo Lee \r\n       \r\n       \r\n       \r\n       \r\n       \r\n       \r\n\r\n\r\n";
     std::string expected;
     for (int i = 0; i < 6; ++i) expected += one;
@@ -72,7 +72,7 @@ TEST(QuickPrint, NoPrinterSendsNothing) {
     t.s.current_entry = 0;
     quick_print(t.s);
     send_form_feed(t.s);
-    EXPECT_EQ(t.s.quick_print_lines, 0);
+    EXPECT_EQ(t.s.print.quick_print_lines, 0);
     EXPECT_EQ(t.cells(), t.before);
     EXPECT_TRUE(t.term.waits.empty());
 }
@@ -103,7 +103,7 @@ TEST(QuickPrint, AFailingCommandIsShownOverTheListAndTheListComesBack) {
     EXPECT_EQ(t.cells(), t.before);
     EXPECT_EQ(t.r.con.cursor_row(), 30);
     EXPECT_EQ(t.r.con.cursor_column(), 85);
-    EXPECT_EQ(t.s.quick_print_lines, 9);
+    EXPECT_EQ(t.s.print.quick_print_lines, 9);
 }
 
 TEST(DestinationMenu, TextsAndColours) {
@@ -135,15 +135,15 @@ TEST(DestinationMenu, TheChosenKeySetsTheOutput) {
     print_rig t;
     t.term.add_keys("{F1}{F2}{F3}lpt1:{Enter}{Enter}");
     EXPECT_EQ(choose_destination(t.s, 12), scan::f1);
-    EXPECT_EQ(t.s.output_name, "LPT1");
-    EXPECT_TRUE(t.s.to_printer);
-    EXPECT_EQ(t.s.printer_number, 1);
+    EXPECT_EQ(t.s.print.output_name, "LPT1");
+    EXPECT_TRUE(t.s.print.to_printer);
+    EXPECT_EQ(t.s.print.printer_number, 1);
     EXPECT_EQ(choose_destination(t.s, 12), scan::f2);
-    EXPECT_EQ(t.s.output_name, "LPT2");
-    EXPECT_EQ(t.s.printer_number, 2);
+    EXPECT_EQ(t.s.print.output_name, "LPT2");
+    EXPECT_EQ(t.s.print.printer_number, 2);
     EXPECT_EQ(choose_destination(t.s, 16), scan::f3);
-    EXPECT_EQ(t.s.output_name, "lpt1:");
-    EXPECT_FALSE(t.s.to_printer);
+    EXPECT_EQ(t.s.print.output_name, "lpt1:");
+    EXPECT_FALSE(t.s.print.to_printer);
     const screen_snapshot& w = t.wait(7);  // the name typed, before its Enter
     EXPECT_EQ(w.text(16, 10, 35), "Enter name of file or printer  lpt1");
     EXPECT_EQ(w.attr(16, 10), t.s.menu_colour);
@@ -155,7 +155,7 @@ TEST(OpenOutput, ADirectoryCannotBeOpened) {
     for (bool marked_run : {false, true}) {
         print_rig t;
         t.term.add_keys("x");
-        t.s.output_name = t.dir.path.string();
+        t.s.print.output_name = t.dir.path.string();
         t.s.full_redraw_pending = false;
         int first = marked_run ? 20 : 1;
         EXPECT_FALSE(open_output(t.s, first, first + 1, marked_run));
@@ -167,7 +167,7 @@ TEST(OpenOutput, ADirectoryCannotBeOpened) {
         EXPECT_EQ(w.attr(24, 53), t.s.message_colour);
         EXPECT_EQ(w.cursor_column, marked_run ? 55 : 54);  // the marked-names run adds a blank
         EXPECT_TRUE(t.s.full_redraw_pending);
-        EXPECT_FALSE(t.s.output_stream);
+        EXPECT_FALSE(t.s.print.output_stream);
     }
 }
 
@@ -175,32 +175,32 @@ TEST(OpenOutput, ANameOverSixtyThreeCharactersIsRefused) {
     print_rig t;
     t.term.add_keys("x");
     std::string name = t.dir.file(std::string(64, 'n'));
-    t.s.output_name = name;
+    t.s.print.output_name = name;
     EXPECT_FALSE(open_output(t.s, 1, 2));
     EXPECT_FALSE(file_exists(name));
     EXPECT_EQ(t.wait(0).text(1, 15, 45), " File or subdirectory with that name already ");
 
     print_rig u;
-    u.s.output_name = u.dir.file("n");
-    u.s.output_name += std::string(63 - u.s.output_name.size(), 'n');
+    u.s.print.output_name = u.dir.file("n");
+    u.s.print.output_name += std::string(63 - u.s.print.output_name.size(), 'n');
     EXPECT_TRUE(open_output(u.s, 1, 2));  // 63 is fine
     EXPECT_TRUE(close_output(u.s));
-    EXPECT_TRUE(file_exists(u.s.output_name));
+    EXPECT_TRUE(file_exists(u.s.print.output_name));
 }
 
 TEST(OpenOutput, AnExistingFileIsEmptied) {
     print_rig t;
-    t.s.output_name = t.dir.file("old.txt");
-    write_file(t.s.output_name, "old contents");
+    t.s.print.output_name = t.dir.file("old.txt");
+    write_file(t.s.print.output_name, "old contents");
     ASSERT_TRUE(open_output(t.s, 1, 2));
     EXPECT_TRUE(close_output(t.s));
-    EXPECT_EQ(read_file(t.s.output_name), "");
+    EXPECT_EQ(read_file(t.s.print.output_name), "");
 }
 
 TEST(OpenOutput, APrinterWithoutDestinationCannotBeOpened) {
     print_rig t(environment{{"KOV_LPT2", ""}});
     t.term.add_keys("x");
-    t.s.output_name = "LPT2";
+    t.s.print.output_name = "LPT2";
     EXPECT_FALSE(open_output(t.s, 1, 2));
     EXPECT_EQ(t.wait(0).text(2, 15, 45), " exists and cannot be overwritten.           ");
 }
@@ -208,7 +208,7 @@ TEST(OpenOutput, APrinterWithoutDestinationCannotBeOpened) {
 TEST(PrinterReadyPrompt, TextsAndEsc) {
     print_rig t;
     t.term.add_keys("{Space}{Esc}");
-    t.s.printer_number = 2;
+    t.s.print.printer_number = 2;
     EXPECT_TRUE(printer_ready_prompt(t.s, 19, 20));
     const screen_snapshot& w = t.wait(0);
     EXPECT_EQ(w.text(19, 10, 40), "Ensure printer 2 is on and press ENTER. ");

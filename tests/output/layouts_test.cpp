@@ -146,8 +146,8 @@ TEST(LabelSheet, MoreBlankLabelsThanASheetStillEjectIt) {
     EXPECT_EQ(out, ends(72) + numbered_label(0) + "\f");
 }
 
-output_state two_column(output_state::layout layout, int sheet_mode, int rows, int width = 40, int tabs = 0) {
-    output_state s;
+two_column_settings two_column(column_layout layout, int sheet_mode, int rows, int width = 40, int tabs = 0) {
+    two_column_settings s;
     s.two_column_layout = layout;
     s.sheet_mode = sheet_mode;
     s.rows_per_page = rows;
@@ -164,7 +164,7 @@ std::string pad(std::string text, size_t width) {
 TEST(TwoColumnLayout, ListOfThreeWithBlanks) {
     std::vector<address_entry> entries = {full_entry(), bare_entry(), make_entry("Ng", "Cy", "3 Mid Way", "", "", "", "ZZ9")};
     std::string out, screen;
-    write_two_column(out, two_column(output_state::layout::list, 0, 7), entries,
+    write_two_column(out, two_column(column_layout::list, 0, 7), entries,
                      [&](std::string_view t) { screen += t; });
     std::string expected = ends(2);
     expected += pad("Anna Smith ", 41) + "Bo Lee \r\n";
@@ -182,7 +182,7 @@ TEST(TwoColumnLayout, ListOfThreeWithBlanks) {
 TEST(TwoColumnLayout, ListOfThreeWithTabs) {
     std::vector<address_entry> entries = {full_entry(), bare_entry(), make_entry("Ng", "Cy", "3 Mid Way", "", "", "", "ZZ9")};
     std::string out;
-    write_two_column(out, two_column(output_state::layout::list, 0, 7, 40, 1), entries, nullptr);
+    write_two_column(out, two_column(column_layout::list, 0, 7, 40, 1), entries, nullptr);
     std::string expected = ends(2);
     expected += "\tAnna Smith \tBo Lee \r\n\t1 High St \t2 Low Rd \r\n\tTownsville \t \r\n\tBerks \t \r\n";
     expected += "\tKent    AB1 2CD \t \r\n\t555 1234 \t " + ends(3);
@@ -193,7 +193,7 @@ TEST(TwoColumnLayout, ListOfThreeWithTabs) {
 TEST(TwoColumnLayout, ListToAPrinterPagesAfterSevenRows) {
     auto entries = numbered(16);
     std::string out, screen;
-    write_two_column(out, two_column(output_state::layout::list, 1, 7), entries, [&](std::string_view t) { screen += t; });
+    write_two_column(out, two_column(column_layout::list, 1, 7), entries, [&](std::string_view t) { screen += t; });
     size_t ff = out.find('\f');
     ASSERT_NE(ff, std::string::npos);
     EXPECT_EQ(count_of(out.substr(0, ff), "\r\n") + 1, 56);  // lines before the form feed
@@ -204,7 +204,7 @@ TEST(TwoColumnLayout, ListToAPrinterPagesAfterSevenRows) {
 TEST(TwoColumnLayout, FourteenLabelsToAPrinter) {
     auto entries = numbered(14);
     std::string out;
-    write_two_column(out, two_column(output_state::layout::labels_14, 1, 7), entries, nullptr);
+    write_two_column(out, two_column(column_layout::labels_14, 1, 7), entries, nullptr);
     std::string expected = ends(1);
     for (int k = 0; k < 7; ++k) {
         int l = 2 * k, r = l + 1;
@@ -221,10 +221,10 @@ TEST(TwoColumnLayout, FourteenLabelsToAPrinter) {
 }
 
 TEST(TwoColumnLayout, LabelsToAFileEndWithOneFormFeed) {
-    for (auto layout : {output_state::layout::labels_8, output_state::layout::labels_14}) {
+    for (auto layout : {column_layout::labels_8, column_layout::labels_14}) {
         auto entries = numbered(20);
         std::string out;
-        write_two_column(out, two_column(layout, 0, layout == output_state::layout::labels_8 ? 4 : 7), entries, nullptr);
+        write_two_column(out, two_column(layout, 0, layout == column_layout::labels_8 ? 4 : 7), entries, nullptr);
         EXPECT_EQ(count_of(out, "\f"), 1);
         EXPECT_EQ(out.back(), '\f');
     }
@@ -233,7 +233,7 @@ TEST(TwoColumnLayout, LabelsToAFileEndWithOneFormFeed) {
 TEST(TwoColumnLayout, EightLabelsAtWidth68) {
     auto entries = numbered(2);
     std::string out;
-    write_two_column(out, two_column(output_state::layout::labels_8, 1, 4, 68), entries, nullptr);
+    write_two_column(out, two_column(column_layout::labels_8, 1, 4, 68), entries, nullptr);
     std::string expected = ends(4) + "  " + pad("F Name0 ", 69) + "F Name1 \r\n" + "  " + pad("A1 ", 69) + "A1 \r\n" +
                            "  " + pad("A2 ", 69) + "A2 \r\n" + "  " + pad("A3 ", 69) + "A3 \r\n" + "  " +
                            pad("P0 ", 69) + "P1 " + ends(11) + "\f";
@@ -245,7 +245,7 @@ TEST(TwoColumnLayout, LongLeftPartIsWrittenWhole) {
     std::vector<address_entry> entries = {
         make_entry("A", "B", "", "", "", "Cambridgeshire & Isle of Ely", "CB12 3XY 99"), bare_entry()};
     std::string out;
-    write_two_column(out, two_column(output_state::layout::labels_14, 0, 7), entries, nullptr);
+    write_two_column(out, two_column(column_layout::labels_14, 0, 7), entries, nullptr);
     EXPECT_NE(out.find("\r\n  Cambridgeshire & Isle of Ely    CB12 3XY 99  \r\n"), std::string::npos);
 }
 

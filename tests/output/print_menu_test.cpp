@@ -120,7 +120,7 @@ TEST(PrintRoutineMenu, DotMatrixLabelsToLpt1) {
     EXPECT_EQ(prompt.row_text(10), "          Ensure printer 1 is on and press ENTER.");
     EXPECT_EQ(prompt.row_text(14), "          If no printer connected, press Esc");
     EXPECT_EQ(prompt.row_text(4), "");
-    EXPECT_FALSE(t.s.output_stream);
+    EXPECT_FALSE(t.s.print.output_stream);
 }
 
 TEST(PrintRoutineMenu, EscAtThePrinterReadyPromptAbandons) {
@@ -130,7 +130,7 @@ TEST(PrintRoutineMenu, EscAtThePrinterReadyPromptAbandons) {
     EXPECT_TRUE(t.s.full_redraw_pending);
     EXPECT_EQ(t.wait(3).text(10, 10, 40), "Ensure printer 2 is on and press ENTER. ");
     EXPECT_EQ(t.lpt2(), "");
-    EXPECT_FALSE(t.s.output_stream);
+    EXPECT_FALSE(t.s.print.output_stream);
 }
 
 TEST(PrintRoutineMenu, LaserLabelsAskForLeadingSpaces) {
@@ -167,7 +167,7 @@ TEST(PrintRoutineMenu, ANumberIsAskedAgainUntilItIsOne) {
     EXPECT_EQ(again.cursor_row, 17);
     EXPECT_EQ(again.cursor_column, 27);
     EXPECT_EQ(t.wait(10).row_text(17), "          How many spaces?");  // 250 is refused
-    EXPECT_EQ(t.s.leading_spaces, -3);
+    EXPECT_EQ(t.s.print.leading_spaces, -3);
     EXPECT_EQ(t.out(), labels({0}));  // named file: no sheets, no indent for -3
 }
 
@@ -199,7 +199,7 @@ TEST(PrintRoutineMenu, TheFilter) {
                     expected += crlf(4);
                 }
         EXPECT_EQ(t.out(), expected) << c.typed;
-        EXPECT_EQ(t.s.filter_length, 0);
+        EXPECT_EQ(t.s.print.filter_length, 0);
     }
 }
 
@@ -208,7 +208,7 @@ TEST(PrintRoutineMenu, AFilterHoldsThirtyOneCharacters) {
     t.keys("{F1}" + std::string(35, 'a') + "{Enter}{F3}{OUT}{Enter}");
     print_routine_menu(t.s);
     EXPECT_EQ(t.term.bells_total, 4);
-    EXPECT_EQ(t.s.filter_text, std::string(31, 'a'));
+    EXPECT_EQ(t.s.print.filter_text, std::string(31, 'a'));
     EXPECT_EQ(t.out(), "");
 }
 
@@ -238,7 +238,7 @@ TEST(PrintRoutineMenu, TwoColumnListToANamedFileAsksForTheSeparation) {
         t.keys(std::string("{F3}{F3}{OUT}{Enter}") + key);
         EXPECT_EQ(print_routine_menu(t.s), next_step::same_page);
         bool tabs = std::string(key) == "{F2}";
-        EXPECT_EQ(t.s.tab_separated, tabs ? 1 : 0) << key;
+        EXPECT_EQ(t.s.print.tab_separated, tabs ? 1 : 0) << key;
         std::string out = t.out();
         EXPECT_EQ(out.find('\f'), std::string::npos);
         EXPECT_EQ(out.substr(0, 4 + 10), crlf(2) + (tabs ? "\tF Name0 \t" : "F Name0   "));
@@ -267,7 +267,7 @@ TEST(PrintRoutineMenu, LaserTwoColumnLabelsToANamedFileEndWithOneFormFeed) {
         run_rig t(20);
         t.keys(std::string(c.routine) + "{F3}{OUT}{Enter}" + c.pitch);
         EXPECT_EQ(print_routine_menu(t.s), next_step::same_page);
-        EXPECT_EQ(size_t(t.s.column_width) + 1, c.right_column);
+        EXPECT_EQ(size_t(t.s.print.column_width) + 1, c.right_column);
         std::string out = t.out();
         EXPECT_EQ(occurrences(out, "\f"), 1) << c.routine << c.pitch;
         EXPECT_EQ(out.back(), '\f');
@@ -442,7 +442,7 @@ TEST(PrintMarkedNames, EveryWayOutEmptiesTheMarks) {
         EXPECT_EQ(t.term.keys_left(), 0u);
         EXPECT_EQ(t.s.mark_count, 0) << c.keys;
         EXPECT_TRUE(t.s.full_redraw_pending);
-        EXPECT_FALSE(t.s.output_stream);
+        EXPECT_FALSE(t.s.print.output_stream);
         if (c.written) EXPECT_EQ(t.lpt1(), crlf(9));  // the blank label went out before the Esc
         else EXPECT_FALSE(file_exists(t.dir.file("lpt1")));
     }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "book/session.h"
+#include "session/session.h"
 #include "console/scripted_terminal.h"
 #include "console/screen.h"
 

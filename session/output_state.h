@@ -5,6 +5,7 @@
 #include <string>
 
 #include "os/printer.h"
+#include "session/column_layout.h"
 
 struct output_state {
     std::string output_name;      // at most 63 characters
@@ -19,7 +20,7 @@ struct output_state {
     int sheet_mode = 0;
     long leading_spaces = 0;
     int rows_per_page = 7;
-    enum class layout { list, labels_8, labels_14 } two_column_layout = layout::list;
+    column_layout two_column_layout = column_layout::list;
     int column_width = 40;
     int tab_separated = 0;
     long copies = 1;

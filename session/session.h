@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "book/list_state.h"
-#include "os/cp437.h"
 #include "console/screen.h"
+#include "os/cp437.h"
 #include "os/file_replace.h"
-#include "output/output_state.h"
+#include "session/list_state.h"
+#include "session/output_state.h"
 #include "store/entry_table.h"
 
 // What a command asks of the list screen when it is done.
@@ -17,7 +17,7 @@ enum class next_step {
     new_drawing,  // the list is drawn again from its first page
 };
 
-struct session : address_store, list_state, output_state {
+struct session : address_store, list_state {
     explicit session(console& c) : con(c) {}
     session(const session&) = delete;
     session& operator=(const session&) = delete;
@@ -26,6 +26,7 @@ struct session : address_store, list_state, output_state {
     }
 
     console& con;
+    output_state print;  // the print runs' variables
 
     // Start-up
     std::string data_file_name;  // as shown and typed (code page 437), at most 63 characters
