@@ -17,16 +17,11 @@ inline constexpr std::array<size_t, 9> capacity = {19, 21, 39, 39, 39, 31, 36, 2
 struct reading {
     bool header_ok = false;      // six numbers and the "@"
     int numbers[6] = {};
-    bool entries_ok = false;     // count in range, every field there, non-empty, fits its capacity
+    bool entries_ok = false;     // count in range, every field there, non-empty, fits its capacity,
+                                 // only white space after the last entry
     bool zero_byte_in_field = false;
     std::string rewrite;         // the file as a writer must give it back (when both are ok)
 };
-
-inline bool only_blanks(std::string_view bytes) {
-    for (unsigned char c : bytes)
-        if (!(c == ' ' || (c >= '\t' && c <= '\r'))) return false;
-    return true;
-}
 
 inline reading read(std::string_view bytes, int max_count) {
     reading r;
@@ -54,6 +49,9 @@ inline reading read(std::string_view bytes, int max_count) {
         if (bytes.substr(pos, length).find('\0') != std::string_view::npos) r.zero_byte_in_field = true;
         pos = at + 1;
     }
+    // Only white space (blanks, line ends, the end-of-file byte 26) may follow the last entry.
+    for (unsigned char c : bytes.substr(pos))
+        if (!(c == ' ' || (c >= '\t' && c <= '\r') || c == 26)) return r;
     r.entries_ok = true;
     r.rewrite = header + std::string(bytes.substr(size_t(used), pos - size_t(used)));
     return r;

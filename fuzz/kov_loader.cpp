@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             oracle::check(value.find('@') == std::string::npos, "a field holds @");
         }
     if (!expected.header_ok) {
-        // Only a file with nothing in it, or blanks only, is an empty book.
-        oracle::check(oracle::only_blanks(bytes), "a file without a header was accepted");
+        // Only a file with nothing in it is an empty book.
+        oracle::check(bytes.empty(), "a file without a header was accepted");
         oracle::check(store->entry_count == 0 && store->display_colours == default_display_colours,
                       "an empty file is not an empty book with the default colours");
         return 0;

@@ -1,5 +1,6 @@
 #include "kovset/colour_file.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kovset {
@@ -81,6 +82,16 @@ read_result read_colour_file(std::string_view bytes, colour_file& file) {
             in.pos = end + 1;
         }
         file.entries.push_back(std::move(entry));
+    }
+    // Only white space (or the end-of-file byte 26) may follow the last entry the header counts.
+    for (size_t p = in.pos; p < bytes.size(); ++p) {
+        const unsigned char c = static_cast<unsigned char>(bytes[p]);
+        if (is_white(c) || c == 26) continue;
+        const auto more = std::count(bytes.begin() + std::ptrdiff_t(in.pos), bytes.end(), '@') / field_count;
+        const std::string counted = "the header counts " + std::to_string(file.entry_count) + " entries";
+        if (more > 0)
+            return {read_status::extra_text, counted + " but the file holds " + std::to_string(file.entry_count + more)};
+        return {read_status::extra_text, counted + " but more text follows them"};
     }
     return {};
 }

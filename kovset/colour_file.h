@@ -44,6 +44,7 @@ enum class read_status {
     short_file,     // the file ends before the count's entries are complete
     empty_field,    // two "@" in a row
     long_field,     // a field longer than its capacity allows
+    extra_text,     // more than white space after the entries the header counts
 };
 
 struct read_result {

@@ -1,5 +1,6 @@
 #include "store/data_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,12 @@ namespace {
 // The white space a "%d" skips and a blank in a scan template matches.
 bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+bool only_white_space(std::string_view bytes) {
+    for (unsigned char c : bytes)
+        if (!is_space(c) && c != 26) return false;
+    return true;
+}
 
 std::string format(const char* pattern, auto... values) {
     char buffer[160];
@@ -71,12 +78,13 @@ std::optional<data_file_error> parse_address_file(std::string_view bytes, addres
         switch (scan_number(bytes, pos, numbers[n])) {
         case number_scan::ok: continue;
         case number_scan::end_of_file:
-            if (n == 0) {
-                // Nothing before the end of the file: a new, empty book.
+            if (n == 0 && bytes.empty()) {
+                // Nothing at all in the file: a new, empty book.
                 store.entry_count = 0;
                 store.display_colours = default_display_colours;
                 return std::nullopt;
             }
+            if (n == 0) return data_file_error{"the header is not six numbers: the file holds only blanks and line ends"};
             return data_file_error{format("the file ends inside the header, after %d of its six numbers", n)};
         case number_scan::not_a_number:
             return data_file_error{format("the header is not six numbers: item %d is not a number", n + 1)};
@@ -115,6 +123,18 @@ std::optional<data_file_error> parse_address_file(std::string_view bytes, addres
             set_field(entries[size_t(i)], file_field_order[f], text);
             pos = end + 1;
         }
+    }
+
+    // After the last entry only white space may follow (a DOS end-of-file byte 26 counts as such);
+    // anything else means the count does not tell how many entries the file holds.
+    if (auto rest = bytes.substr(pos); !only_white_space(rest)) {
+        const int more = int(std::count(rest.begin(), rest.end(), '@') / 9);
+        if (more > 0)
+            return data_file_error{
+                format("the header gives a count of %d but the file holds %d entries", count, count + more), count + 1, 0};
+        if (count == 0) return data_file_error{"the header gives a count of 0 but text follows it"};
+        return data_file_error{format("the header gives a count of %d but text follows entry %d", count, count),
+                               count, 0};
     }
 
     store.entry_count = int16_t(count);

@@ -29,9 +29,10 @@ inline constexpr field_id file_field_order[9] = {
 std::string field_description(field_id id);
 
 // Reads a data file's bytes. On success fills entry_count, display_colours and the slots
-// 0 to entry_count - 1 of the store (an empty file, or one of blanks only, is an empty book
-// with the default colours) and returns nothing. A damaged file leaves the store unchanged
-// and returns what is wrong and where. Bytes after the last entry are ignored.
+// 0 to entry_count - 1 of the store (a file of no bytes is an empty book with the default
+// colours) and returns nothing. A damaged file leaves the store unchanged and returns what is
+// wrong and where. After the last entry only white space (and byte 26) may follow: anything
+// else, like a file of blanks alone, is damage.
 std::optional<data_file_error> parse_address_file(std::string_view bytes, address_store& store);
 
 // Reads the rest of an open data file (from its start) and parses it as above.

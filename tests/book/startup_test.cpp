@@ -209,6 +209,13 @@ TEST(Startup, DamagedFilesAreReportedAndLeftAsTheyWere) {
         {"Dear John,\nthanks for the letter.\n", "The header is not six numbers: item 1 is not a number"},
         {"\x89PNG\r\n\x1a\n\0\0\0\rIHDR", "The header is not six numbers: item 1 is not a number"},
         {"  1  48  96", "The file ends inside the header, after 3 of its six numbers"},
+        // A count below the entries present, or text after them.
+        {"  0" + smith_file.substr(3) + smith_file.substr(24), "The header gives a count of 0 but the file holds 2 entries"},
+        {smith_file + smith_file.substr(24), "The header gives a count of 1 but the file holds 2 entries"},
+        {smith_file + "\r\nx", "The header gives a count of 1 but text follows entry 1"},
+        // Blanks and line ends alone are no book, not an empty one.
+        {"   ", "The header is not six numbers: the file holds only blanks and line ends"},
+        {"\r\n\r\n" + std::string(3000, ' '), "The header is not six numbers: the file holds only blanks and line ends"},
     };
     for (const damaged& c : cases) {
         temp_dir dir;
@@ -223,14 +230,16 @@ TEST(Startup, DamagedFilesAreReportedAndLeftAsTheyWere) {
         EXPECT_EQ(s.row_text(4), " The file is damaged or not an address book; it has been left as it was.");
         EXPECT_EQ(read_file(name), c.bytes);
     }
-    // A line break after the last entry is no damage.
-    temp_dir dir;
-    std::string name = dir.file("book.dat");
-    write_file(name, smith_file + "\r\n");
-    kov_run run;
-    run.start({name}, "{Esc}");
-    EXPECT_EQ(run.screen().row_text(4).find("damaged"), std::string::npos);
-    EXPECT_EQ(read_file(name), smith_file + "\r\n");
+    // Line breaks, blanks and the end-of-file byte after the last entry are no damage.
+    for (std::string tail : {"\r\n", "  \r\n\x1a", "\x1a"}) {
+        temp_dir dir;
+        std::string name = dir.file("book.dat");
+        write_file(name, smith_file + tail);
+        kov_run run;
+        run.start({name}, "{Esc}");
+        EXPECT_EQ(run.screen().row_text(4).find("damaged"), std::string::npos);
+        EXPECT_EQ(read_file(name), smith_file + tail);
+    }
 }
 
 TEST(Startup, ABookWithEntriesEndsUntouchedWhenNothingChanged) {

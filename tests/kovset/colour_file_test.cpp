@@ -49,10 +49,12 @@ TEST(ColourFile, FieldsKeepBlanksLineBreaksAndFullCapacity) {
     EXPECT_EQ(write_colour_file(file), bytes);
 }
 
-TEST(ColourFile, AnythingAfterTheLastEntryIsNotKept) {
-    colour_file file;
-    ASSERT_EQ(read_colour_file("  1  48  96  31   4  14@" + smith + "\r\n", file).status, read_status::ok);
-    EXPECT_EQ(write_colour_file(file), "  1  48  96  31   4  14@" + smith);
+TEST(ColourFile, WhiteSpaceAfterTheLastEntryIsNotKept) {
+    for (std::string tail : {"\r\n", "   ", "\x1a", "\r\n\x1a", "\n\n \t\x1a\x1a"}) {
+        colour_file file;
+        ASSERT_EQ(read_colour_file("  1  48  96  31   4  14@" + smith + tail, file).status, read_status::ok);
+        EXPECT_EQ(write_colour_file(file), "  1  48  96  31   4  14@" + smith);
+    }
 }
 
 TEST(ColourFile, HeaderOnlyAndEmptyFiles) {
@@ -84,6 +86,12 @@ TEST(ColourFile, DamagedFilesAreRefusedWithTheirFault) {
         {header + "Mr. J. @Smith @", read_status::short_file, "the file ends inside entry 1, address line 1"},
         {header + "Mr. @@" + smith.substr(14), read_status::empty_field, "entry 1, last name is empty"},
         {header + long_last, read_status::long_field, "entry 1, last name is longer than 20 characters"},
+        {"  0  48  96  31   4  14@" + smith + smith, read_status::extra_text,
+         "the header counts 0 entries but the file holds 2"},
+        {header + smith + smith + "\r\n", read_status::extra_text, "the header counts 1 entries but the file holds 2"},
+        {header + smith + "x", read_status::extra_text, "the header counts 1 entries but more text follows them"},
+        {header + smith + "\r\n\x1a" + std::string(1, '\0'), read_status::extra_text,
+         "the header counts 1 entries but more text follows them"},
     };
     for (const auto& c : cases) {
         colour_file file;

@@ -247,6 +247,9 @@ TEST(Kovset, DamagedFilesAreReportedAndLeftAlone) {
         {"   \n", "the header is not six numbers"},
         {"251  48  96  31   4  14@" + entries, "the header counts 251 entries (at most 250)"},
         {"  3  48  96  31   4  14@" + entries, "the file ends after 2 of 3 entries"},
+        {"  0  48  96  31   4  14@" + entries, "the header counts 0 entries but the file holds 2"},
+        {"  1  48  96  31   4  14@" + entries, "the header counts 1 entries but the file holds 2"},
+        {"  2  48  96  31   4  14@" + entries + "\r\nP.S.", "the header counts 2 entries but more text follows them"},
         {"  1  48  96  31   4  14@Mr. @" + std::string(30, 'L') + "@ @ @ @ @ @ @ @", "entry 1, last name is longer than 20 characters"},
     };
     for (const auto& c : cases) {

@@ -79,14 +79,21 @@ TEST(DataFile, HeaderWithoutLeadingBlanksLoadsLikeThePaddedOne) {
     EXPECT_EQ(signed_numbers->display_colours, (std::array<int16_t, 5>{48, -12, 34, 5, 6}));
 }
 
-TEST(DataFile, EmptyFilesAreEmptyBooksWithTheDefaultColours) {
-    for (std::string bytes : {"", "   ", "\r\n"}) {
-        address_store store;
-        store.display_colours = {1, 2, 3, 4, 5};
-        store.entry_count = 3;
-        EXPECT_FALSE(parse_address_file(bytes, store));
-        EXPECT_EQ(store.entry_count, 0);
-        EXPECT_EQ(store.display_colours, default_display_colours);
+TEST(DataFile, OnlyAFileOfNoBytesIsAnEmptyBook) {
+    address_store store;
+    store.display_colours = {1, 2, 3, 4, 5};
+    store.entry_count = 3;
+    EXPECT_FALSE(parse_address_file("", store));
+    EXPECT_EQ(store.entry_count, 0);
+    EXPECT_EQ(store.display_colours, default_display_colours);
+    // Blanks and line ends alone, of any length, are no book of this program.
+    for (std::string bytes : {std::string(" "), std::string("   "), std::string("\r\n"), std::string(5000, ' ') + "\n\n\t"}) {
+        address_store other;
+        other.entry_count = 3;
+        auto error = parse_address_file(bytes, other);
+        ASSERT_TRUE(error) << bytes.size();
+        EXPECT_EQ(error->message, "the header is not six numbers: the file holds only blanks and line ends");
+        EXPECT_EQ(other.entry_count, 3);
     }
     auto header_only = load("  0 112 112 112   7  15@");
     EXPECT_EQ(header_only->entry_count, 0);
@@ -94,8 +101,12 @@ TEST(DataFile, EmptyFilesAreEmptyBooksWithTheDefaultColours) {
 }
 
 TEST(DataFile, LineBreaksAfterTheLastEntryAreIgnoredAndInsideFieldsKept) {
-    auto trailing = load(smith_file + "\r\n\x1a");
-    EXPECT_EQ(format_address_file(*trailing), smith_file);
+    for (std::string tail : {"\r\n\x1a", "   ", "\x1a", "\n\n\n", "\r\n \t\x1a\x1a"}) {
+        auto trailing = load(smith_file + tail);
+        EXPECT_EQ(format_address_file(*trailing), smith_file);
+    }
+    auto header_and_break = load("  0  48  96  31   4  14@\r\n");
+    EXPECT_EQ(header_and_break->entry_count, 0);
 
     std::string with_break = "  1  48  96  31   4  14@Mr. J. @\nSmith @12 High\r\nStreet @Newtown @ @ @01 @Dear @NT1 @";
     auto broken = load(with_break);
@@ -145,6 +156,13 @@ TEST(DataFile, DamagedFilesAreReportedWithWhatAndWhere) {
         {"  1  48  96", 0, 0, "the file ends inside the header, after 3 of its six numbers"},
         {"  1  48  96  31   4  14 Mr. J. @", 0, 0, "the header is not ended by @ after its six numbers"},
         {"  1  48  96  31   4 1400@", 0, 0, "the header is not ended by @ after its six numbers"},
+        // A count below the entries present: the entries beyond it would be lost at the next save.
+        {"  0  48  96  31   4  14@" + smith_file.substr(24) + smith_file.substr(24), 1, 0,
+         "the header gives a count of 0 but the file holds 2 entries"},
+        {smith_file + smith_file.substr(24) + "\r\n", 2, 0, "the header gives a count of 1 but the file holds 2 entries"},
+        {"  0  48  96  31   4  14@Mr. J. @", 0, 0, "the header gives a count of 0 but text follows it"},
+        {smith_file + "\r\nP.S. call him", 1, 0, "the header gives a count of 1 but text follows entry 1"},
+        {smith_file + std::string(1, '\0'), 1, 0, "the header gives a count of 1 but text follows entry 1"},
     };
     for (const damage& d : cases) {
         address_store store;
