@@ -190,6 +190,7 @@ job_result print_output::close() {
         else if (null_fd >= 0) ::dup2(null_fd, 2);
         close_other_descriptors();
         ::signal(SIGPIPE, SIG_DFL);
+        ::signal(SIGXFSZ, SIG_DFL);  // ignored by the program itself
         ::execve("/bin/sh", argv, envp.data());
         _exit(127);
     }

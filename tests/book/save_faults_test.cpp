@@ -8,6 +8,7 @@
 #include "kovset/colour_file.h"
 #include "store/data_file.h"
 #include "support/kov_test.h"
+#include "os/file_size_limit.h"
 #include "support/kovset_faults.h"
 
 namespace {
@@ -59,13 +60,14 @@ TEST(SaveFaults, AFullDiskLeavesTheOldFileAndTheUserTold) {
     write_file(name, old_bytes);
     child_result child = run_in_child(
         [&] {
+            keep_running_past_file_size_limit();  // as main() does
             scripted_terminal term;
             term.add_keys("{Del}{Esc}");  // one name deleted, then the save; no key for the question after it
             int status = run_kov({name}, environment{}, term);
             return std::to_string(status) + "|" + final_text(term);
         },
         4096);
-    ASSERT_EQ(child.exit_status, 0);
+    ASSERT_EQ(child.exit_status, 0) << "ended by signal " << child.signal;
     EXPECT_EQ(child.output.substr(0, 4), "125|") << "the program waits for the user's answer";
     EXPECT_NE(child.output.find("The names could not be saved to file"), std::string::npos) << child.output;
     EXPECT_NE(child.output.find("File too large"), std::string::npos) << child.output;

@@ -6,6 +6,7 @@
 
 #include "kovset/run_kovset.h"
 #include "support/kov_test.h"
+#include "os/file_size_limit.h"
 #include "support/kovset_faults.h"
 
 namespace {
@@ -72,12 +73,13 @@ TEST(KovsetFaults, AFullDiskLeavesTheOldFileAndSaysSo) {
     write_file(name, book);
     child_result child = run_in_child(
         [&] {
+            keep_running_past_file_size_limit();  // as main() does
             std::string screen;
             int status = run_once(name, "{F2}", &screen);
             return std::to_string(status) + "|" + screen;
         },
         4096);
-    ASSERT_EQ(child.exit_status, 0);
+    ASSERT_EQ(child.exit_status, 0) << "ended by signal " << child.signal;
     EXPECT_EQ(child.output.substr(0, 2), "0|");
     EXPECT_NE(child.output.find(" File " + name + " not modified - writing: File too large."), std::string::npos)
         << child.output;

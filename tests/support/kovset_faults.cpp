@@ -11,8 +11,10 @@ child_result run_in_child(const std::function<std::string()>& work, long file_si
     pid_t pid = fork();
     if (pid == 0) {
         close(pipe_fds[0]);
+        // The signal as a fresh process has it: a write past the limit ends the child unless
+        // the work itself sees to it, as the programs do.
+        std::signal(SIGXFSZ, SIG_DFL);
         if (file_size_limit >= 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
             rlimit limit{rlim_t(file_size_limit), rlim_t(file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
@@ -34,6 +36,7 @@ child_result run_in_child(const std::function<std::string()>& work, long file_si
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;
 }
 
