@@ -18,7 +18,7 @@ inline constexpr key_help kov_keys[] = {
     {"Enter", "show the highlighted entry in full"},
     {"Tab", "edit the highlighted entry field by field"},
     {"Ins (Alt+I)", "add names and addresses"},
-    {"Del (Alt+D)", "delete the highlighted entry at once (no question)"},
+    {"Del", "delete the highlighted entry at once (no question)"},
     {"p", "print the highlighted entry on the standard printer"},
     {"f", "send a form feed to the standard printer"},
     {"F1 (Alt+1)", "help"},

@@ -114,16 +114,7 @@ std::optional<key_event> alt_key(const key_event& plain) {
     if (plain.ch >= '1' && plain.ch <= '9') return function_key(plain.ch - '0');
     if (plain.ch == '0') return function_key(10);
     if (plain.ch == 'i' || plain.ch == 'I') return key_event{scan::ins, 0};
-    if (plain.ch == 'd' || plain.ch == 'D') return key_event{scan::del, 0};
-    if (plain.scan == 0) return std::nullopt;  // a character with no key of its own
-    if (plain.ch == 0) {
-        // Function and cursor keys.
-        if (plain.scan >= scan::f1 && plain.scan <= scan::f10) return key_event{uint8_t(plain.scan - scan::f1 + scan::alt_f1), 0};
-        for (auto& [name, s] : specials())
-            if (s.plain == plain.scan) return key_event{s.alt, 0};
-        return plain;
-    }
-    return key_event{plain.scan, 0};
+    return std::nullopt;
 }
 
 namespace {
@@ -157,11 +148,14 @@ std::vector<key_event> decode_inputs(const std::vector<raw_input>& batch, bool x
                 i = j < batch.size() ? j : batch.size() - 1;
                 continue;
             }
-            ++i;
             if (auto plain = plain_key(next, xterm_layout)) {
-                if (auto k = alt_key(*plain)) keys.push_back(*k);
+                if (auto k = alt_key(*plain)) {
+                    keys.push_back(*k);
+                    ++i;
+                    continue;
+                }
             }
-            continue;
+            // Esc, then the next input as a key of its own.
         }
         if (auto k = plain_key(in, xterm_layout)) keys.push_back(*k);
     }

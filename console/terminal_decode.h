@@ -55,15 +55,16 @@ std::optional<key_event> key_for_capability(std::string_view name);
 // A typed character: ASCII with its PC key, anything else as scan code 0 with its code
 // page 437 code; nothing when the code page lacks it.
 std::optional<key_event> key_for_character(char32_t c);
-// A key pressed with Alt (the terminal sends Esc first): Alt+1..Alt+9, Alt+0 are F1..F10,
-// Alt+I is Ins, Alt+D is Del; Alt with a function or cursor key has the PC's Alt code;
-// other Alt+characters give the key's scan code with character code 0.
+// The keys that stand in for others when pressed with Alt (the terminal sends Esc first):
+// Alt+1..Alt+9 and Alt+0 are F1..F10, Alt+I is Ins. Nothing for any other key.
 std::optional<key_event> alt_key(const key_event& plain);
 
-// Turns what arrived together into keys. An Esc followed at once by another input is
-// Alt with that key; Esc [ or Esc O starting a sequence the terminal library did not
-// know is dropped up to its final character, so it never types stray letters.
-// Resizes are not keys and are skipped (the caller redraws).
+// Turns what arrived together into keys. An Esc followed at once by 1..9, 0 or I is Alt
+// with that key (alt_key); followed by anything else it is Esc and then that key, as the
+// bytes say (a slow link delivers an Esc and the next key together). Esc [ or Esc O
+// starting a sequence the terminal library did not know is dropped up to its final
+// character, so it never types stray letters. Resizes are not keys and are skipped (the
+// caller redraws).
 std::vector<key_event> decode_inputs(const std::vector<raw_input>& batch, bool xterm_layout);
 
 // ---- Settings and notices ----

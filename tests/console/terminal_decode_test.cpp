@@ -114,22 +114,42 @@ TEST(KeyDecoding, EscAloneAndAltCombinations) {
     auto keys = decode({esc});
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_TRUE(same(keys[0], {1, 27}));
+    // The documented alternatives: Alt+1..Alt+0 for F1..F10, Alt+I for Ins.
     struct {
         raw_input next;
         key_event want;
     } alts[] = {
-        {ri::chr('1'), {59, 0}}, {ri::chr('9'), {67, 0}}, {ri::chr('0'), {68, 0}},  {ri::chr('i'), {82, 0}},
-        {ri::chr('I'), {82, 0}}, {ri::chr('d'), {83, 0}}, {ri::chr('x'), {45, 0}},  {ri::fkey(1), {104, 0}},
-        {ri::cap("kcub1"), {155, 0}},
+        {ri::chr('1'), {59, 0}}, {ri::chr('9'), {67, 0}}, {ri::chr('0'), {68, 0}},
+        {ri::chr('i'), {82, 0}}, {ri::chr('I'), {82, 0}},
     };
     for (auto& a : alts) {
         keys = decode({esc, a.next});
         ASSERT_EQ(keys.size(), 1u);
         EXPECT_TRUE(same(keys[0], a.want)) << int(keys[0].scan);
     }
-    // Two Escs are two keys; an Esc before a character with no key of its own is dropped with it.
+    // Any other key after an Esc in the same read is Esc and then that key: Esc d ends the
+    // list screen, it never deletes.
+    struct {
+        raw_input next;
+        key_event then;
+    } others[] = {
+        {ri::chr('d'), {32, 'd'}},      {ri::chr('D'), {32, 'D'}},  {ri::chr('x'), {45, 'x'}},
+        {ri::fkey(1), {59, 0}},         {ri::cap("kcub1"), {75, 0}}, {ri::chr(U'é'), {0, 130}},
+        {ri::chr('\r'), {28, 13}},
+    };
+    for (auto& o : others) {
+        keys = decode({esc, o.next});
+        ASSERT_EQ(keys.size(), 2u);
+        EXPECT_TRUE(same(keys[0], {1, 27}));
+        EXPECT_TRUE(same(keys[1], o.then)) << int(keys[1].scan);
+    }
     EXPECT_EQ(decode({esc, esc}).size(), 2u);
-    EXPECT_TRUE(decode({esc, ri::chr(U'é')}).empty());
+    // Esc, Alt+2 and Esc again in one read.
+    keys = decode({esc, esc, ri::chr('2'), esc});
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_TRUE(same(keys[0], {1, 27}));
+    EXPECT_TRUE(same(keys[1], {60, 0}));
+    EXPECT_TRUE(same(keys[2], {1, 27}));
 }
 
 TEST(KeyDecoding, UnknownSequencesTypeNothingAndResizeIsNoKey) {
