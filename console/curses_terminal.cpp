@@ -595,7 +595,7 @@ std::unique_ptr<terminal> open_curses_terminal(const environment& env, std::stri
         sigaction(SIGINT, &old_int, nullptr);
         return nullptr;
     }
-    auto term = std::make_unique<curses_terminal>(screen, stdout, STDIN_FILENO, true, env.count("NO_COLOR") == 0);
+    auto term = std::make_unique<curses_terminal>(screen, stdout, STDIN_FILENO, true, !colour_refused(env));
     term->keep_signals(old_hup, old_term, old_int);
     return term;
 }
@@ -606,6 +606,6 @@ std::unique_ptr<terminal> open_curses_terminal_on(std::FILE* in, std::FILE* out,
     SCREEN* screen = open_screen(term_type, out, in, env, error);
     if (!screen) return nullptr;
     resizeterm(rows, columns);
-    return std::make_unique<curses_terminal>(screen, out, fileno(in), false, env.count("NO_COLOR") == 0);
+    return std::make_unique<curses_terminal>(screen, out, fileno(in), false, !colour_refused(env));
 }
 

@@ -8,7 +8,7 @@ constexpr uint16_t blank_cell(uint8_t attr) { return uint16_t(attr) << 8 | ' '; 
 }  // namespace
 
 console::console(terminal& term, environment env) : term_(term), env_(std::move(env)) {
-    bool colour = term_.has_colour() && env_.find("NO_COLOR") == env_.end();
+    bool colour = term_.has_colour() && !colour_refused(env_);
     bios_mode_ = colour ? 3 : 7;
     bios_columns_ = std::max(1, term_.columns());
     bios_rows_byte_ = std::max(0, term_.rows() - 1);
@@ -264,19 +264,38 @@ std::string console::read_line(size_t capacity, const std::function<bool(uint8_t
     }
 }
 
+namespace {
+// The number at `i` in `line` ("%d": an optional sign, then digits); `i` ends after it.
+std::optional<long> number_at(const std::string& line, size_t& i) {
+    i = line.find_first_not_of(" \t", i);
+    if (i == std::string::npos) return std::nullopt;
+    bool negative = false;
+    if (line[i] == '+' || line[i] == '-') negative = line[i++] == '-';
+    if (i >= line.size() || line[i] < '0' || line[i] > '9') return std::nullopt;
+    long value = 0;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
+        value = std::min(value * 10 + (line[i] - '0'), 999999999L);
+    return negative ? -value : value;
+}
+bool blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+}  // namespace
+
 std::optional<long> console::read_number() {
     for (;;) {
         std::string line = read_line(126);
-        size_t i = line.find_first_not_of(" \t");
-        if (i == std::string::npos) continue;  // nothing typed yet: keep reading
-        bool negative = false;
-        if (line[i] == '+' || line[i] == '-') negative = line[i++] == '-';
-        if (i >= line.size() || line[i] < '0' || line[i] > '9') return std::nullopt;
-        long value = 0;
-        for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
-            value = std::min(value * 10 + (line[i] - '0'), 999999999L);
-        return negative ? -value : value;
+        if (blank(line)) continue;  // nothing typed yet: keep reading
+        size_t i = 0;
+        return number_at(line, i);
     }
+}
+
+std::optional<long> console::read_number_in_turn() {
+    while (blank(typed_rest_)) typed_rest_ = read_line(126);
+    size_t i = 0;
+    std::optional<long> n = number_at(typed_rest_, i);
+    if (n) typed_rest_.erase(0, i);
+    else typed_rest_.clear();
+    return n;
 }
 
 screen_image console::image() const {

@@ -15,6 +15,12 @@
 
 using environment = std::map<std::string, std::string>;
 
+// NO_COLOR asks for a screen without colours when it is set and not empty.
+inline bool colour_refused(const environment& env) {
+    auto it = env.find("NO_COLOR");
+    return it != env.end() && !it->second.empty();
+}
+
 class console {
 public:
     console(terminal& term, environment env);
@@ -70,6 +76,13 @@ public:
     // is typed, then an optional sign and digits; the rest of the line is discarded.
     // Nothing when the typed text does not start with a number.
     std::optional<long> read_number();
+    // Reads a whole number from the typed input as "%d" reads it: what a line holds after
+    // the number stays typed and answers the next call without waiting, so several numbers
+    // on one line answer several questions in turn. A reply that does not start with a
+    // number gives nothing, and the rest of its line is dropped.
+    std::optional<long> read_number_in_turn();
+    // Drops what is left of the typed line.
+    void drop_typed_rest() { typed_rest_.clear(); }
 
     // ---- Inspection (tests, the terminal) ----
     uint16_t cell(int row, int column) const;
@@ -115,4 +128,5 @@ private:
     uint16_t cursor_shape_;
     int blink_ = 1;
     std::array<uint8_t, screen_save_buffer_size> screen_save_buffer_{};
+    std::string typed_rest_;  // typed but not yet read by read_number_in_turn
 };

@@ -51,12 +51,14 @@ void ask_colours(console& con, std::array<int16_t, 5>& colours) {
             std::snprintf(number, sizeof number, "Number %3d", colour);
             con.console_write(number);
             con.console_write(questions[q].prompt);
-            std::optional<long> reply = con.read_number();
+            std::optional<long> reply = con.read_number_in_turn();
             if (reply && *reply >= 0 && *reply <= 255) {
                 colour = int16_t(*reply);
                 break;
             }
-            // Not an attribute: ask for the same colour again on a clean question area.
+            // Not an attribute: ask for the same colour again on a clean question area,
+            // and the numbers typed after it are not taken for the next colours.
+            con.drop_typed_rest();
             con.console_char('\a');
             blank_question_rows(con);
         }

@@ -11,8 +11,10 @@ namespace kovset {
 void draw_attribute_chart(console& con);
 
 // Asks for the five colours (header order: menu, highlight, message, list, entry) in the
-// order list, highlight, entry, menu, message. A reply outside 0..255 or not a number is
-// refused with the bell and the same colour is asked again.
+// order list, highlight, entry, menu, message. The replies are read as "%d" reads them:
+// numbers typed on one line answer the next questions in turn. A reply outside 0..255 or
+// not a number is refused with the bell (the rest of its line with it) and the same
+// colour is asked again.
 void ask_colours(console& con, std::array<int16_t, 5>& colours);
 
 }  // namespace kovset

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "console/word_wrap.h"
 #include "os/cp437.h"
 #include "kovset/colour_file.h"
 #include "kovset/colour_questions.h"
@@ -16,6 +17,11 @@ namespace {
 
 // Ends the run where it stands; the final screen stays as it is.
 [[noreturn]] void end_run() { throw program_exit{0}; }
+
+// A message of this program's own (a reason from the system in it), broken between words.
+void report(console& con, const std::string& text) {
+    con.console_write(wrap_words(text, con.cursor_column(), con.screen_columns));
+}
 
 [[noreturn]] void cannot_open(console& con, const std::string& name) {
     con.console_write("\n\n File " + name + " cannot be opened - may be protected.\n");
@@ -32,7 +38,7 @@ named_file file_name(console& con, const std::vector<std::string>& args) {
     if (!args.empty()) {
         std::string shown = utf8_to_cp437(args[0], nullptr, '?');
         if (shown.size() > max_name_length) {
-            con.console_write("\n\n File name " + shown + " is longer than " + std::to_string(max_name_length) +
+            report(con, "\n\n File name " + shown + " is longer than " + std::to_string(max_name_length) +
                               " characters.\n");
             end_run();
         }
@@ -66,11 +72,11 @@ std::string read_whole_file(console& con, const named_file& file) {
     int error = std::ferror(in) ? errno : 0;
     std::fclose(in);
     if (error) {
-        con.console_write("\n\n File " + name + " cannot be read - " + system_reason(error) + ".\n");
+        report(con, "\n\n File " + name + " cannot be read - " + system_reason(error) + ".\n");
         end_run();
     }
     if (bytes.size() > limit) {
-        con.console_write("\n\n File " + name + " is far larger than any address book.\n It has been left unchanged.\n");
+        report(con, "\n\n File " + name + " is far larger than any address book.\n It has been left unchanged.\n");
         end_run();
     }
     return bytes;
@@ -99,7 +105,7 @@ void edit_colours(console& con, const std::vector<std::string>& args, const kovs
     if (read.status != read_status::ok) {
         // A damaged file is never rewritten nor deleted: only the user can mend it.
         con.clear_screen(con.screen_rows, con.screen_columns);
-        con.console_write("\n\n File " + name + " is damaged - " + read.fault + ".\n It has been left unchanged.\n");
+        report(con, "\n\n File " + name + " is damaged - " + read.fault + ".\n It has been left unchanged.\n");
         end_run();
     }
 
@@ -115,7 +121,7 @@ void edit_colours(console& con, const std::vector<std::string>& args, const kovs
 
     con.clear_screen(con.screen_rows, con.screen_columns);
     if (auto failure = replace_file(named.path, write_colour_file(file), options.rewrite_faults)) {
-        con.console_write("\n File " + name + " not modified - " + failure->reason() + ".\n The old file is unchanged.\n");
+        report(con, "\n File " + name + " not modified - " + failure->reason() + ".\n The old file is unchanged.\n");
         end_run();
     }
     con.console_write("\n File " + name + " modified ");

@@ -27,6 +27,8 @@ TEST(Geometry, MonochromeWithoutColoursOrWithNoColor) {
     EXPECT_EQ(mono.con.detect_adapter(), 3);
     rig nocolor(25, 80, true, {{"NO_COLOR", "1"}});
     EXPECT_EQ(nocolor.con.video_mode, 7);
+    rig empty_nocolor(25, 80, true, {{"NO_COLOR", ""}});  // set but empty: colours as usual
+    EXPECT_EQ(empty_nocolor.con.video_mode, 3);
     rig colour;
     EXPECT_EQ(colour.con.detect_adapter(), 4);
 }

@@ -40,6 +40,16 @@ std::string text_from(const screen_snapshot& s, int row) {
     return out;
 }
 
+// The words on the screen from the start of `row` on, each followed by one blank.
+std::string words_from(const screen_snapshot& s, int row) {
+    std::string out;
+    for (int r = row; r < s.rows; ++r)
+        for (char c : s.row_text(r) + " ")
+            if (c != ' ' || (!out.empty() && out.back() != ' ')) out += c;
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
 bool starts_with(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
 }  // namespace
@@ -174,6 +184,31 @@ TEST(Kovset, RefusedRepliesAskTheSameColourAgain) {
     EXPECT_EQ(again.row_text(23), "");
 }
 
+TEST(Kovset, NumbersTypedOnOneLineAnswerTheNextQuestionsInTurn) {
+    temp_dir dir;
+    const std::string name = dir.file("book.dat");
+    write_file(name, book);
+    // List, highlight and entry on one line; menu and message on the next.
+    kovset_run k("{F1} 9  113 15{Enter}112 0{Enter}");
+    EXPECT_EQ(k.run({name}), 0);
+    EXPECT_EQ(read_file(name), "  2 112 113   0   9  15@" + entries);
+    EXPECT_EQ(k.term.bells_total, 0);
+    // One wait for each typed key: the questions answered from the line did not wait.
+    EXPECT_EQ(k.term.waits.size(), 1 + 11 + 6u);
+}
+
+TEST(Kovset, ARefusedReplyDropsTheRestOfItsLine) {
+    temp_dir dir;
+    const std::string name = dir.file("book.dat");
+    write_file(name, book);
+    // 300 is no attribute: the 5 after it is not taken for the highlight; "x 7" is not a
+    // number and its 7 goes with it; then each colour on a line of its own.
+    kovset_run k("{F1}300 5{Enter}x 7{Enter}9{Enter}" + replies({113, 15, 112, 0}));
+    EXPECT_EQ(k.run({name}), 0);
+    EXPECT_EQ(read_file(name), "  2 112 113   0   9  15@" + entries);
+    EXPECT_EQ(k.term.bells_total, 2);
+}
+
 TEST(Kovset, TheNameIsAskedForWhenNotGiven) {
     temp_dir dir;
     const std::string name = dir.file("book.dat");
@@ -259,10 +294,8 @@ TEST(Kovset, DamagedFilesAreReportedAndLeftAlone) {
         kovset_run k("{F2}");
         EXPECT_EQ(k.run({name}), 0);
         EXPECT_EQ(read_file(name), c.bytes);
-        const std::string message = " File " + name + " is damaged - " + c.fault + ".";
-        const std::string shown = text_from(k.final(), 2);
-        EXPECT_TRUE(starts_with(shown, message)) << k.final().dump();
-        EXPECT_EQ(shown.find(" It has been left unchanged. "), (message.size() + 79) / 80 * 80) << k.final().dump();
+        const std::string message = "File " + name + " is damaged - " + c.fault + ". It has been left unchanged.";
+        EXPECT_EQ(words_from(k.final(), 2), message) << k.final().dump();
         EXPECT_TRUE(k.term.waits.empty());
     }
     {
@@ -272,13 +305,13 @@ TEST(Kovset, DamagedFilesAreReportedAndLeftAlone) {
         std::filesystem::resize_file(name, (size_t(16) << 20) + 1);
         kovset_run k("{F2}");
         EXPECT_EQ(k.run({name}), 0);
-        EXPECT_TRUE(starts_with(text_from(k.final(), 2), " File " + name + " is far larger than any address book. "))
+        EXPECT_TRUE(starts_with(words_from(k.final(), 2), "File " + name + " is far larger than any address book. "))
             << k.final().dump();
         EXPECT_EQ(std::filesystem::file_size(name), (size_t(16) << 20) + 1);
     }
     kovset_run k("");
     EXPECT_EQ(k.run({long_name}), 0);
-    EXPECT_TRUE(starts_with(text_from(k.final(), 2), " File name " + long_name + " is longer than 63 characters. "))
+    EXPECT_TRUE(starts_with(words_from(k.final(), 2), "File name " + long_name + " is longer than 63 characters."))
         << k.final().dump();
     EXPECT_FALSE(file_exists(long_name));
 }
@@ -293,10 +326,14 @@ TEST(Kovset, AFailedRewriteKeepsTheOldFileAndSaysWhy) {
         kovset_run k("{F2}");
         EXPECT_EQ(k.run({name}, kovset_options{&faults}), 0);
         EXPECT_EQ(read_file(name), book);
-        const std::string shown = text_from(k.final(), 1);
-        EXPECT_TRUE(starts_with(shown, " File " + name + " not modified - ")) << k.final().dump();
-        EXPECT_NE(shown.find("No space left on device.  "), std::string::npos) << k.final().dump();
-        EXPECT_NE(shown.find(" The old file is unchanged. "), std::string::npos) << k.final().dump();
+        const std::string shown = words_from(k.final(), 1);
+        EXPECT_TRUE(starts_with(shown, "File " + name + " not modified - ")) << k.final().dump();
+        EXPECT_NE(shown.find("No space left on device. The old file is unchanged."), std::string::npos)
+            << k.final().dump();
+        // The message is longer than a row, and no row runs to the edge: the lines were
+        // broken between words, not where the screen ends.
+        EXPECT_NE(k.final().row_text(2).substr(0, 1), "") << k.final().dump();
+        for (int r = 1; r < k.final().rows; ++r) EXPECT_EQ(k.final().char_at(r, 79), ' ') << k.final().dump();
         // Nothing but the old file is left in the directory.
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
     }

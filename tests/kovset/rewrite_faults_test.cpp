@@ -81,9 +81,13 @@ TEST(KovsetFaults, AFullDiskLeavesTheOldFileAndSaysSo) {
         4096);
     ASSERT_EQ(child.exit_status, 0) << "ended by signal " << child.signal;
     EXPECT_EQ(child.output.substr(0, 2), "0|");
-    EXPECT_NE(child.output.find(" File " + name + " not modified - writing: File too large."), std::string::npos)
+    // The screen's rows joined, runs of blanks as one: the message is broken between words.
+    std::string words;
+    for (char c : child.output)
+        if (c != ' ' || words.empty() || words.back() != ' ') words += c;
+    EXPECT_NE(words.find(" File " + name + " not modified - writing: File too large. The old file is unchanged."),
+              std::string::npos)
         << child.output;
-    EXPECT_NE(child.output.find(" The old file is unchanged."), std::string::npos);
     EXPECT_EQ(read_file(name), book);
     EXPECT_EQ(leftovers(dir, name), 0);
 }
