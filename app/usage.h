@@ -14,6 +14,8 @@ struct key_help {
 inline constexpr key_help kov_keys[] = {
     {"Up, Down, Left, Right", "move the highlight within the page"},
     {"PgDn", "next page (on the last page: bell, first page)"},
+    {"PgUp", "page before (on the first page: nothing)"},
+    {"/", "find the next name holding a typed text"},
     {"Home", "back to the first page"},
     {"Enter", "show the highlighted entry in full"},
     {"Tab", "edit the highlighted entry field by field"},

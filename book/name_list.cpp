@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "book/entry_commands.h"
 #include "book/entry_form.h"
+#include "book/name_find.h"
 #include "book/sorting.h"
 #include "book/startup.h"
 #include "output/destinations.h"
@@ -22,6 +24,9 @@ constexpr int park_column = 133;
 constexpr int frame_attribute = 15;
 constexpr uint8_t separator_char = 205;
 constexpr uint8_t mark_char = 16;
+constexpr const char* find_prompt = " Find: ";
+// A last name holds 19 typed letters and its blank.
+constexpr size_t longest_find_text = 20;
 
 constexpr std::array<const char*, 16> help_lines = {
     "p     - quick print-out of highlighted name",
@@ -45,6 +50,13 @@ constexpr std::array<const char*, 16> help_lines = {
 void park(session& s) { s.con.park_cursor(s.con.screen_rows + 1, park_column); }
 
 int right_column(const session& s) { return 1 + s.con.screen_columns / 2; }
+
+// Where the name of a slot stands on its page: the left column from row 1 down, then the right.
+std::pair<int, int> position_of(const session& s, int slot) {
+    const int on_page = slot % s.names_per_page;
+    if (on_page < s.names_per_column) return {1 + on_page, 1};
+    return {1 + on_page - s.names_per_column, right_column(s)};
+}
 
 void write_name(session& s, int slot, int row, int column, int attribute) {
     s.con.put_text_at(row, column, attribute, list_name(s.entry_table[size_t(slot)]));
@@ -87,6 +99,46 @@ void key_left(session& s) {
     if (s.highlight_column > 2) move_highlight(s, s.highlight_row, 1, s.highlighted_entry - s.names_per_column);
 }
 
+// The double line between the list window and the footer.
+void draw_separator(session& s) {
+    console& con = s.con;
+    con.set_cursor(con.screen_rows - 2, 1);
+    con.put_char_repeat(separator_char, con.screen_columns - 3, frame_attribute);
+}
+
+// The prompt of "/" on the separator row, and the typed text: Enter ends it, Esc gives
+// nothing, Backspace takes back a character; letters beyond the room sound the bell.
+std::optional<std::string> read_find_text(session& s) {
+    console& con = s.con;
+    const int row = con.screen_rows - 2;
+    con.set_cursor(row, 1);
+    con.put_char_repeat(' ', con.screen_columns - 3, frame_attribute);
+    con.put_text_at(row, 1, s.menu_colour, find_prompt);
+    const int start = 1 + int(std::string_view(find_prompt).size());
+    const size_t room = size_t(std::clamp(con.screen_columns - 3 - start, 0, int(longest_find_text)));
+    std::string text;
+    for (;;) {
+        con.set_cursor(row, start + int(text.size()));
+        const key_event k = con.read_key_event();
+        if (k.scan == scan::esc) return std::nullopt;
+        if (k.scan == scan::enter) return text;
+        if (k.scan == scan::backspace) {
+            if (!text.empty()) {
+                text.pop_back();
+                con.put_text_at(row, start + int(text.size()), frame_attribute, " ");
+            }
+            continue;
+        }
+        if (k.ch < 32) continue;
+        if (text.size() >= room) {
+            con.console_char('\a');
+            continue;
+        }
+        con.put_text_at(row, start + int(text.size()), frame_attribute, std::string(1, char(k.ch)));
+        text += char(k.ch);
+    }
+}
+
 // F3: the triangle left of the name, the mark, then on as Down. A full mark list takes
 // no more: the bell, and the highlight stays.
 void mark_highlighted(session& s) {
@@ -116,8 +168,7 @@ void draw_list_frame(session& s) {
     char header[MAX_FILE_NAME + 40];
     std::snprintf(header, sizeof header, "%s has %d entries ", s.data_file_name.c_str(), int(s.entry_count));
     con.put_text_at(0, 0, frame_attribute, header);
-    con.set_cursor(rows - 2, 1);
-    con.put_char_repeat(separator_char, columns - 3, frame_attribute);
+    draw_separator(s);
     // Narrower screens than the footer's 78 columns start it at the left edge.
     const int footer = std::max(0, (columns - 78) / 2);
     con.put_text_at(rows - 1, footer, s.menu_colour, "KOV 5.0        Use cursor arrows to move around screen list");
@@ -187,6 +238,36 @@ page_end next_page(session& s) {
     return page_end::new_drawing;
 }
 
+// PgUp: the page before, its first name highlighted; nothing on the first page.
+page_end previous_page(session& s) {
+    if (s.page_number == 0) return page_end::same_page;
+    s.highlighted_entry = int16_t((s.page_number - 1) * s.names_per_page);
+    return page_end::other_page;
+}
+
+// "/": a text asked for on the separator row, then the next name holding it.
+page_end find_name(session& s) {
+    console& con = s.con;
+    const std::optional<std::string> typed = read_find_text(s);
+    draw_separator(s);
+    park(s);
+    if (!typed) return page_end::same_page;
+    if (!typed->empty()) s.find_text = *typed;
+    else if (s.find_text.empty()) return page_end::same_page;
+    const std::optional<int> found = find_entry(s, s.find_text, s.highlighted_entry);
+    if (!found) {
+        con.console_char('\a');
+        return page_end::same_page;
+    }
+    if (*found / s.names_per_page != s.page_number) {
+        s.highlighted_entry = int16_t(*found);
+        return page_end::other_page;
+    }
+    const auto [row, column] = position_of(s, *found);
+    move_highlight(s, row, column, *found);
+    return page_end::same_page;
+}
+
 // Every key the list screen knows; every other key is ignored.
 constexpr list_key list_keys[] = {
     {scan::esc, 0, end_program},
@@ -208,6 +289,8 @@ constexpr list_key list_keys[] = {
     {scan::right, 0, on_page<key_right>},
     {scan::down, 0, on_page<key_down>},
     {scan::pgdn, 0, next_page},
+    {scan::pgup, 0, previous_page},
+    {scan::slash, 0, find_name},
     {scan::ins, 0, command_step<add_entries>},
     {scan::del, on_highlight, command_step<delete_entry>},
 };
@@ -234,11 +317,12 @@ page_end run_list_key(session& s, const list_key& k) {
 
 }  // namespace
 
-page_end list_command_loop(session& s) {
-    s.highlight_row = 1;
-    s.highlight_column = 1;
-    s.highlighted_entry = int16_t(s.page_number * s.names_per_page);
-    write_name(s, s.highlighted_entry, 1, 1, s.highlight_colour);
+page_end list_command_loop(session& s, int highlight) {
+    const auto [row, column] = position_of(s, highlight);
+    s.highlight_row = int16_t(row);
+    s.highlight_column = int16_t(column);
+    s.highlighted_entry = int16_t(highlight);
+    write_name(s, s.highlighted_entry, row, column, s.highlight_colour);
     park(s);
     for (;;) {
         const list_key* k = find_list_key(s.con.read_key());
@@ -248,11 +332,25 @@ page_end list_command_loop(session& s) {
     }
 }
 
+void draw_page(session& s) {
+    console& con = s.con;
+    blank_window(s, s.list_colour);
+    const int first = s.page_number * s.names_per_page;
+    const int last = std::min<int>(s.entry_count, first + s.names_per_page);
+    for (int slot = first; slot < last; ++slot) {
+        const auto [row, column] = position_of(s, slot);
+        write_name(s, slot, row, column, s.list_colour);
+    }
+    s.end_of_list_shown = last == s.entry_count;
+    if (s.end_of_list_shown)
+        con.put_text_at(con.screen_rows - 3, (con.screen_columns - 19) / 2, s.message_colour, "*** End of list ***");
+}
+
 void draw_name_list(session& s) {
     console& con = s.con;
     const int rows = con.screen_rows, columns = con.screen_columns;
-    s.names_per_column = int16_t(rows - 4);
-    s.names_per_page = int16_t(2 * (rows - 4));
+    s.names_per_column = int16_t(std::max(1, rows - 4));
+    s.names_per_page = int16_t(2 * s.names_per_column);
 
     ++s.redisplay_count;
     s.end_of_list_shown = false;
@@ -278,30 +376,23 @@ void draw_name_list(session& s) {
 
     s.page_number = 0;
     if (full) draw_list_frame(s);
-    blank_window(s, s.list_colour);
-
-    int on_page = 0, row = 0, column = 1;
-    for (int slot = 0; slot < s.entry_count; ++slot) {
-        ++on_page;
-        if (on_page == s.names_per_column + 1) {
-            row = 0;
-            column = right_column(s);
-        }
-        if (on_page == s.names_per_page + 1) {
-            // The page is full and more follows: its keys first, then the next page.
-            if (list_command_loop(s) == page_end::new_drawing) return;
-            blank_window(s, s.list_colour);
+    // Page turns, forwards and back, and the page of a found name are not new drawings.
+    int highlight = 0;
+    for (;;) {
+        draw_page(s);
+        switch (list_command_loop(s, highlight)) {
+        case page_end::next_page:
             ++s.page_number;
-            on_page = 1;
-            row = 0;
-            column = 1;
+            highlight = s.page_number * s.names_per_page;
+            break;
+        case page_end::other_page:
+            highlight = s.highlighted_entry;
+            s.page_number = int16_t(highlight / s.names_per_page);
+            break;
+        default:
+            return;
         }
-        ++row;
-        write_name(s, slot, row, column, s.list_colour);
     }
-    con.put_text_at(rows - 3, (columns - 19) / 2, s.message_colour, "*** End of list ***");
-    s.end_of_list_shown = true;
-    list_command_loop(s);
 }
 
 void run_name_list(session& s) {

@@ -28,6 +28,7 @@ inline constexpr int f10 = 68;
 inline constexpr int home = 71;
 inline constexpr int up = 72;
 inline constexpr int pgup = 73;
+inline constexpr int slash = 53;  // also "?", the same key with Shift
 inline constexpr int left = 75;
 inline constexpr int right = 77;
 inline constexpr int end = 79;

@@ -1,6 +1,7 @@
 // The name list screen's own variables: paging, the highlight and the pending full redraw.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct list_state {
     int16_t names_per_column = 20;
@@ -12,4 +13,5 @@ struct list_state {
     bool end_of_list_shown = false;
     bool full_redraw_pending = true;  // the first drawing clears the screen and draws the frame
     int16_t current_entry = 0;        // the slot handed to Tab, Enter, P and Del
+    std::string find_text;            // the last text looked for with "/" (code page 437)
 };

@@ -518,3 +518,117 @@ TEST(NameList, AbandonedPrintMenuDrawsTheListAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cells of a screen, for "the list as it was".
+std::vector<uint16_t> cells_of(const screen_snapshot& w) { return w.cells; }
+
+TEST(NameList, PgUpShowsThePageBeforeWithoutADrawing) {
+    list_rig r(240);
+    ASSERT_TRUE(r.run("{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgUp}{Down}{PgUp}{PgUp}{PgUp}{PgUp}{PgUp}{PgDn}"));
+    const auto& last_page = r.term.waits[5];
+    EXPECT_EQ(last_page.text(1, 1, 7), shown(200));
+    EXPECT_EQ(last_page.text(21, 30, 19), "*** End of list ***");
+    const auto& back = r.term.waits[6];
+    EXPECT_EQ(back.text(1, 1, 7), shown(160));
+    EXPECT_EQ(back.text(20, 41, 7), shown(199));
+    EXPECT_EQ(back.attr(1, 1), r.s.highlight_colour);
+    EXPECT_EQ(highlights(r, back), 1);
+    EXPECT_EQ(back.text(21, 30, 19), std::string(19, ' '));  // no longer the last page
+    EXPECT_EQ(back.char_at(22, 1), 205);
+    expect_parked(r, back);
+    // Back to the first page; PgUp there does nothing.
+    const auto& first = r.term.waits[11];
+    EXPECT_EQ(first.text(1, 1, 7), shown(0));
+    EXPECT_EQ(first.attr(1, 1), r.s.highlight_colour);
+    EXPECT_EQ(cells_of(r.term.waits[12]), cells_of(first));
+    EXPECT_EQ(r.term.waits[12].bells, 0);
+    // PgDn after going back goes on to the next page, without the bell of the last one.
+    const auto& w = r.term.last();
+    EXPECT_EQ(w.text(1, 1, 7), shown(40));
+    EXPECT_EQ(w.bells, 0);
+    EXPECT_EQ(r.s.page_number, 1);
+    EXPECT_EQ(r.s.redisplay_count, 1);
+}
+
+TEST(NameList, FindShowsThePageOfTheNameWithItHighlighted) {
+    list_rig r(240);
+    ASSERT_TRUE(r.run("/n12{Enter}/{Enter}"));
+    ASSERT_EQ(r.term.waits.size(), 8u);
+    // The prompt stands on the separator row; the footer stays.
+    const auto& typing = r.term.waits[4];
+    EXPECT_EQ(typing.text(22, 1, 10), " Find: n12");
+    EXPECT_EQ(typing.attr(22, 1), r.s.menu_colour);
+    EXPECT_EQ(typing.attr(22, 8), 15);
+    EXPECT_EQ(typing.text(22, 11, 5), "     ");
+    EXPECT_EQ(typing.cursor_row, 22);
+    EXPECT_EQ(typing.cursor_column, 11);
+    EXPECT_EQ(typing.text(23, 1, 7), "KOV 5.0");
+    EXPECT_EQ(typing.text(24, 1, 6), " Press");
+    EXPECT_EQ(typing.text(1, 1, 7), shown(0));
+
+    const auto& found = r.term.waits[5];
+    EXPECT_EQ(found.text(1, 1, 7), shown(120));
+    EXPECT_EQ(found.attr(1, 1), r.s.highlight_colour);  // N120
+    EXPECT_EQ(highlights(r, found), 1);
+    EXPECT_EQ(found.char_at(22, 1), 205);
+    EXPECT_EQ(found.char_at(22, 77), 205);
+    EXPECT_EQ(found.char_at(22, 78), ' ');
+    expect_parked(r, found);
+
+    // "/" and Enter alone: the next with the same text, on the same page.
+    const auto& again = r.term.waits[7];
+    EXPECT_EQ(r.s.highlighted_entry, 121);
+    EXPECT_EQ(again.attr(2, 1), r.s.highlight_colour);
+    EXPECT_EQ(highlights(r, again), 1);
+    EXPECT_EQ(again.char_at(22, 8), 205);
+    expect_parked(r, again);
+    EXPECT_EQ(r.s.redisplay_count, 1);
+    EXPECT_EQ(r.term.bells_total, 0);
+}
+
+TEST(NameList, FindWrapsAndLandsInTheRightColumn) {
+    list_rig r(240);
+    ASSERT_TRUE(r.run("{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}/N03{Enter}{Down}"));
+    const auto& w = r.term.waits[r.term.waits.size() - 2];
+    EXPECT_EQ(r.s.page_number, 0);
+    EXPECT_EQ(w.text(11, 41, 7), shown(30));
+    EXPECT_EQ(w.attr(11, 41), r.s.highlight_colour);
+    EXPECT_EQ(highlights(r, w), 1);
+    EXPECT_EQ(w.text(21, 30, 19), std::string(19, ' '));
+    // Down goes on from the found name.
+    EXPECT_EQ(r.s.highlighted_entry, 31);
+    EXPECT_EQ(r.s.redisplay_count, 1);
+}
+
+TEST(NameList, FindWithoutAMatchRingsAndEscOrNothingGivesTheListBack) {
+    for (std::string keys : {"/Zander{Enter}", "/abc{Esc}", "/{Enter}", "/ab{BS}{BS}{Enter}"}) {
+        SCOPED_TRACE(keys);
+        list_rig r(240);
+        ASSERT_TRUE(r.run("{PgDn}{Down}" + keys));
+        const auto& before = r.term.waits[2];
+        const auto& w = r.term.last();
+        EXPECT_EQ(cells_of(w), cells_of(before));
+        EXPECT_EQ(w.bells, keys == "/Zander{Enter}" ? 1 : 0);
+        EXPECT_EQ(r.s.highlighted_entry, 41);
+        expect_parked(r, w);
+    }
+}
+
+TEST(NameList, FindComparesWithoutCaseOrAccentsAndKeepsTheLengthToTheRow) {
+    list_rig r(3);
+    r.s.entry_table[1] = make_entry("M\x9Aller", "Zo\x89");
+    ASSERT_TRUE(r.run("/ZOE{Enter}"));
+    EXPECT_EQ(r.s.highlighted_entry, 1);
+    list_rig u(3);
+    u.s.entry_table[2] = make_entry("M\x9Aller", "Zo\x89");
+    ASSERT_TRUE(u.run("/m\xC3\xBCll{Enter}"));  // typed as UTF-8 ü
+    EXPECT_EQ(u.s.highlighted_entry, 2);
+    // At most 20 letters are taken; the 21st rings.
+    ASSERT_TRUE(r.run("/" + std::string(21, 'x')));
+    EXPECT_EQ(r.term.last().text(22, 8, 21), std::string(20, 'x') + " ");
+    EXPECT_EQ(r.term.last().bells, 1);
+}
+
+}  // namespace
