@@ -6,6 +6,7 @@
 #include "book/name_list.h"
 #include "os/cp437.h"
 #include "os/files.h"
+#include "os/new_file.h"
 #include "store/data_file.h"
 
 namespace {
@@ -180,6 +181,18 @@ void show_summary(session& s) {
     line(s.edited_count, "name(s) edited");
 }
 
+// The book as a new file at the first emergency-copy place that takes it, with the book's
+// permission bits: a file or link already there, planted by anyone, is never written to.
+std::optional<std::string> write_emergency_copy(session& s) {
+    const std::string bytes = format_address_file(s);
+    unsigned mode = permission_bits(s.load_stream ? fileno(s.load_stream) : -1).value_or(0600);
+    for (const std::string& name : emergency_file_names(s)) {
+        std::string written;
+        if (!write_new_file(name, bytes, mode, written, &s.save_faults)) return written;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void put_colours_in_effect(session& s) {
@@ -233,9 +246,7 @@ std::optional<std::string> save_after_hangup(session& s) {
     }
     if (nothing_changed(s)) return "";
     if (!write_address_file(s.data_file_path, s, &s.save_faults)) return s.data_file_path;
-    for (const std::string& name : emergency_file_names(s))
-        if (!write_address_file(name, s, &s.save_faults)) return name;
-    return std::nullopt;
+    return write_emergency_copy(s);
 }
 
 int run_kov(const std::vector<std::string>& args, const environment& env, terminal& term) {

@@ -27,9 +27,11 @@ void put_colours_in_effect(session& s);
 // What happens to the book when the terminal is gone: the same three outcomes as
 // save_and_exit, without asking anything. When the data file cannot be rewritten the
 // book goes to an emergency copy beside it ("<name>.saved"), else in the home or the
-// temporary directory. Returns the file the book was saved to ("" when nothing needed
-// saving or the file was deleted), or nothing when no copy could be written at all.
+// temporary directory, always as a new file with the book's permission bits (see
+// write_new_file: a name already taken, by a link or anything else, gets a "-<pid>-<N>"
+// after it). Returns the file the book was saved to ("" when nothing needed saving or the
+// file was deleted), or nothing when no copy could be written at all.
 std::optional<std::string> save_after_hangup(session& s);
 
-// The name of the emergency copies, in the order they are tried.
+// The names of the emergency copies, in the order they are tried.
 std::vector<std::string> emergency_file_names(const session& s);

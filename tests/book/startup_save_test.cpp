@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "book/startup.h"
 #include "store/data_file.h"
@@ -202,7 +203,9 @@ TEST(SaveAfterHangUp, AFailedRewriteGoesToAnEmergencyCopy) {
     r.s.book_loaded = true;
     r.s.added_count = 1;
     r.add(make_entry("Jones", "Ann"));
-    EXPECT_EQ(save_after_hangup(r.s), b.dir.file("book.dat.saved"));
+    // The copy of the first case holds the plain name there: this one takes a name of its own.
+    EXPECT_EQ(save_after_hangup(r.s), b.dir.file("book.dat.saved-" + std::to_string(getpid()) + "-1"));
+    EXPECT_EQ(read_file(b.name + ".saved"), format_address_file(b.r.s));
     EXPECT_EQ(emergency_file_names(r.s), (std::vector<std::string>{"/nonexistent/dir/book.dat.saved",
                                                                     b.dir.file("book.dat.saved"),
                                                                     "/nonexistent/book.dat.saved"}));
