@@ -133,7 +133,7 @@ void run_keys(benchmark::State& state, std::vector<key_event> cycle) {
     s->message_colour = s->display_colours[2];
     s->list_colour = s->display_colours[3];
     s->entry_colour = s->display_colours[4];
-    s->data_file_name = "book.dat";
+    s->name_data_file("book.dat");
     // Names of different lengths and letters, so that a page turn rewrites most cells.
     uint32_t seed = 12345;
     auto next = [&seed](int n) {

@@ -166,7 +166,7 @@ void draw_list_frame(session& s) {
     console& con = s.con;
     const int rows = con.screen_rows, columns = con.screen_columns;
     char header[MAX_FILE_NAME + 40];
-    std::snprintf(header, sizeof header, "%s has %d entries ", s.data_file_name.c_str(), int(s.entry_count));
+    std::snprintf(header, sizeof header, "%s has %d entries ", s.data_file_name.shown.c_str(), int(s.entry_count));
     con.put_text_at(0, 0, frame_attribute, header);
     draw_separator(s);
     // Narrower screens than the footer's 78 columns start it at the left edge.

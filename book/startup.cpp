@@ -4,7 +4,6 @@
 
 #include "book/entry_form.h"
 #include "book/name_list.h"
-#include "os/cp437.h"
 #include "os/files.h"
 #include "os/new_file.h"
 #include "store/data_file.h"
@@ -40,7 +39,7 @@ void clear(session& s) { s.con.clear_screen(s.con.screen_rows, s.con.screen_colu
 
 bool nothing_changed(const session& s) { return s.added_count == 0 && s.edited_count == 0 && s.deleted_count == 0; }
 
-void delete_data_file(const session& s) { remove_plain_file(s.data_file_path); }
+void delete_data_file(const session& s) { remove_plain_file(s.data_file_name.path); }
 
 // Too large a screen: the refusal, before anything is asked or opened.
 [[noreturn]] void refuse_screen_size(session& s) {
@@ -58,7 +57,7 @@ void delete_data_file(const session& s) { remove_plain_file(s.data_file_path); }
 [[noreturn]] void empty_book_screen(session& s) {
     console& con = s.con;
     clear(s);
-    con.put_text_at(10, 12, s.message_colour, "No names on file  " + s.data_file_name);
+    con.put_text_at(10, 12, s.message_colour, "No names on file  " + s.data_file_name.shown);
     con.put_text_at(12, 8, s.message_colour, " Press Ins to add name or Esc to exit to DOS ");
     con.console_write("  ");
     if (con.read_key() == scan::ins) {
@@ -81,36 +80,34 @@ void delete_data_file(const session& s) { remove_plain_file(s.data_file_path); }
     s.added_count = s.deleted_count = s.edited_count = s.redisplay_count = 0;
     con.setup_screen_save(con.video_mode, con.screen_rows, con.screen_columns);
 
-    // Names on the screen are code page 437 text; the file system spells them in UTF-8.
-    std::string name;
+    file_name named;
     if (!args.empty()) {
-        name = utf8_to_cp437(args[0], nullptr, '?');
-        s.data_file_path = args[0];
+        named = file_name::given(args[0]);
     } else {
         con.console_write("Enter name of file wanted ... ");
-        name = con.read_line(TYPED_NAME_LIMIT);
-        s.data_file_path = cp437_to_utf8(name);
+        named = file_name::typed(con.read_line(TYPED_NAME_LIMIT));
     }
     clear(s);
+    const std::string& name = named.shown;
     if (name.size() > MAX_FILE_NAME) {
         // A shortened name would open some other file: the name is refused whole.
         con.console_write("\n\n File name too long - at most " + std::to_string(MAX_FILE_NAME) +
                           " characters, this one has " + std::to_string(name.size()) + ":\n " + name + "\n");
         end_program();
     }
-    s.data_file_name = name;
+    s.data_file_name = named;
 
     // A read-only book stays closed also for root, whom the system would let write it.
-    if (!is_read_only_file(s.data_file_path)) s.load_stream = std::fopen(s.data_file_path.c_str(), "a+e");
+    if (!is_read_only_file(s.data_file_name.path)) s.load_stream = std::fopen(s.data_file_name.path.c_str(), "a+e");
     if (!s.load_stream) {
-        con.console_write("\n\n File " + s.data_file_name + " cannot be opened - may be protected.\n");
+        con.console_write("\n\n File " + s.data_file_name.shown + " cannot be opened - may be protected.\n");
         end_program();
     }
     if (auto damage = load_address_file(s.load_stream, s)) {
         // Not a book this program can read whole: reported, and the file left exactly as it is.
         std::string what = damage->message;
         if (!what.empty() && what[0] >= 'a' && what[0] <= 'z') what[0] = char(what[0] - 'a' + 'A');
-        con.console_write("\n\n File " + s.data_file_name + ":\n " + what +
+        con.console_write("\n\n File " + s.data_file_name.shown + ":\n " + what +
                           ".\n The file is damaged or not an address book; it has been left as it was.\n");
         end_program();
     }
@@ -129,7 +126,7 @@ void show_save_notice(session& s) {
     con.put_text_at(1, 10, s.message_colour, " Security measure - work being saved ");
     con.put_text_at(2, 10, s.message_colour, " to file as back-up precaution.      ");
     con.put_text_at(4, 10, s.menu_colour, " Type   kov ");
-    con.put_text(con.use_bios_output, s.menu_colour, s.data_file_name);
+    con.put_text(con.use_bios_output, s.menu_colour, s.data_file_name.shown);
     con.put_text(con.use_bios_output, s.menu_colour, "   to re-run");
 }
 
@@ -141,7 +138,7 @@ void ask_after_failed_save(session& s, const file_failure& failure) {
     for (;;) {
         con.scroll_window(top, 0, con.screen_rows, con.screen_columns - 1, 0, 6, 7);
         con.put_text_at(top, left, s.message_colour, " The names could not be saved to file ");
-        con.put_text_at(top + 1, left, s.message_colour, with_blanks(s.data_file_name));
+        con.put_text_at(top + 1, left, s.message_colour, with_blanks(s.data_file_name.shown));
         con.put_text_at(top + 2, left, s.message_colour, with_blanks(failure.reason()));
         con.put_text_at(top + 3, left, s.message_colour, " The file is as it was; the names are still held here. ");
         con.put_text_at(top + 5, left, s.menu_colour, " Press R to try again, or N to save to another file ");
@@ -162,7 +159,7 @@ void ask_after_failed_save(session& s, const file_failure& failure) {
 // Rewrites the data file, asking the user after each failure until it is saved.
 void rewrite_data_file(session& s) {
     bool failed = false;
-    while (auto failure = write_address_file(s.data_file_path, s, &s.save_faults)) {
+    while (auto failure = write_address_file(s.data_file_name.path, s, &s.save_faults)) {
         failed = true;
         ask_after_failed_save(s, *failure);
     }
@@ -172,7 +169,7 @@ void rewrite_data_file(session& s) {
 void show_summary(session& s) {
     console& con = s.con;
     int row = 5;
-    con.put_text_at(row++, 10, s.list_colour, count_text(s.entry_count) + "names on file  " + s.data_file_name);
+    con.put_text_at(row++, 10, s.list_colour, count_text(s.entry_count) + "names on file  " + s.data_file_name.shown);
     auto line = [&](int count, const char* what) {
         if (count != 0) con.put_text_at(row++, 10, s.list_colour, count_text(count) + what);
     };
@@ -225,7 +222,7 @@ void save_and_exit(session& s) {
 }
 
 std::vector<std::string> emergency_file_names(const session& s) {
-    const std::string& name = s.data_file_path;
+    const std::string& name = s.data_file_name.path;
     size_t slash = name.find_last_of('/');
     std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
     std::vector<std::string> names = {name + ".saved"};
@@ -245,7 +242,7 @@ std::optional<std::string> save_after_hangup(session& s) {
         return "";
     }
     if (nothing_changed(s)) return "";
-    if (!write_address_file(s.data_file_path, s, &s.save_faults)) return s.data_file_path;
+    if (!write_address_file(s.data_file_name.path, s, &s.save_faults)) return s.data_file_name.path;
     return write_emergency_copy(s);
 }
 

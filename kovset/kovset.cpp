@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "console/word_wrap.h"
-#include "os/cp437.h"
+#include "os/file_name.h"
 #include "kovset/colour_file.h"
 #include "kovset/colour_questions.h"
 #include "os/files.h"
@@ -28,31 +28,26 @@ void report(console& con, const std::string& text) {
     end_run();
 }
 
-// The file's name as the screen shows it (code page 437) and as the file system spells it (UTF-8).
-struct named_file {
-    std::string name;
-    std::string path;
-};
-
-named_file file_name(console& con, const std::vector<std::string>& args) {
+file_name ask_file_name(console& con, const std::vector<std::string>& args) {
     if (!args.empty()) {
-        std::string shown = utf8_to_cp437(args[0], nullptr, '?');
+        file_name given = file_name::given(args[0]);
+        const std::string& shown = given.shown;
         if (shown.size() > max_name_length) {
             report(con, "\n\n File name " + shown + " is longer than " + std::to_string(max_name_length) +
                               " characters.\n");
             end_run();
         }
-        return {shown, args[0]};
+        return given;
     }
     con.console_write("\n Enter name of file to be modified (include full path)\n");
     con.console_write("...");
     std::string typed = con.read_line(max_name_length);
-    return {typed, cp437_to_utf8(typed)};
+    return file_name::typed(typed);
 }
 
 // Opens the file as the program always has ("a+": created when missing) and reads it whole.
-std::string read_whole_file(console& con, const named_file& file) {
-    const std::string& name = file.name;
+std::string read_whole_file(console& con, const file_name& file) {
+    const std::string& name = file.shown;
     const std::string& path = file.path;
     std::error_code ec;
     auto status = std::filesystem::status(path, ec);
@@ -89,8 +84,8 @@ void edit_colours(console& con, const std::vector<std::string>& args, const kovs
     con.clear_screen(con.screen_rows, con.screen_columns);
     con.use_bios_output = con.use_bios_requested();
 
-    const named_file named = file_name(con, args);
-    const std::string& name = named.name;
+    const file_name named = ask_file_name(con, args);
+    const std::string& name = named.shown;
     const std::string bytes = read_whole_file(con, named);
 
     colour_file file;

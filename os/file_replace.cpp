@@ -10,8 +10,6 @@
 
 #include "os/files.h"
 
-std::string file_failure::reason() const { return step + ": " + system_reason(error); }
-
 namespace {
 
 std::string directory_of(const std::string& path) {

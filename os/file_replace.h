@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "os/files.h"
+
 // Failures to inject into replace_file, for tests. Each step's count says how many of the
 // coming calls fail at that step, with the given error number; 0 means the step runs as usual.
 struct file_faults {
@@ -24,13 +26,6 @@ struct file_faults {
         error = f->error;
         return true;
     }
-};
-
-// Why a replacement failed: the step and the system's reason.
-struct file_failure {
-    std::string step;   // "creating a temporary file", "writing", "flushing to disk", ...
-    int error = 0;      // errno
-    std::string reason() const;  // e.g. "writing: No space left on device"
 };
 
 // Writes `bytes` to a temporary file in the target's directory, flushes it to disk and

@@ -5,6 +5,8 @@
 
 std::string system_reason(int error_number) { return std::strerror(error_number); }
 
+std::string file_failure::reason() const { return step + ": " + system_reason(error); }
+
 bool is_read_only_file(const std::string& path) {
     struct stat st;
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;

@@ -6,14 +6,14 @@
 // command, which receives every job on its standard input. Without a setting, PRN and LPT1
 // go to the CUPS client `lp` when it is on the PATH; LPT2 has no default.
 #pragma once
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-using environment = std::map<std::string, std::string>;
+#include "os/environment.h"
+#include "os/output_file.h"
+#include "os/run_command.h"
 
 // "PRN", "LPT1" or "LPT2" when the name is one of the printer devices (any case, with or
 // without a trailing colon); nothing for every other name.
@@ -26,32 +26,13 @@ struct printer_route {
 };
 printer_route route_for_device(std::string_view device, const environment& env);
 
-// True when an executable of that name is in one of the PATH folders of env.
-bool on_search_path(std::string_view program, const environment& env);
-
-// How a finished job went.
-struct job_result {
-    enum class failure {
-        none,
-        write,        // a write, the flush or the close of the file or device failed (error_number)
-        not_started,  // the command could not be run (error_number, or the shell's status 126/127)
-        status,       // the command ended with a non-zero exit status (status)
-        signal,       // the command was ended by a signal (status holds its number)
-    } what = failure::none;
-    int error_number = 0;
-    int status = 0;
-    std::string command;       // for the command failures
-    std::string error_output;  // the first line the command wrote to its error output
-    bool ok() const { return what == failure::none; }
-};
-
 // One open output: a file or device, or the job of a printer command.
 class print_output {
 public:
     // A file or device: "append" adds to it, otherwise it is created or emptied.
-    // Nothing (errno set) when it cannot be opened.
-    static std::unique_ptr<print_output> open_file(const std::string& path, bool append);
-    // The job of a command run with /bin/sh -c in the given environment. The job is spooled
+    // Nothing when it cannot be opened, and `why` (when given) says why.
+    static std::unique_ptr<print_output> open_file(const std::string& path, bool append, std::string* why = nullptr);
+    // The job of a command run with /bin/sh -c in the given environment. The job is kept
     // and handed to the command on its standard input when the output is closed; a job to
     // which nothing was written is not sent at all.
     static std::unique_ptr<print_output> open_command(const std::string& command, const environment& env);
@@ -59,7 +40,7 @@ public:
     print_output(const print_output&) = delete;
     print_output& operator=(const print_output&) = delete;
     // Letting go without close() releases the output and sends nothing to a command.
-    ~print_output();
+    ~print_output() = default;
 
     void write(std::string_view bytes);
     // Ends the job (runs the command, for a command) and tells how it went.
@@ -67,18 +48,17 @@ public:
 
 private:
     print_output() = default;
-    std::FILE* file_ = nullptr;  // the file or device, or the spooled job of a command
-    bool is_command_ = false;
+    std::unique_ptr<output_file> file_;  // a file or device
+    std::string job_;                    // a command's job, until it is run
     std::string command_;
     environment env_;
-    int write_error_ = 0;
-    bool written_ = false;
 };
 
 // Opens a printer device ("PRN", "LPT1", "LPT2") by its route. Nothing when the device has
-// no working destination or its file cannot be opened.
-std::unique_ptr<print_output> open_printer(std::string_view device, const environment& env);
+// no working destination or its file cannot be opened, and `why` (when given) says why.
+std::unique_ptr<print_output> open_printer(std::string_view device, const environment& env, std::string* why = nullptr);
 
 // Opens a name typed by the user: a printer device when it names one, otherwise a file
 // created or emptied. A typed name is never run as a command.
-std::unique_ptr<print_output> open_named_output(const std::string& name, const environment& env);
+std::unique_ptr<print_output> open_named_output(const std::string& name, const environment& env,
+                                                std::string* why = nullptr);

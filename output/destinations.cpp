@@ -1,11 +1,10 @@
 #include "output/destinations.h"
 
-#include "os/cp437.h"
-
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "os/file_name.h"
 #include "os/files.h"
 #include "os/printer.h"
 #include "output/layouts.h"
@@ -120,9 +119,8 @@ std::optional<int> choose_destination(session& s, int name_row) {
 bool open_output(session& s, int first_error_row, int second_error_row, bool blank_after_prompt) {
     console& con = s.con;
     s.print.output_stream.reset();
-    // A typed name is code page 437 text; the file system spells it in UTF-8.
     if (s.print.output_name.size() <= MAX_FILE_NAME)
-        s.print.output_stream = open_named_output(cp437_to_utf8(s.print.output_name), con.env());
+        s.print.output_stream = open_named_output(file_name::typed(s.print.output_name).path, con.env());
     if (s.print.output_stream) return true;
     con.put_text_at(first_error_row, 15, s.message_colour, " File or subdirectory with that name already ");
     con.put_text_at(second_error_row, 15, s.message_colour, " exists and cannot be overwritten.           ");

@@ -1,12 +1,12 @@
 #include "output/export.h"
 
-#include <cerrno>
-#include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "os/cp437.h"
-#include "os/files.h"
+#include "os/file_name.h"
+#include "os/output_file.h"
 
 namespace {
 
@@ -75,28 +75,17 @@ std::string dbase_record(const address_entry& e) {
     return out;
 }
 
-// Writes every record and closes the file. 0 when all went to the file, else the system's
-// error number of the first failure (the file is closed either way).
+// Writes every record and closes the file: nothing when all went to the file, else the
+// first failure (the file is closed either way).
 template <typename Record>
-int write_records(session& s, std::FILE* file, Record&& record) {
-    int error = 0;
-    for (int i = 0; i < s.entry_count && error == 0; ++i) {
-        std::string bytes = record(s.entry_table[size_t(i)]);
-        errno = 0;
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) error = errno ? errno : EIO;
-    }
-    if (error == 0) {
-        errno = 0;
-        if (std::fflush(file) != 0) error = errno ? errno : EIO;
-    }
-    errno = 0;
-    if (std::fclose(file) != 0 && error == 0) error = errno ? errno : EIO;
-    return error;
+std::optional<file_failure> write_records(session& s, output_file& file, Record&& record) {
+    for (int i = 0; i < s.entry_count; ++i) file.write(record(s.entry_table[size_t(i)]));
+    return file.close();
 }
 
 // A write or the close failed: say so with the system's reason, inside the box, and wait.
-void report_write_failure(session& s, int row, int column, std::string_view what, int error) {
-    std::string reason = system_reason(error);
+void report_write_failure(session& s, int row, int column, std::string_view what, const file_failure& failure) {
+    std::string reason = system_reason(failure.error);
     if (reason.size() > 40) reason.resize(40);
     say(s, row, column, what);
     say(s, row + 1, column, reason);
@@ -122,16 +111,13 @@ next_step export_ascii(session& s) {
 
     say(s, r + 4, c, "Enter name of file to write ");
     con.set_cursor(r + 5, c);
-    std::string name = con.read_line(2 * MAX_FILE_NAME);
-    // A read-only file stays as it is, also for root, whom the system would let append.
-    // A typed name is code page 437 text; the file system spells it in UTF-8.
-    const std::string path = cp437_to_utf8(name);
-    bool may_open = !name.empty() && name.size() <= MAX_FILE_NAME && !is_read_only_file(path);
-    std::FILE* file = may_open ? std::fopen(path.c_str(), "ab") : nullptr;
+    const file_name name = file_name::typed(con.read_line(2 * MAX_FILE_NAME));
+    std::unique_ptr<output_file> file;
+    if (name.shown.size() <= MAX_FILE_NAME) file = output_file::open(name.path, output_file::mode::append);
     if (file) {
         say(s, r + 6, c, "Writing file ...");
-        int error = write_records(s, file, [&](const address_entry& e) { return ascii_record(e, delimiter); });
-        if (error) report_write_failure(s, r + 7, c, "The file could not be written:", error);
+        auto failure = write_records(s, *file, [&](const address_entry& e) { return ascii_record(e, delimiter); });
+        if (failure) report_write_failure(s, r + 7, c, "The file could not be written:", *failure);
     } else {
         say(s, r + 6, c, "File cannot be opened for writing");
         say(s, r + 7, c, "Press any key");
@@ -143,12 +129,11 @@ next_step export_ascii(session& s) {
 next_step export_dbase(session& s) {
     auto [r, c] = open_frame(s);
     s.con.set_cursor(r, c);
-    const std::string name = "KOVBASE.TXT";
-    std::FILE* file = is_read_only_file(name) ? nullptr : std::fopen(name.c_str(), "wb");
+    std::unique_ptr<output_file> file = output_file::open("KOVBASE.TXT", output_file::mode::replace);
     if (file) {
         say(s, r + 1, c, "Writing file KOVBASE.TXT...");
-        int error = write_records(s, file, dbase_record);
-        if (error) report_write_failure(s, r + 2, c, "File KOVBASE.TXT could not be written:", error);
+        auto failure = write_records(s, *file, dbase_record);
+        if (failure) report_write_failure(s, r + 2, c, "File KOVBASE.TXT could not be written:", *failure);
     } else {
         say(s, r + 1, c, "File KOVBASE.TXT cannot be overwritten");
         say(s, r + 2, c, "Press any key");

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/screen.h"
-#include "os/cp437.h"
+#include "os/file_name.h"
 #include "os/file_replace.h"
 #include "session/list_state.h"
 #include "session/output_state.h"
@@ -29,13 +29,9 @@ struct session : address_store, list_state {
     output_state print;  // the print runs' variables
 
     // Start-up
-    std::string data_file_name;  // as shown and typed (code page 437), at most 63 characters
-    std::string data_file_path;  // the same name as the file system spells it (UTF-8)
+    file_name data_file_name;  // shown at most 63 characters
     // Names the data file by its typed (code page 437) name.
-    void name_data_file(const std::string& typed) {
-        data_file_name = typed;
-        data_file_path = cp437_to_utf8(typed);
-    }
+    void name_data_file(const std::string& typed) { data_file_name = file_name::typed(typed); }
     bool file_colours_forced = false;
     bool safety_save_requested = false;
     std::FILE* load_stream = nullptr;  // the data file, open in append-update mode for the whole run

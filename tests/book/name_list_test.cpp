@@ -64,7 +64,7 @@ TEST(NameList, LayoutOf80By25) {
     list_rig r(41);
     ASSERT_TRUE(r.run(""));
     const auto& w = r.term.last();
-    const std::string header = r.s.data_file_name + " has 41 entries ";
+    const std::string header = r.s.data_file_name.shown + " has 41 entries ";
     EXPECT_EQ(w.text(0, 0, int(header.size())), header);
     EXPECT_EQ(w.attr(0, 0), 15);
     EXPECT_EQ(w.attr(0, int(header.size()) - 1), 15);
@@ -116,7 +116,7 @@ TEST(NameList, FortyOneEntriesMakeTwoPages) {
     EXPECT_EQ(w.text(1, 41, 7), std::string(7, ' '));
     EXPECT_EQ(w.text(21, 30, 19), "*** End of list ***");
     EXPECT_EQ(w.attr(21, 30), r.s.message_colour);
-    EXPECT_EQ(w.text(0, 0, 8), r.s.data_file_name.substr(0, 8));  // the frame stays
+    EXPECT_EQ(w.text(0, 0, 8), r.s.data_file_name.shown.substr(0, 8));  // the frame stays
     EXPECT_EQ(w.char_at(22, 1), 205);
     EXPECT_EQ(r.s.page_number, 1);
     EXPECT_EQ(r.s.highlighted_entry, 40);
@@ -404,7 +404,7 @@ TEST(NameList, DeleteDrawsTheListAgainWithoutTheEntry) {
     EXPECT_EQ(r.s.entry_count, 2);
     EXPECT_EQ(w.text(1, 1, 7), shown(0));
     EXPECT_EQ(w.text(2, 1, 7), shown(2));
-    EXPECT_EQ(w.text(0, 0, int(r.s.data_file_name.size()) + 15), r.s.data_file_name + " has 2 entries ");
+    EXPECT_EQ(w.text(0, 0, int(r.s.data_file_name.shown.size()) + 15), r.s.data_file_name.shown + " has 2 entries ");
     EXPECT_EQ(w.attr(1, 1), r.s.highlight_colour);
     EXPECT_EQ(r.s.redisplay_count, 2);
 }

@@ -168,7 +168,7 @@ TEST(SaveAndExit, SavingToAnotherFileWhenTheDirectoryIsGone) {
     EXPECT_EQ(b.r.term.waits[1].row_text(17), "     Save to file:");
     EXPECT_EQ(b.r.term.waits[1].cursor_column, 19);
     EXPECT_EQ(read_file(other), smith_file) << "the book is saved under the new name";
-    EXPECT_EQ(b.r.s.data_file_name, other);
+    EXPECT_EQ(b.r.s.data_file_name.shown, other);
     EXPECT_EQ(b.row(5), "             1  names on file  " + other);
 }
 

@@ -1,0 +1,39 @@
+// Running a printer command: a program given a job on its standard input, waited for, and
+// how it ended.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "os/environment.h"
+
+// How a finished job went.
+struct job_result {
+    enum class failure {
+        none,
+        write,        // a write, the flush or the close of the file or device failed (error_number)
+        not_started,  // the command could not be run (error_number, or the shell's status 126/127)
+        status,       // the command ended with a non-zero exit status (status)
+        signal,       // the command was ended by a signal (status holds its number)
+        time_limit,   // the command had not ended when its time was up, and was stopped
+    } what = failure::none;
+    int error_number = 0;
+    int status = 0;
+    std::string command;       // for the command failures
+    std::string error_output;  // the first line the command wrote to its error output
+    bool ok() const { return what == failure::none; }
+};
+
+// Runs argv[0] (a path, or a name looked up on env's PATH) with the arguments and the
+// environment, the job on its standard input, its output thrown away and the first line
+// of its error output kept. `shown` is the command as a failure reports it. With a time
+// limit (seconds, more than 0) a command still running then is stopped.
+job_result run_command(const std::vector<std::string>& argv, const environment& env, std::string_view job,
+                       const std::string& shown, int time_limit = 0);
+
+// True when an executable of that name is in one of the PATH folders of env.
+bool on_search_path(std::string_view program, const environment& env);
+
+// A command line of the user's own, run with /bin/sh -c.
+job_result run_shell_command(const std::string& command, const environment& env, std::string_view job,
+                             int time_limit = 0);
