@@ -15,6 +15,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
+#include <cwchar>
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -181,7 +182,10 @@ public:
             wait_for_input(batch);
             for (const raw_input& in : batch)
                 if (in.kind == raw_input::resize) redraw_all();
-            for (const key_event& k : decode_inputs(batch, xterm_layout_)) {
+            int refused = 0;
+            std::vector<key_event> keys = decode_inputs(batch, xterm_layout_, &refused);
+            if (refused) beep();  // a character the code page has no spelling for
+            for (const key_event& k : keys) {
                 if (k.ch == 26 && k.scan == 44) {  // Ctrl-Z: suspend, as the shell would
                     suspend();
                     continue;
@@ -445,17 +449,22 @@ private:
         }
     }
 
+    // Bytes are read one by one and decoded here, so that a byte that is not valid UTF-8
+    // is refused alone and the rest of what came with it still counts.
     void read_available(std::vector<raw_input>& batch) {
         nodelay(stdscr, TRUE);
         for (;;) {
-            wint_t wc = 0;
-            int r = wget_wch(stdscr, &wc);
-            if (r == ERR) break;
-            if (r != KEY_CODE_YES) {
-                batch.push_back(raw_input::chr(char32_t(wc)));
+            int code = wgetch(stdscr);
+            if (code == ERR) break;
+            if (code >= 0 && code <= 0xFF) {
+                if (utf8_) {
+                    utf8_in_.feed(uint8_t(code), batch);
+                } else {
+                    wint_t wc = btowc(code);
+                    batch.push_back(wc == WEOF ? raw_input::bad() : raw_input::chr(char32_t(wc)));
+                }
                 continue;
             }
-            int code = int(wc);
             if (code == KEY_RESIZE) {
                 batch.push_back({raw_input::resize, 0, 0, {}});
             } else if (code > KEY_F0 && code <= KEY_F0 + 63) {
@@ -541,6 +550,7 @@ private:
     int notice_lines_ = 0, notice_columns_ = 0;
     bool gone_ = false;
     std::deque<key_event> pending_;
+    utf8_reader utf8_in_;
 };
 
 SCREEN* open_screen(const char* type, std::FILE* out, std::FILE* in, const environment& env, std::string& error) {

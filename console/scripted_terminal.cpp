@@ -6,6 +6,7 @@
 
 #include "os/cp437.h"
 #include "console/keys.h"
+#include "console/terminal_decode.h"
 
 uint16_t screen_snapshot::cell(int row, int column) const {
     if (row < 0 || row >= rows || column < 0 || column >= columns) return 0;
@@ -38,7 +39,15 @@ std::vector<script_step> parse_keys(std::string_view notation) {
         {"Left", scan::left},   {"Right", scan::right},
     };
     std::vector<script_step> out;
-    std::vector<char32_t> cps = utf8_decode(notation);
+    // Decoded as the terminal decodes what it reads: an invalid byte is a character refused.
+    std::vector<raw_input> typed;
+    utf8_reader reader;
+    for (char b : notation) reader.feed(uint8_t(b), typed);
+    reader.feed(0, typed);  // ends a character left unfinished
+    typed.pop_back();
+    constexpr char32_t refused_mark = 0xFFFFFFFF;
+    std::vector<char32_t> cps;
+    for (const raw_input& in : typed) cps.push_back(in.kind == raw_input::invalid ? refused_mark : in.ch);
     for (size_t i = 0; i < cps.size(); ++i) {
         char32_t c = cps[i];
         if (c == '{') {
@@ -79,8 +88,9 @@ std::vector<script_step> parse_keys(std::string_view notation) {
             if (!k) throw std::invalid_argument("no key types this character");
             out.push_back({*k, false});
         } else {
-            auto code = unicode_to_cp437(c);
-            out.push_back({{0, code ? *code : uint8_t(0)}, false});
+            std::vector<key_event> keys = c == refused_mark ? std::vector<key_event>{} : keys_for_character(c);
+            if (keys.empty()) out.push_back({{}, false, true});
+            for (const key_event& k : keys) out.push_back({k, false});
         }
     }
     return out;
@@ -109,9 +119,13 @@ key_event scripted_terminal::next_key(const screen_image& screen) {
     waits.push_back(snap(screen));
     if (keep_waits && waits.size() > keep_waits) waits.erase(waits.begin());
     if (next_ >= script_.size()) throw input_ended();
-    const script_step& step = script_[next_++];
-    if (step.hangup) throw terminal_hangup();
-    return step.key;
+    for (;;) {
+        const script_step& step = script_[next_++];
+        if (step.hangup) throw terminal_hangup();
+        if (!step.refused) return step.key;
+        bell();  // a character the terminal has no key for
+        if (next_ >= script_.size()) throw input_ended();
+    }
 }
 
 void scripted_terminal::show(const screen_image& screen) {

@@ -27,14 +27,17 @@ struct screen_snapshot {
     std::string dump() const;                                 // every row, for failure messages
 };
 
-// One step of a script: a key, or the terminal hanging up.
+// One step of a script: a key, the terminal hanging up, or a typed character that has no
+// code page 437 spelling (the terminal sounds the bell and reads on).
 struct script_step {
     key_event key;
     bool hangup = false;
+    bool refused = false;
 };
 
 // Parses the key notation: plain characters type themselves (UTF-8 outside ASCII gives
-// scan code 0 with the CP437 code); {Name} names a key: Esc Enter Tab BS Space Ins Del
+// scan code 0 with the CP437 code or the nearest spelling, as the real terminal does;
+// without one, and for bytes that are not UTF-8, the bell); {Name} names a key: Esc Enter Tab BS Space Ins Del
 // Home End PgUp PgDn Up Down Left Right F1..F10 S-F1..S-F10 C-a..C-z, {HUP} for a hang-up
 // and {{} for a literal brace. Throws std::invalid_argument on a name it does not know.
 std::vector<script_step> parse_keys(std::string_view notation);

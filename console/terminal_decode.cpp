@@ -5,6 +5,7 @@
 #include <map>
 
 #include "os/cp437.h"
+#include "os/transliterate.h"
 
 cell_look look_for_attribute(uint8_t attribute, bool monochrome, bool blink, int colours) {
     cell_look look;
@@ -110,6 +111,48 @@ std::optional<key_event> key_for_character(char32_t c) {
     return key_event{0, *code};
 }
 
+std::vector<key_event> keys_for_character(char32_t c) {
+    if (auto k = key_for_character(c)) return {*k};
+    std::vector<key_event> keys;
+    for (char b : cp437_nearest(c)) keys.push_back(key_event{0, uint8_t(b)});
+    return keys;
+}
+
+void utf8_reader::feed(uint8_t b, std::vector<raw_input>& out) {
+    if (needed_ > 0) {
+        if (b >= low_ && b <= high_) {
+            value_ = value_ << 6 | (b & 0x3F);
+            low_ = 0x80;
+            high_ = 0xBF;
+            if (--needed_ == 0) out.push_back(raw_input::chr(value_));
+            return;
+        }
+        // The character stops short: it is refused, and this byte starts afresh.
+        needed_ = 0;
+        out.push_back(raw_input::bad());
+    }
+    low_ = 0x80;
+    high_ = 0xBF;
+    if (b < 0x80) {
+        out.push_back(raw_input::chr(b));
+    } else if (b >= 0xC2 && b <= 0xDF) {
+        value_ = b & 0x1F;
+        needed_ = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        value_ = b & 0x0F;
+        needed_ = 2;
+        if (b == 0xE0) low_ = 0xA0;   // no overlong forms
+        if (b == 0xED) high_ = 0x9F;  // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        value_ = b & 0x07;
+        needed_ = 3;
+        if (b == 0xF0) low_ = 0x90;
+        if (b == 0xF4) high_ = 0x8F;  // nothing beyond U+10FFFF
+    } else {
+        out.push_back(raw_input::bad());  // a continuation byte alone, C0, C1, F5..FF
+    }
+}
+
 std::optional<key_event> alt_key(const key_event& plain) {
     if (plain.ch >= '1' && plain.ch <= '9') return function_key(plain.ch - '0');
     if (plain.ch == '0') return function_key(10);
@@ -123,18 +166,26 @@ std::optional<key_event> plain_key(const raw_input& in, bool xterm_layout) {
     case raw_input::character: return key_for_character(in.ch);
     case raw_input::function: return key_for_function_number(in.number, xterm_layout);
     case raw_input::capability: return key_for_capability(in.name);
-    case raw_input::resize: break;
+    case raw_input::resize:
+    case raw_input::invalid: break;
     }
     return std::nullopt;
 }
 bool is_char(const raw_input& in, char32_t c) { return in.kind == raw_input::character && in.ch == c; }
 }  // namespace
 
-std::vector<key_event> decode_inputs(const std::vector<raw_input>& batch, bool xterm_layout) {
+std::vector<key_event> decode_inputs(const std::vector<raw_input>& batch, bool xterm_layout, int* refused) {
     std::vector<key_event> keys;
     for (size_t i = 0; i < batch.size(); ++i) {
         const raw_input& in = batch[i];
         if (in.kind == raw_input::resize) continue;
+        if (in.kind == raw_input::invalid || (in.kind == raw_input::character && in.ch >= 0x20 && in.ch != 0x7F)) {
+            std::vector<key_event> typed;
+            if (in.kind == raw_input::character) typed = keys_for_character(in.ch);
+            if (typed.empty() && refused) ++*refused;
+            keys.insert(keys.end(), typed.begin(), typed.end());
+            continue;
+        }
         if (is_char(in, 0x1B) && i + 1 < batch.size() && batch[i + 1].kind != raw_input::resize &&
             !is_char(batch[i + 1], 0x1B)) {
             const raw_input& next = batch[i + 1];

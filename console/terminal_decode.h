@@ -35,7 +35,8 @@ cell_look look_for_attribute(uint8_t attribute, bool monochrome, bool blink, int
 // One thing the terminal library reported. Function keys by their terminfo number (kf<n>),
 // other special keys by their terminfo capability name ("kich1", "kcuu1", "kUP5", ...).
 struct raw_input {
-    enum kind_t { character, function, capability, resize } kind = character;
+    // invalid: a byte that is no part of a valid UTF-8 character.
+    enum kind_t { character, function, capability, resize, invalid } kind = character;
     char32_t ch = 0;          // character: Unicode code point typed
     int number = 0;           // function: n of kf<n>
     std::string name;         // capability: its terminfo name
@@ -43,6 +44,22 @@ struct raw_input {
     static raw_input chr(char32_t c) { return {character, c, 0, {}}; }
     static raw_input fkey(int n) { return {function, 0, n, {}}; }
     static raw_input cap(std::string_view n) { return {capability, 0, 0, std::string(n)}; }
+    static raw_input bad() { return {invalid, 0, 0, {}}; }
+};
+
+// Turns the bytes a terminal sends into characters, UTF-8 as it is defined (no overlong
+// forms, no surrogates, nothing beyond U+10FFFF). A byte that cannot start or continue a
+// character is one invalid input, and decoding goes on with the next byte; a character
+// begun at the end of one read is finished by the bytes of the next.
+class utf8_reader {
+public:
+    void feed(uint8_t byte, std::vector<raw_input>& out);
+
+private:
+    char32_t value_ = 0;
+    int needed_ = 0;      // continuation bytes still to come
+    uint8_t low_ = 0x80;  // the range the next continuation byte must be in
+    uint8_t high_ = 0xBF;
 };
 
 // The key of function key kf<n>. With the xterm layout (terminals defining kf49 and up),
@@ -55,6 +72,10 @@ std::optional<key_event> key_for_capability(std::string_view name);
 // A typed character: ASCII with its PC key, anything else as scan code 0 with its code
 // page 437 code; nothing when the code page lacks it.
 std::optional<key_event> key_for_character(char32_t c);
+// The same, and for a character the code page lacks its nearest spelling (cp437_nearest),
+// each character of it typed with scan code 0, so that it is text and never a command
+// key: Ł types L, € types E, U and R. Empty when there is none.
+std::vector<key_event> keys_for_character(char32_t c);
 // The keys that stand in for others when pressed with Alt (the terminal sends Esc first):
 // Alt+1..Alt+9 and Alt+0 are F1..F10, Alt+I is Ins. Nothing for any other key.
 std::optional<key_event> alt_key(const key_event& plain);
@@ -64,8 +85,9 @@ std::optional<key_event> alt_key(const key_event& plain);
 // bytes say (a slow link delivers an Esc and the next key together). Esc [ or Esc O
 // starting a sequence the terminal library did not know is dropped up to its final
 // character, so it never types stray letters. Resizes are not keys and are skipped (the
-// caller redraws).
-std::vector<key_event> decode_inputs(const std::vector<raw_input>& batch, bool xterm_layout);
+// caller redraws). Characters with no code page 437 spelling and invalid bytes type
+// nothing; `refused`, when given, is raised by one for each (the caller sounds the bell).
+std::vector<key_event> decode_inputs(const std::vector<raw_input>& batch, bool xterm_layout, int* refused = nullptr);
 
 // ---- Settings and notices ----
 

@@ -130,6 +130,30 @@ TEST(ReadField, AtSignRefusedAndLettersOutsideAsciiStoredAsCp437) {
     EXPECT_EQ(r.term.bells_total, 1);
 }
 
+TEST(ReadField, LettersTheCodePageLacksAreStoredAsTheirNearestSpellingOrRefused) {
+    struct {
+        std::string keys;
+        std::string stored;
+        int bells;
+    } cases[] = {
+        {"Łódź", "L\xA2" "dz ", 0},              // Ł as L, ź as z; ó is in the code page
+        {"5 €", "5 EUR ", 0},                   // the euro sign as EUR
+        {"中a", "a ", 1},                       // no spelling at all: the bell
+        {"Inv\xff\xfeXYZ", "InvXYZ ", 2},       // invalid UTF-8 refused byte by byte
+        {"a\xc3" "b", "ab ", 1},                // a character cut short, the byte after it kept
+        {std::string(16, 'x') + "€", std::string(16, 'x') + "E ", 2},  // as far as the field holds
+    };
+    for (const auto& c : cases) {
+        test_rig r;
+        r.add(make_entry("A", "B"));
+        draw_entry_form(r.s, false);
+        r.term.add_keys(c.keys + "{Enter}");
+        read_field(r.s, 0, field_id::first_name);  // 17 characters
+        EXPECT_EQ(r.s.entry_table[0].first_name.str(), c.stored) << c.keys;
+        EXPECT_EQ(r.term.bells_total, c.bells) << c.keys;
+    }
+}
+
 TEST(AddEntries, EveryFieldSkippedStoresNineBlanks) {
     test_rig r;
     r.s.full_redraw_pending = false;

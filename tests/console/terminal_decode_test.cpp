@@ -109,6 +109,55 @@ TEST(KeyDecoding, TypedCharacters) {
     EXPECT_FALSE(key_for_character(U'€'));  // no such character in code page 437
 }
 
+TEST(KeyDecoding, TypedLettersTheCodePageLacksTypeTheirNearestSpellingAsText) {
+    auto keys = keys_for_character(U'Ł');
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_TRUE(same(keys[0], {0, 'L'}));  // scan code 0: text, never the key L's command
+    keys = keys_for_character(U'€');
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_TRUE(same(keys[2], {0, 'R'}));
+    EXPECT_TRUE(same(keys_for_character('p')[0], {25, 'p'}));
+    EXPECT_TRUE(keys_for_character(U'\u4E2D').empty());
+    // In a batch: refused characters and invalid bytes are counted for the bell.
+    int refused = 0;
+    keys = decode_inputs({ri::chr('a'), ri::chr(U'\u4E2D'), ri::bad(), ri::chr(U'ź'), ri::chr(1)}, true, &refused);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[1].ch, 'z');
+    EXPECT_EQ(keys[2].scan, 30);  // Ctrl-A: a key, not refused
+    EXPECT_EQ(refused, 2);
+}
+
+// What the reader makes of bytes: characters as c, invalid inputs as '!'.
+std::u32string read_utf8(const std::vector<std::string>& reads) {
+    utf8_reader reader;
+    std::u32string out;
+    for (const std::string& bytes : reads) {
+        std::vector<raw_input> in;
+        for (char b : bytes) reader.feed(uint8_t(b), in);
+        for (const raw_input& r : in) out += r.kind == raw_input::invalid ? U'!' : r.ch;
+        out += U'|';  // the end of a read
+    }
+    return out;
+}
+
+TEST(Utf8Reader, InvalidBytesAreRefusedOneByOneAndDecodingGoesOn) {
+    struct {
+        std::vector<std::string> reads;
+        std::u32string want;
+    } cases[] = {
+        {{"Inv\xff\xfeXYZ"}, U"Inv!!XYZ|"},
+        {{"a\xc3" "b"}, U"a!b|"},
+        {{"a", "\xc3", "b"}, U"a||!b|"},    // the cut character is refused when b comes
+        {{"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"}, U"é€😀|"},
+        {{"\xe2\x82", "\xac"}, U"|€|"},     // a character across two reads
+        {{"\xc0\xaf\xe0\x80\xaf"}, U"!!!!!|"},  // overlong forms
+        {{"\xed\xa0\x80"}, U"!!!|"},         // a surrogate
+        {{"\xf4\x90\x80\x80"}, U"!!!!|"},    // beyond U+10FFFF
+        {{"\x80z"}, U"!z|"},                   // a continuation byte alone
+    };
+    for (const auto& c : cases) EXPECT_EQ(read_utf8(c.reads), c.want);
+}
+
 TEST(KeyDecoding, EscAloneAndAltCombinations) {
     auto esc = ri::chr(27);
     auto keys = decode({esc});
