@@ -30,24 +30,31 @@ next_step edit_entry(session& s) {
     // are saved even when the terminal goes away before the walk is over.
     bool counted = false;
     draw_entry_form(s, false);
-    for (size_t i = 0; i < form_fields.size(); ++i) {
-        field_id id = form_fields[i].id;
-        if (i > 0) {
-            con.set_cursor(1, 1);
-            con.clear_line();
+    // A hang-up leaves the field being retyped as it was (a half-typed replacement is not
+    // saved over a whole value) and sorts a retyped name in, as the end of the edit would.
+    try {
+        for (size_t i = 0; i < form_fields.size(); ++i) {
+            field_id id = form_fields[i].id;
+            if (i > 0) {
+                con.set_cursor(1, 1);
+                con.clear_line();
+            }
+            con.put_text_at(1, 1, s.entry_colour, current_entry_texts[i]);
+            con.put_text_at(1, 41, s.entry_colour, field_value(s.entry_table[size_t(s.current_entry)], id));
+            con.put_text_at(2, 1, s.message_colour, "Press  F1  to change,   F2  to keep ");
+            con.console_char(' ');
+            if (con.read_key() != scan::f1) continue;
+            con.put_text_at(2, 1, s.highlight_colour, "Type new entry in field indicated   ");
+            read_field(s, s.current_entry, id);
+            if (!counted) {
+                ++s.edited_count;
+                counted = true;
+            }
+            if (id == field_id::last_name || id == field_id::first_name) name_retyped = true;
         }
-        con.put_text_at(1, 1, s.entry_colour, current_entry_texts[i]);
-        con.put_text_at(1, 41, s.entry_colour, field_value(s.entry_table[size_t(s.current_entry)], id));
-        con.put_text_at(2, 1, s.message_colour, "Press  F1  to change,   F2  to keep ");
-        con.console_char(' ');
-        if (con.read_key() != scan::f1) continue;
-        con.put_text_at(2, 1, s.highlight_colour, "Type new entry in field indicated   ");
-        read_field(s, s.current_entry, id);
-        if (!counted) {
-            ++s.edited_count;
-            counted = true;
-        }
-        if (id == field_id::last_name || id == field_id::first_name) name_retyped = true;
+    } catch (const terminal_hangup&) {
+        if (name_retyped) sort_by_name(s);
+        throw;
     }
     con.clear_screen(con.screen_rows, con.screen_columns);
     if (!counted) ++s.edited_count;

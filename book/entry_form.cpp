@@ -82,11 +82,30 @@ void read_field(session& s, int slot, field_id field) {
     con.console_char(' ');
 }
 
-next_step add_entries(session& s) {
+namespace {
+
+// The terminal went away while a new entry was typed into `slot`, `asked` fields of it ended
+// with Enter and `unfinished` typed into the next. Nothing typed is lost: when at least one
+// character was typed, the entry joins the table with the fields so far, the unfinished
+// text as the current field and a single blank in each field not reached, as Enter alone
+// stores it. Returns true when the entry was added.
+bool keep_unfinished_entry(session& s, int slot, size_t asked, const std::string& unfinished) {
+    address_entry& entry = s.entry_table[size_t(slot)];
+    bool typed = !unfinished.empty();
+    for (size_t i = 0; i < asked; ++i) typed = typed || field_value(entry, form_fields[i].id).size() > 1;
+    if (!typed) return false;
+    for (size_t i = asked; i < form_fields.size(); ++i)
+        set_field(entry, form_fields[i].id, (i == asked ? unfinished : std::string()) + " ");
+    address_entry kept = entry;
+    s.append_entry(kept);
+    ++s.added_count;
+    return true;
+}
+
+next_step add_entries_until_done(session& s, bool& added_any) {
     console& con = s.con;
     s.full_redraw_pending = true;
     ++s.redisplay_count;
-    bool added_any = false;
     for (;;) {
         if (s.entry_count >= MAX_ENTRIES) {
             show_table_full(s);
@@ -102,13 +121,19 @@ next_step add_entries(session& s) {
         // The new entry is typed into the first free slot; it joins the table only when
         // all nine fields have been asked.
         int slot = s.entry_count;
-        for (size_t i = 0; i < form_fields.size(); ++i) {
-            if (i >= first_short_prompt) {
-                con.set_cursor(4, 1);
-                con.clear_line();
+        size_t asked = 0;  // fields ended with Enter
+        try {
+            for (; asked < form_fields.size(); ++asked) {
+                if (asked >= first_short_prompt) {
+                    con.set_cursor(4, 1);
+                    con.clear_line();
+                }
+                con.put_text_at(4, 1, s.entry_colour, add_prompts[asked]);
+                read_field(s, slot, form_fields[asked].id);
             }
-            con.put_text_at(4, 1, s.entry_colour, add_prompts[i]);
-            read_field(s, slot, form_fields[i].id);
+        } catch (terminal_hangup& gone) {
+            if (keep_unfinished_entry(s, slot, asked, gone.unfinished_line)) added_any = true;
+            throw;
         }
         address_entry entry = s.entry_table[size_t(slot)];
         s.append_entry(entry);
@@ -122,5 +147,18 @@ next_step add_entries(session& s) {
             sort_by_name(s);
             return next_step::new_drawing;
         }
+    }
+}
+
+}  // namespace
+
+next_step add_entries(session& s) {
+    bool added_any = false;
+    try {
+        return add_entries_until_done(s, added_any);
+    } catch (const terminal_hangup&) {
+        // The terminal went away: what was added is sorted in as Esc would have, and saved.
+        if (added_any) sort_by_name(s);
+        throw;
     }
 }

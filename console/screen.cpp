@@ -240,7 +240,13 @@ void console::echo_char(uint8_t ch) { console_char(char(ch)); }
 std::string console::read_line(size_t capacity, const std::function<bool(uint8_t)>& refuse) {
     std::string line;
     for (;;) {
-        key_event k = read_key_event();
+        key_event k;
+        try {
+            k = read_key_event();
+        } catch (terminal_hangup& gone) {
+            gone.unfinished_line = line;
+            throw;
+        }
         if (k.scan == scan::enter && (k.ch == 13 || k.ch == 10 || k.ch == 0)) {
             console_write("\r\n");
             return line;

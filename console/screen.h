@@ -71,6 +71,7 @@ public:
     void console_char(char c);
     // Reads one typed line with echo. At most `capacity` characters; further characters
     // and those `refuse` rejects sound the bell. Enter ends the line (echoed as a line break).
+    // When the terminal goes away first, the terminal_hangup carries what had been typed.
     std::string read_line(size_t capacity, const std::function<bool(uint8_t)>& refuse = {});
     // Reads a whole number as "%d" does: blanks and empty lines are skipped until something
     // is typed, then an optional sign and digits; the rest of the line is discarded.

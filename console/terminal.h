@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "console/keys.h"
@@ -21,6 +22,7 @@ struct screen_image {
 // The terminal went away (hang-up, SIGTERM) while the program waited for input.
 struct terminal_hangup : std::runtime_error {
     terminal_hangup() : std::runtime_error("terminal hang-up") {}
+    std::string unfinished_line;  // what had been typed of a line not yet ended by Enter
 };
 
 // The input ran out (a scripted test has no more keys): the program stops where it is.

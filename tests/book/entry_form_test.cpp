@@ -278,12 +278,21 @@ TEST(AddEntries, InsOnAFullTableChangesOnlyTheDrawingCount) {
     EXPECT_EQ(r.term.waits[0].text(42, 20, 34), " *** Press ENTER to continue ***  ");
 }
 
-TEST(AddEntries, HangUpInTheMiddleAddsNothing) {
+TEST(AddEntries, HangUpInTheMiddleKeepsWhatWasTyped) {
     test_rig r;
     r.term.add_keys("Smith{Enter}Jo{HUP}");
     EXPECT_THROW(add_entries(r.s), terminal_hangup);
-    EXPECT_EQ(r.s.entry_count, 0);
-    EXPECT_EQ(r.s.added_count, 0);
+    ASSERT_EQ(r.s.entry_count, 1);
+    EXPECT_EQ(r.s.added_count, 1);
+    EXPECT_EQ(r.s.entry_table[0].last_name.str(), "Smith ");
+    EXPECT_EQ(r.s.entry_table[0].first_name.str(), "Jo ");
+    EXPECT_EQ(r.s.entry_table[0].greeting.str(), " ");
+
+    test_rig nothing;
+    nothing.term.add_keys("{Enter}{Enter}{HUP}");
+    EXPECT_THROW(add_entries(nothing.s), terminal_hangup);
+    EXPECT_EQ(nothing.s.entry_count, 0);
+    EXPECT_EQ(nothing.s.added_count, 0);
 }
 
 }  // namespace

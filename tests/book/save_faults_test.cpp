@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "book/startup.h"
 #include "kovset/colour_file.h"
@@ -75,18 +76,32 @@ TEST(SaveFaults, AFullDiskLeavesTheOldFileAndTheUserTold) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
 }
 
-TEST(SaveFaults, AHangUpWhileTypingSavesWhatWasComplete) {
+TEST(SaveFaults, AHangUpWhileTypingSavesEverythingTypedSorted) {
+    // The book holds Smith0 and Smith1 (first name "Mr. J. "); the first is highlighted.
     const std::string jones = "Jones{Enter}Ann{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
     struct hangup_case {
         std::string keys;
-        int entries;            // on file afterwards
-        std::string must_hold;  // a text the saved file holds
-        std::string must_not;   // one it does not
+        std::vector<std::string> names;  // "last|first" of each entry on file, in file order
+        std::string must_hold;           // a text the saved file holds ("" for none)
     } cases[] = {
-        // One entry added in full, the next abandoned in its second field.
-        {"{Ins}" + jones + "{Ins}Brown{Enter}Bo{HUP}", 3, "@Jones @", "Brown"},
-        // Hang-up in the last name of the first entry: nothing added, nothing changed.
-        {"{Ins}Jon{HUP}", 2, "@Smith0 @", "Jon"},
+        // One entry added in full, the next cut off in its second field: both kept, sorted.
+        {"{Ins}" + jones + "{Ins}Brown{Enter}Bo{HUP}", {"Brown |Bo ", "Jones |Ann ", "Smith0 |Mr. J. ", "Smith1 |Mr. J. "},
+         "Bo @Brown @ @ @ @ @ @ @ @"},
+        // Cut off in the first field of the first entry: the text typed so far is the last name.
+        {"{Ins}Jon{HUP}", {"Jon | ", "Smith0 |Mr. J. ", "Smith1 |Mr. J. "}, " @Jon @ @ @ @ @ @ @ @"},
+        // Cut off later in the form: the fields so far, the current one's text, blanks after.
+        {"{Ins}Abel{Enter}{Enter}1 Low Road{Enter}Old{HUP}", {"Abel | ", "Smith0 |Mr. J. ", "Smith1 |Mr. J. "},
+         " @Abel @1 Low Road @Old @ @ @ @ @ @"},
+        // Cut off at the question after the entry: sorted in as Esc would.
+        {"{Ins}" + jones + "{HUP}", {"Jones |Ann ", "Smith0 |Mr. J. ", "Smith1 |Mr. J. "}, ""},
+        // Nothing typed (fields skipped, a letter taken back): no entry, the file as it was.
+        {"{Ins}{Enter}{Enter}{HUP}", {"Smith0 |Mr. J. ", "Smith1 |Mr. J. "}, ""},
+        {"{Ins}X{BS}{HUP}", {"Smith0 |Mr. J. ", "Smith1 |Mr. J. "}, ""},
+        // Editing: the retyped last name stays and is sorted in; the first name being
+        // retyped when the terminal went keeps its old value.
+        {"{Tab}{F1}Zed{Enter}{F1}Ann{HUP}", {"Smith1 |Mr. J. ", "Zed |Mr. J. "}, ""},
+        // Only a half-typed replacement: nothing changed.
+        {"{Tab}{F2}{F1}Dr{HUP}", {"Smith0 |Mr. J. ", "Smith1 |Mr. J. "}, ""},
     };
     for (const auto& c : cases) {
         temp_dir dir;
@@ -99,11 +114,15 @@ TEST(SaveFaults, AHangUpWhileTypingSavesWhatWasComplete) {
         const std::string saved = read_file(name);
         SCOPED_TRACE(c.keys + " -> " + saved);
         EXPECT_NE(saved.find(c.must_hold), std::string::npos);
-        EXPECT_EQ(saved.find(c.must_not), std::string::npos);
+        if (c.names.size() == 2 && c.names[0] == "Smith0 |Mr. J. ") EXPECT_EQ(saved, old_bytes);
         // Both programs read the file that the hang-up left.
         auto store = std::make_unique<address_store>();
         EXPECT_FALSE(parse_address_file(saved, *store));
-        EXPECT_EQ(store->entry_count, c.entries);
+        std::vector<std::string> names;
+        for (int i = 0; i < store->entry_count; ++i)
+            names.push_back(store->entry_table[size_t(i)].last_name.str() + "|" +
+                            store->entry_table[size_t(i)].first_name.str());
+        EXPECT_EQ(names, c.names);
         kovset::colour_file file;
         EXPECT_EQ(kovset::read_colour_file(saved, file).status, kovset::read_status::ok);
     }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The terminal goes away in the middle of an edit: kov saves what was retyped, as Esc
 # would, and ends. Once by closing the terminal (the tmux server killed: SIGHUP), once by
-# SIGTERM to the program.
+# SIGTERM to the program. Then the terminal is closed half way through a new entry (what
+# was typed is saved, sorted in) and half way through retyping a field (the field keeps
+# its old value).
 kov=$1
 . "$(dirname "$0")/lib/tmux.sh"
 tt_require_tmux
@@ -71,4 +73,46 @@ edit_first_name "Dr. J." "Prof. J."
 kill -TERM "$kov_pid"
 wait_file "${header}Prof. J. ${smith}" || tt_fail "the retyped name was not saved after SIGTERM"
 wait_ended || tt_fail "kov still runs after SIGTERM"
+
+# Ins, three fields ended with Enter and a fourth half typed, then the terminal closes.
+tt_start -x 80 -y 25 -C "$dir" -- "$kov" book.dat
+tt_wait_for "Smith Prof. J." || tt_fail "no list"
+kov_pid=$(find_kov)
+tt_keys IC
+for text in Abel Ann "1 Low Road"; do
+    tt_wait_for "PRESS ENTER TO END OR SKIP AN ENTRY" || tt_fail "no entry form"
+    tt_type "$text"
+    tt_keys Enter
+done
+tt_wait_for "Enter line 2 of address" || tt_fail "the third field was not taken"
+tt_type "Old"
+tt_wait_for "Old" || tt_fail "the typing does not show"
+tt_tmux kill-server
+wait_file "  2${header:3}Ann @Abel @1 Low Road @Old @ @ @ @ @ @Prof. J. ${smith}" ||
+    { echo "FAIL: the entry being typed was not saved, sorted in" >&2; exit 1; }
+wait_ended || { echo "FAIL: kov still runs after the hang-up" >&2; exit 1; }
+
+# Tab: the first name retyped with Enter, the first address line half retyped at the close.
+tt_start -x 80 -y 25 -C "$dir" -- "$kov" book.dat
+tt_wait_for "Smith Prof. J." || tt_fail "no list"
+kov_pid=$(find_kov)
+tt_keys Down
+tt_keys Tab
+tt_wait_for "Current entry for last name is:" || tt_fail "no edit"
+tt_wait_for "Smith" || tt_fail "not the edit of Smith"
+tt_keys F2
+tt_wait_for "Current entry for first name is:" || tt_fail "last name not kept"
+tt_keys F1
+tt_wait_for "Type new entry in field indicated" || tt_fail "no field to type in"
+tt_type "Sir J."
+tt_keys Enter
+tt_wait_for "Current entry for address line 1 is:" || tt_fail "first name not taken"
+tt_keys F1
+tt_wait_for "Type new entry in field indicated" || tt_fail "no field to type in"
+tt_type "99 Other"
+tt_wait_for "99 Other" || tt_fail "the typing does not show"
+tt_tmux kill-server
+wait_file "  2${header:3}Ann @Abel @1 Low Road @Old @ @ @ @ @ @Sir J. ${smith}" ||
+    { echo "FAIL: the half-retyped field did not keep its old value" >&2; exit 1; }
+wait_ended || { echo "FAIL: kov still runs after the hang-up" >&2; exit 1; }
 echo "PASS"
