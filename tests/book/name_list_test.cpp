@@ -13,7 +13,7 @@ namespace {
 
 // Last names N000, N001, ... with the first name A: "N007 A " on the list.
 std::string last_of(int i) {
-    char buf[8];
+    char buf[16];
     std::snprintf(buf, sizeof buf, "N%03d", i);
     return buf;
 }
