@@ -325,7 +325,8 @@ page_end list_command_loop(session& s, int highlight) {
     write_name(s, s.highlighted_entry, row, column, s.highlight_colour);
     park(s);
     for (;;) {
-        const list_key* k = find_list_key(s.con.read_key());
+        // Esc saves and ends even while the terminal is too small to show the list.
+        const list_key* k = find_list_key(s.con.read_key(scan::esc));
         if (!k) continue;
         const page_end step = run_list_key(s, *k);
         if (step != page_end::same_page) return step;
@@ -369,7 +370,7 @@ void draw_name_list(session& s) {
         con.put_text_at(10, 12, s.message_colour, "       All entries have been deleted      ");
         con.put_text_at(11, 12, s.message_colour, " -  press Ins to add name, Esc to end job ");
         con.console_char(' ');
-        if (con.read_key() != scan::ins) save_and_exit(s);
+        if (con.read_key(scan::esc) != scan::ins) save_and_exit(s);
         add_entries(s);
         return;
     }

@@ -3,6 +3,8 @@
 #include "console/curses_terminal.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -14,6 +16,7 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 #include <cwchar>
 
@@ -21,6 +24,13 @@
 #define NCURSES_WIDECHAR 1
 #endif
 #include <curses.h>
+#include <term.h>
+// term.h names every capability as a macro; these names are the program's own here.
+#undef lines
+#undef columns
+#undef bell
+#undef cursor_visible
+#undef newline
 
 #include "os/cp437.h"
 #include "console/terminal_decode.h"
@@ -106,6 +116,48 @@ bool capability_present(const char* name) {
     return s != nullptr && s != reinterpret_cast<char*>(-1) && *s;
 }
 
+// What the terminal type and the terminal say, read without starting anything on it.
+struct terminal_facts {
+    int lines = 25, columns = 80;
+    int colours = 0;  // colours the full screen can show (0: none)
+};
+
+bool capability_present(const char* name);
+
+// Checks that the terminal type can be used (it must place the cursor) and reads its size
+// and colours; nothing is sent to the terminal and its modes stay as they are.
+std::optional<terminal_facts> probe_terminal(const char* type, int fd, std::string& error) {
+    int err = 0;
+    if (!type || !*type) {
+        error = "TERM is not set";
+        return std::nullopt;
+    }
+    if (setupterm(type, fd, &err) != OK) {
+        error = std::string("cannot use the terminal type \"") + type + "\" (check TERM)";
+        return std::nullopt;
+    }
+    terminal_facts facts;
+    bool cup = capability_present("cup");
+    int lines = tigetnum("lines"), columns = tigetnum("cols");
+    if (lines > 0) facts.lines = lines;
+    if (columns > 0) facts.columns = columns;
+    // As ncurses will find them: colours need a way to set them and pairs enough for
+    // every combination of two different colours.
+    int colours = tigetnum("colors"), pairs = tigetnum("pairs");
+    bool settable = (capability_present("setaf") && capability_present("setab")) ||
+                    (capability_present("setf") && capability_present("setb")) || capability_present("scp");
+    if (settable && colours >= 8) {
+        int n = colours >= 16 && pairs >= 16 * 15 + 1 ? 16 : 8;
+        if (pairs >= n * (n - 1) + 1) facts.colours = n;
+    }
+    del_curterm(cur_term);
+    if (!cup) {
+        error = std::string("the terminal type \"") + type + "\" cannot place the cursor (check TERM)";
+        return std::nullopt;
+    }
+    return facts;
+}
+
 // How each attribute byte is drawn: ncurses attributes and colour pair.
 struct drawn_look {
     attr_t attrs = A_NORMAL;
@@ -115,43 +167,31 @@ struct drawn_look {
 
 class curses_terminal final : public terminal {
 public:
-    curses_terminal(SCREEN* screen, std::FILE* out, int in_fd, bool own_signals, bool colour_wanted)
-        : screen_(screen), out_(out), in_fd_(in_fd), own_signals_(own_signals) {
-        set_term(screen_);
-        raw();
-        noecho();
-        nonl();
-        intrflush(stdscr, FALSE);
-        keypad(stdscr, TRUE);
-        // No meta(): on xterm it would switch Alt to sending 8-bit characters, and Alt is
-        // to arrive as Esc and the key (the tty's 8-bit setting already passes UTF-8).
-        add_common_key_sequences();
-        scrollok(stdscr, FALSE);
-        idlok(stdscr, FALSE);
-        leaveok(stdscr, FALSE);
-        rows_ = LINES;
-        columns_ = COLS;
+    // `facts`: the terminal at start; `forced_*` (when not 0) the size ncurses is to take
+    // whatever the terminal says (measurements on files).
+    curses_terminal(std::string type, std::FILE* in, std::FILE* out, bool own_signals, bool colour_wanted,
+                    const terminal_facts& facts, int forced_rows, int forced_columns, int escape_delay)
+        : type_(std::move(type)), in_(in), out_(out), in_fd_(fileno(in)), own_signals_(own_signals),
+          colour_wanted_(colour_wanted), promised_colours_(facts.colours), forced_rows_(forced_rows),
+          forced_columns_(forced_columns), escape_delay_(escape_delay) {
+        int rows = forced_rows > 0 ? forced_rows : facts.lines;
+        int columns = forced_columns > 0 ? forced_columns : facts.columns;
+        // The program is offered a PC screen of at most 132 x 67: a larger window shows it
+        // in its top-left part.
+        rows_ = std::clamp(rows, 1, max_rows);
+        columns_ = std::clamp(columns, 1, max_columns);
         utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-        // Function keys with Shift, Ctrl and Alt: as the terminfo entry numbers them when it
-        // has xterm's layout; an entry without any (screen, for instance) gets xterm's sequences,
-        // which is what terminals of today send.
-        xterm_layout_ = capability_present("kf49") || !capability_present("kf13");
-        if (!capability_present("kf13")) add_modified_function_keys();
-        keep_main_screen();
-        int colours = tigetnum("colors");
-        if (has_colors() && colours >= 8) colours_ = colours >= 16 ? 16 : 8;
-        if (colours_ && colour_wanted) start_colours();
-        const char* sgr = tigetstr("sgr");
-        protect_is_silent_ = !capability_present("prot") &&
-                             !(sgr && sgr != reinterpret_cast<char*>(-1) && std::strstr(sgr, "%p8"));
-        build_glyphs();
     }
 
     ~curses_terminal() override {
-        set_term(screen_);
-        if (!gone_) leave_last_screen();
-        else endwin();
-        delscreen(screen_);
+        if (started_) {
+            set_term(screen_);
+            if (!gone_) leave_last_screen();
+            else endwin();
+            delscreen(screen_);
+        } else {
+            leave_plain_lines();
+        }
         if (own_signals_) {
             sigaction(SIGHUP, &old_hup_, nullptr);
             sigaction(SIGTERM, &old_term_, nullptr);
@@ -167,21 +207,31 @@ public:
 
     int rows() const override { return rows_; }
     int columns() const override { return columns_; }
-    bool has_colour() const override { return colours_ >= 8; }
+    // Before the full screen starts: what the terminal type promises.
+    bool has_colour() const override { return started_ ? colours_ >= 8 : promised_colours_ >= 8; }
 
     key_event next_key(const screen_image& screen) override {
-        set_term(screen_);
+        if (!enter(screen)) return next_plain_key();
+        shown_since_key_ = false;
         for (;;) {
-            if (!pending_.empty()) {
+            while (!pending_.empty()) {
                 key_event k = pending_.front();
                 pending_.pop_front();
+                // Under the notice the screen cannot be seen: keys are dropped, so that
+                // nothing happens that the user does not see, except the way out.
+                if (notice_shown_ && (screen.way_out == 0 || k.scan != screen.way_out)) continue;
                 return k;
             }
             draw(screen, false);
             std::vector<raw_input> batch;
             wait_for_input(batch);
+            bool resized = false;
             for (const raw_input& in : batch)
-                if (in.kind == raw_input::resize) redraw_all();
+                if (in.kind == raw_input::resize) resized = true;
+            if (resized) {
+                redraw_all();
+                draw(screen, false);  // the keys that came with it meet the screen as it is now
+            }
             int refused = 0;
             std::vector<key_event> keys = decode_inputs(batch, xterm_layout_, &refused);
             if (refused) beep();  // a character the code page has no spelling for
@@ -196,16 +246,181 @@ public:
     }
 
     void show(const screen_image& screen) override {
-        set_term(screen_);
+        if (!enter(screen)) return;
         draw(screen, true);
     }
 
+    void refresh(const screen_image& screen) override {
+        if (!enter(screen)) return;
+        // The first call after a key always shows; the calls that follow while the program
+        // keeps working show at most once a frame.
+        auto now = std::chrono::steady_clock::now();
+        if (shown_since_key_ && now - last_refresh_ < std::chrono::milliseconds(20)) return;
+        shown_since_key_ = true;
+        last_refresh_ = now;
+        draw(screen, false);
+    }
+
     void bell() override {
+        if (!started_) {
+            write_plain("\a");
+            return;
+        }
         set_term(screen_);
         beep();
     }
 
 private:
+    static constexpr int max_rows = 67, max_columns = 132;
+
+    // Shows the plain lines the image brings; starts the full screen when the image asks
+    // for it. False while the terminal still shows plain lines.
+    bool enter(const screen_image& img) {
+        if (!started_) {
+            if (!img.plain_output.empty()) write_plain(img.plain_output);
+            if (!img.full_screen) return false;
+            start_full_screen();
+        }
+        set_term(screen_);
+        return true;
+    }
+
+    void start_full_screen() {
+        leave_plain_lines();
+        screen_ = newterm(type_.c_str(), out_, in_);
+        if (!screen_) {
+            gone_ = true;
+            throw terminal_hangup();
+        }
+        started_ = true;
+        set_term(screen_);
+        set_escdelay(escape_delay_);
+        if (forced_rows_ > 0) resizeterm(forced_rows_, forced_columns_);
+        raw();
+        noecho();
+        nonl();
+        intrflush(stdscr, FALSE);
+        keypad(stdscr, TRUE);
+        // No meta(): on xterm it would switch Alt to sending 8-bit characters, and Alt is
+        // to arrive as Esc and the key (the tty's 8-bit setting already passes UTF-8).
+        add_common_key_sequences();
+        scrollok(stdscr, FALSE);
+        idlok(stdscr, FALSE);
+        leaveok(stdscr, FALSE);
+        // Function keys with Shift, Ctrl and Alt: as the terminfo entry numbers them when it
+        // has xterm's layout; an entry without any (screen, for instance) gets xterm's sequences,
+        // which is what terminals of today send.
+        xterm_layout_ = capability_present("kf49") || !capability_present("kf13");
+        if (!capability_present("kf13")) add_modified_function_keys();
+        keep_main_screen();
+        int colours = tigetnum("colors");
+        if (has_colors() && colours >= 8) colours_ = colours >= 16 ? 16 : 8;
+        if (colours_ && colour_wanted_) start_colours();
+        const char* sgr = tigetstr("sgr");
+        protect_is_silent_ = !capability_present("prot") &&
+                             !(sgr && sgr != reinterpret_cast<char*>(-1) && std::strstr(sgr, "%p8"));
+        build_glyphs();
+    }
+
+    // ---- Plain lines, before the full screen starts ----
+
+    // Console output as the shell's lines show it: code page 437 text at the terminal's
+    // cursor, line breaks as CR LF, a backspace as a backspace.
+    void write_plain(std::string_view text) {
+        std::string out;
+        for (char ch : text) {
+            uint8_t c = uint8_t(ch);
+            if (c == '\n') out += "\r\n";
+            else if (c == '\r' || c == '\b' || c == '\a') out += char(c);
+            else if (utf8_) out += utf8_encode(cp437_to_unicode(c));
+            else out += c >= 0x20 && c < 0x7F ? char(c) : '?';
+        }
+        std::fputs(out.c_str(), out_);
+        std::fflush(out_);
+    }
+
+    // Keys for a typed line: the terminal reads byte by byte without echo (the console
+    // echoes), as it does under ncurses.
+    void enter_plain_keys() {
+        if (plain_raw_ || !isatty(in_fd_)) return;
+        if (tcgetattr(in_fd_, &plain_saved_) != 0) return;
+        struct termios t = plain_saved_;
+        t.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG | IEXTEN);
+        t.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR);
+        t.c_cc[VMIN] = 1;
+        t.c_cc[VTIME] = 0;
+        if (tcsetattr(in_fd_, TCSADRAIN, &t) == 0) plain_raw_ = true;
+    }
+
+    void leave_plain_lines() {
+        if (!plain_raw_) return;
+        tcsetattr(in_fd_, TCSADRAIN, &plain_saved_);
+        plain_raw_ = false;
+    }
+
+    key_event next_plain_key() {
+        for (;;) {
+            if (!pending_.empty()) {
+                key_event k = pending_.front();
+                pending_.pop_front();
+                return k;
+            }
+            enter_plain_keys();
+            std::vector<raw_input> batch;
+            wait_for_plain_input(batch);
+            int refused = 0;
+            std::vector<key_event> keys = decode_inputs(batch, false, &refused);
+            if (refused) write_plain("\a");
+            for (const key_event& k : keys) {
+                if (k.ch == 26 && k.scan == 44) {  // Ctrl-Z
+                    leave_plain_lines();
+                    stop_job();
+                    continue;
+                }
+                pending_.push_back(k);
+            }
+        }
+    }
+
+    void wait_for_plain_input(std::vector<raw_input>& batch) {
+        for (;;) {
+            if (hangup_signalled) throw terminal_hangup();
+            pollfd p{in_fd_, POLLIN, 0};
+            int n = poll(&p, 1, 1000);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                gone_ = true;
+                throw terminal_hangup();
+            }
+            if (n == 0) continue;
+            unsigned char buffer[256];
+            ssize_t got = read(in_fd_, buffer, sizeof buffer);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (got <= 0) {
+                gone_ = true;  // end of file, hang-up
+                throw terminal_hangup();
+            }
+            for (ssize_t i = 0; i < got; ++i) {
+                if (utf8_) {
+                    utf8_in_.feed(buffer[i], batch);
+                } else {
+                    wint_t wc = btowc(buffer[i]);
+                    batch.push_back(wc == WEOF ? raw_input::bad() : raw_input::chr(char32_t(wc)));
+                }
+            }
+            if (!batch.empty()) return;
+        }
+    }
+
+    static void stop_job() {
+        struct sigaction dfl{}, old{};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        sigaction(SIGTSTP, &dfl, &old);
+        kill(0, SIGTSTP);
+        sigaction(SIGTSTP, &old, nullptr);
+    }
+
     // ncurses switches to the terminal's alternate screen, whose contents vanish when the
     // program ends. Let it make the switch it has queued, switch straight back and drop the
     // two strings, so the program draws on the terminal's own screen and its last screen
@@ -480,12 +695,7 @@ private:
     // Ctrl-Z: give the terminal back and stop the job; on resume draw everything again.
     void suspend() {
         endwin();
-        struct sigaction dfl{}, old{};
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        sigaction(SIGTSTP, &dfl, &old);
-        kill(0, SIGTSTP);
-        sigaction(SIGTSTP, &old, nullptr);
+        stop_job();
         redraw_all();
     }
 
@@ -512,11 +722,21 @@ private:
             }
         }
         endwin();
+        auto put = [this](const char* name) {
+            const char* s = tigetstr(name);
+            if (s && s != reinterpret_cast<const char*>(-1)) std::fputs(s, out_);
+        };
         const char* cup = tigetstr("cup");
         if (cup && cup != reinterpret_cast<const char*>(-1)) {
             if (const char* s = tiparm(cup, row, column)) std::fputs(s, out_);
         }
+        // What follows is the shell's: the terminal's own colours and attributes, and the
+        // rows below the program's last line cleared in them (a line scrolled in by the
+        // line break takes them too).
+        put("sgr0");
+        put("op");
         if (newline) std::fputs("\r\n", out_);
+        put("ed");
         std::fflush(out_);
     }
 
@@ -525,10 +745,21 @@ private:
         attr_t extra;
     };
 
-    SCREEN* screen_;
+    std::string type_;
+    std::FILE* in_;
     std::FILE* out_;
     int in_fd_;
     bool own_signals_;
+    bool colour_wanted_;
+    int promised_colours_;
+    int forced_rows_, forced_columns_;
+    int escape_delay_;
+    SCREEN* screen_ = nullptr;
+    bool started_ = false;  // the full screen has begun (until then, plain lines)
+    bool plain_raw_ = false;
+    struct termios plain_saved_ {};
+    bool shown_since_key_ = false;
+    std::chrono::steady_clock::time_point last_refresh_{};
     struct sigaction old_hup_ {}, old_term_ {}, old_int_ {};
     int rows_ = 25, columns_ = 80;
     bool utf8_ = true;
@@ -553,22 +784,9 @@ private:
     utf8_reader utf8_in_;
 };
 
-SCREEN* open_screen(const char* type, std::FILE* out, std::FILE* in, const environment& env, std::string& error) {
-    SCREEN* screen = newterm(type, out, in);
-    if (!screen) {
-        error = type && *type ? std::string("cannot use the terminal type \"") + type + "\" (check TERM)"
-                              : std::string("TERM is not set");
-        return nullptr;
-    }
-    set_term(screen);
-    if (!capability_present("cup")) {
-        endwin();
-        delscreen(screen);
-        error = std::string("the terminal type \"") + type + "\" cannot place the cursor (check TERM)";
-        return nullptr;
-    }
-    set_escdelay(escape_delay_ms(env.count("ESCDELAY") ? env.at("ESCDELAY").c_str() : nullptr));
-    return screen;
+int escape_delay(const environment& env) {
+    auto it = env.find("ESCDELAY");
+    return escape_delay_ms(it != env.end() ? it->second.c_str() : nullptr);
 }
 
 }  // namespace
@@ -588,6 +806,8 @@ std::unique_ptr<terminal> open_curses_terminal(const environment& env, std::stri
         return nullptr;
     }
     std::setlocale(LC_ALL, "");
+    auto facts = probe_terminal(term_it->second.c_str(), STDOUT_FILENO, error);
+    if (!facts) return nullptr;
     // Installed before ncurses starts, so ncurses leaves SIGTERM to us.
     // SIGINT can only come from outside (Ctrl-C is an ordinary key in raw mode); it saves too.
     struct sigaction act{}, old_hup{}, old_term{}, old_int{};
@@ -598,14 +818,8 @@ std::unique_ptr<terminal> open_curses_terminal(const environment& env, std::stri
     sigaction(SIGHUP, &act, &old_hup);
     sigaction(SIGTERM, &act, &old_term);
     sigaction(SIGINT, &act, &old_int);
-    SCREEN* screen = open_screen(term_it->second.c_str(), stdout, stdin, env, error);
-    if (!screen) {
-        sigaction(SIGHUP, &old_hup, nullptr);
-        sigaction(SIGTERM, &old_term, nullptr);
-        sigaction(SIGINT, &old_int, nullptr);
-        return nullptr;
-    }
-    auto term = std::make_unique<curses_terminal>(screen, stdout, STDIN_FILENO, true, !colour_refused(env));
+    auto term = std::make_unique<curses_terminal>(term_it->second, stdin, stdout, true, !colour_refused(env), *facts,
+                                                  0, 0, escape_delay(env));
     term->keep_signals(old_hup, old_term, old_int);
     return term;
 }
@@ -613,9 +827,8 @@ std::unique_ptr<terminal> open_curses_terminal(const environment& env, std::stri
 std::unique_ptr<terminal> open_curses_terminal_on(std::FILE* in, std::FILE* out, const char* term_type, int rows,
                                                   int columns, const environment& env, std::string& error) {
     std::setlocale(LC_ALL, "");
-    SCREEN* screen = open_screen(term_type, out, in, env, error);
-    if (!screen) return nullptr;
-    resizeterm(rows, columns);
-    return std::make_unique<curses_terminal>(screen, out, fileno(in), false, !colour_refused(env));
+    auto facts = probe_terminal(term_type, fileno(out), error);
+    if (!facts) return nullptr;
+    return std::make_unique<curses_terminal>(term_type, in, out, false, !colour_refused(env), *facts, rows, columns,
+                                             escape_delay(env));
 }
-

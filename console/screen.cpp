@@ -10,7 +10,9 @@ constexpr uint16_t blank_cell(uint8_t attr) { return uint16_t(attr) << 8 | ' '; 
 console::console(terminal& term, environment env) : term_(term), env_(std::move(env)) {
     bool colour = term_.has_colour() && !colour_refused(env_);
     bios_mode_ = colour ? 3 : 7;
-    bios_columns_ = std::max(1, term_.columns());
+    // The screen is never smaller than the PC's 80 x 25: until a smaller terminal is
+    // enlarged it shows a notice instead.
+    bios_columns_ = std::max(80, term_.columns());
     bios_rows_byte_ = std::max(0, term_.rows() - 1);
     rows_ = std::max(bios_rows_byte_, 24) + 1;
     columns_ = bios_columns_;
@@ -25,6 +27,7 @@ void console::get_display_geometry(int16_t& mode, int16_t& rows, int16_t& column
 }
 
 void console::set_cursor(int row, int column) {
+    full_screen_ = true;
     cur_row_ = row & 0xFF;
     cur_col_ = column & 0xFF;
     // Rows and columns reach the BIOS as bytes; terminals wider than 255 columns keep theirs.
@@ -59,6 +62,7 @@ void console::clear_screen(int last_row, int columns) {
 }
 
 void console::scroll_window(int top, int left, int bottom, int right, int lines, int direction, int attribute) {
+    full_screen_ = true;
     top = std::max(top, 0);
     left = std::max(left, 0);
     bottom = std::min(bottom, rows_ - 1);
@@ -84,6 +88,7 @@ void console::scroll_window(int top, int left, int bottom, int right, int lines,
 
 void console::put_char_repeat(int character, int count, int attribute) {
     // Consecutive cells from the cursor, as the BIOS writes them; the cursor stays.
+    full_screen_ = true;
     if (cur_row_ >= rows_ || cur_col_ >= columns_) return;
     long p = long(cur_row_) * columns_ + cur_col_;
     for (int i = 0; i < count && p < long(cells_.size()); ++i, ++p)
@@ -100,6 +105,7 @@ void console::write_text(bool use_bios, int attribute, std::string_view text, bo
     int row = cur_row_, start = cur_col_;
     uint8_t attr = uint8_t(attribute);
     int length = int(text.size());
+    full_screen_ = true;
     if (length == 0) return;
     if (use_bios) {
         for (int i = 0; i < length; ++i) {
@@ -141,9 +147,28 @@ uint16_t console::hide_cursor() {
 
 void console::set_cursor_shape(uint16_t shape) { cursor_shape_ = shape; }
 
-key_event console::read_key_event() { return term_.next_key(image()); }
+key_event console::wait_for_key(uint8_t way_out) {
+    screen_image img = image();
+    img.way_out = way_out;
+    std::string shown;
+    shown.swap(plain_pending_);  // handed to the terminal once
+    img.plain_output = shown;
+    return term_.next_key(img);
+}
 
-int console::read_key() { return read_key_event().scan; }
+key_event console::read_key_event() { return wait_for_key(0); }
+
+int console::read_key() { return wait_for_key(0).scan; }
+
+int console::read_key(int way_out) { return wait_for_key(uint8_t(way_out)).scan; }
+
+void console::show_progress() {
+    screen_image img = image();
+    std::string shown;
+    shown.swap(plain_pending_);
+    img.plain_output = shown;
+    term_.refresh(img);
+}
 
 int console::detect_adapter() const { return bios_mode_ == 7 ? 3 : 4; }
 
@@ -194,6 +219,7 @@ void console::save_screen() {
 }
 
 void console::restore_screen() {
+    full_screen_ = true;
     if (video_mode != 7 && use_bios_output) term_.port_write(0x3D8, cga_mode_blank);
     size_t bytes = std::min({size_t(screen_save_size), screen_save_buffer_.size(), cells_.size() * 2});
     for (size_t i = 0; i < bytes; ++i) {
@@ -211,24 +237,28 @@ void console::scroll_up_one() {
     std::fill(cells_.end() - columns_, cells_.end(), blank_cell(attr));
 }
 
+void console::new_line() {
+    cur_col_ = 0;
+    if (cur_row_ >= rows_ - 1) {
+        scroll_up_one();
+        cur_row_ = rows_ - 1;
+    } else {
+        ++cur_row_;
+    }
+}
+
 void console::console_char(char c) {
+    if (!full_screen_ && c != '\a') plain_pending_ += c;
     switch (c) {
     case '\a': term_.bell(); return;
     case '\r': cur_col_ = 0; return;
-    case '\n':
-        cur_col_ = 0;
-        if (cur_row_ >= rows_ - 1) {
-            scroll_up_one();
-            cur_row_ = rows_ - 1;
-        } else {
-            ++cur_row_;
-        }
-        return;
+    case '\n': new_line(); return;
     default: break;
     }
     uint8_t attr = uint8_t(cell(cur_row_, cur_col_) >> 8);
     put_cell(cur_row_, cur_col_, uint8_t(c), attr);
-    if (++cur_col_ >= columns_ && cur_row_ < rows_) console_char('\n');
+    // The line runs on at the next row (a terminal showing plain lines wraps them itself).
+    if (++cur_col_ >= columns_ && cur_row_ < rows_) new_line();
 }
 
 void console::console_write(std::string_view text) {
@@ -257,6 +287,7 @@ std::string console::read_line(size_t capacity, const std::function<bool(uint8_t
                 if (cur_col_ > 0) --cur_col_;
                 uint8_t attr = uint8_t(cell(cur_row_, cur_col_) >> 8);
                 put_cell(cur_row_, cur_col_, ' ', attr);
+                if (!full_screen_) plain_pending_ += "\b \b";
             }
             continue;
         }
@@ -314,7 +345,14 @@ screen_image console::image() const {
     img.cursor_visible = (cursor_shape_ & 0x2000) == 0;
     img.blink = blink_ == 1;
     img.monochrome = bios_mode_ == 7;
+    img.full_screen = full_screen_;
     return img;
 }
 
-void console::show_final() { term_.show(image()); }
+void console::show_final() {
+    screen_image img = image();
+    std::string shown;
+    shown.swap(plain_pending_);
+    img.plain_output = shown;
+    term_.show(img);
+}

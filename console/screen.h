@@ -46,6 +46,13 @@ public:
     void set_cursor_shape(uint16_t shape);
     int read_key();                 // waits for a key; its scan code
     key_event read_key_event();     // waits for a key; scan code and character code
+    // Waits for a key on a screen with a way out: while the terminal is too small to show
+    // the screen, every key but `way_out` is dropped (read_key drops them all).
+    int read_key(int way_out);
+    // Shows the screen as it is now: the program is about to do something that may take
+    // time (open, write or close an output, run a command, save, sort), so that the user
+    // sees what it is doing. Shown at most every 20 ms or so while it keeps working.
+    void show_progress();
     int detect_adapter() const;
     void set_blink(int mode);
     void setup_screen_save(int mode, int rows, int columns);
@@ -113,7 +120,9 @@ private:
     void put_cell(int row, int column, uint8_t ch, uint8_t attr);
     void write_text(bool use_bios, int attribute, std::string_view text, bool move_after);
     void scroll_up_one();
+    void new_line();
     void echo_char(uint8_t ch);
+    key_event wait_for_key(uint8_t way_out);
 
     terminal& term_;
     environment env_;
@@ -128,6 +137,10 @@ private:
     int cur_col_ = 0;
     uint16_t cursor_shape_;
     int blink_ = 1;
+    // Until the program first uses the full screen, its console output is plain lines
+    // below what the shell shows; `plain_pending_` holds what the terminal has not shown yet.
+    bool full_screen_ = false;
+    std::string plain_pending_;
     std::array<uint8_t, screen_save_buffer_size> screen_save_buffer_{};
     std::string typed_rest_;  // typed but not yet read by read_number_in_turn
 };

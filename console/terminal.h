@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/keys.h"
@@ -17,6 +18,14 @@ struct screen_image {
     bool cursor_visible = true;    // from the cursor shape
     bool blink = false;            // attribute bit 7 blinks instead of brightening the background
     bool monochrome = false;       // render as a monochrome display (video mode 7)
+    // False while the program has written nothing but plain console output: the terminal
+    // then shows that output as lines at its own cursor, below what the shell shows, and
+    // the full screen begins with the first image that has this set.
+    bool full_screen = true;
+    std::string_view plain_output;  // plain console output written since the last image
+    // The one key (its scan code) that still counts while the terminal is too small to
+    // show the screen; 0: none, every key is dropped until the screen can be seen.
+    uint8_t way_out = 0;
 };
 
 // The terminal went away (hang-up, SIGTERM) while the program waited for input.
@@ -46,6 +55,10 @@ public:
     virtual key_event next_key(const screen_image& screen) = 0;
     // Shows the screen; called when the program ends, so it stays visible.
     virtual void show(const screen_image& screen) = 0;
+    // Shows the screen while the program works on without waiting for a key (it is about
+    // to do something that may take time). A terminal may skip calls that come too close
+    // after one another.
+    virtual void refresh(const screen_image& /*screen*/) {}
     virtual void bell() = 0;
     // The display adapter's I/O ports; a terminal has none and ignores them.
     virtual void port_write(int /*port*/, int /*value*/) {}

@@ -311,13 +311,15 @@ TEST(NameList, TallScreenOf43Lines) {
     EXPECT_EQ(w.text(39, 30, 19), "*** End of list ***");
 }
 
-TEST(NameList, NarrowScreenStartsTheFooterAtTheLeftEdge) {
+TEST(NameList, ATerminalNarrowerThan80ColumnsStillGetsThe80ColumnScreen) {
+    // The terminal shows a notice until it is enlarged; the list is laid out for 80 columns.
     list_rig r(3, 25, 70);
     ASSERT_TRUE(r.run(""));
     const auto& w = r.term.last();
-    EXPECT_EQ(w.text(23, 0, 7), "KOV 5.0");
-    EXPECT_EQ(w.text(24, 0, 6), " Press");
-    EXPECT_EQ(w.text(21, 25, 19), "*** End of list ***");
+    EXPECT_EQ(w.columns, 80);
+    EXPECT_EQ(w.text(23, 1, 7), "KOV 5.0");
+    EXPECT_EQ(w.text(24, 1, 6), " Press");
+    EXPECT_EQ(w.text(21, 30, 19), "*** End of list ***");
 }
 
 TEST(NameList, HelpBoxAndBack) {

@@ -8,11 +8,12 @@ namespace {
 
 using rig = console_rig;
 
-TEST(Geometry, RowsBelow24ReadAs24AndColumnsAsTheTerminal) {
+TEST(Geometry, RowsBelow24ReadAs24AndColumnsAsTheTerminalButNeverBelow80) {
     struct {
         int term_rows, term_columns;
         int16_t rows, columns;
-    } cases[] = {{25, 80, 24, 80}, {10, 80, 24, 80}, {43, 80, 42, 80}, {67, 132, 66, 132}};
+    } cases[] = {{25, 80, 24, 80}, {10, 80, 24, 80}, {43, 80, 42, 80}, {67, 132, 66, 132},
+                 {25, 70, 24, 80}, {10, 40, 24, 80}, {60, 200, 59, 200}};
     for (auto c : cases) {
         rig r(c.term_rows, c.term_columns);
         EXPECT_EQ(r.con.screen_rows, c.rows);
