@@ -270,6 +270,8 @@ public:
         beep();
     }
 
+    bool hangup_pending() const override { return hangup_signalled != 0; }
+
 private:
     static constexpr int max_rows = 67, max_columns = 132;
 

@@ -107,6 +107,8 @@ public:
     void show_final();  // shows the last screen on the terminal (the program is ending)
     const environment& env() const { return env_; }
     terminal& term() { return term_; }
+    // The terminal has gone and the next wait for a key will end the program's input.
+    bool hangup_pending() const { return term_.hangup_pending(); }
 
     // ---- Screen-save settings ----
     uint16_t video_segment = 0xB800;

@@ -56,6 +56,8 @@ public:
     key_event next_key(const screen_image& screen) override;
     void show(const screen_image& screen) override;
     void bell() override { ++bells_total; ++bells_since_wait_; }
+    // A {HUP} is pending once every key before it has been read.
+    bool hangup_pending() const override { return next_ < script_.size() && script_[next_].hangup; }
     void port_write(int port, int value) override { port_writes.emplace_back(port, value); }
 
     // Every wait for a key, in order, then the final screen (shown when the program ended).

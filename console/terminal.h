@@ -60,6 +60,9 @@ public:
     // after one another.
     virtual void refresh(const screen_image& /*screen*/) {}
     virtual void bell() = 0;
+    // True when the terminal has gone (hang-up, SIGTERM) and the next wait for a key will
+    // say so: work that waits for something else (a printer command) asks it meanwhile.
+    virtual bool hangup_pending() const { return false; }
     // The display adapter's I/O ports; a terminal has none and ignores them.
     virtual void port_write(int /*port*/, int /*value*/) {}
 };

@@ -74,7 +74,7 @@ void print_output::write(std::string_view bytes) {
     else job_ += bytes;
 }
 
-job_result print_output::close() {
+job_result print_output::close(const stop_check& stop) {
     job_result result;
     if (file_) {
         std::optional<file_failure> failure = file_->close();
@@ -88,7 +88,7 @@ job_result print_output::close() {
     if (job_.empty()) return result;  // nothing to print: no job is sent
     std::string job = std::move(job_);
     job_.clear();
-    return run_shell_command(command_, env_, job);
+    return run_shell_command(command_, env_, job, 0, stop);
 }
 
 std::unique_ptr<print_output> open_printer(std::string_view device, const environment& env, std::string* why) {

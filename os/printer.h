@@ -43,8 +43,10 @@ public:
     ~print_output() = default;
 
     void write(std::string_view bytes);
-    // Ends the job (runs the command, for a command) and tells how it went.
-    job_result close();
+    // Ends the job (runs the command, for a command) and tells how it went. While a command
+    // runs, `stop` is asked whether the program is to end; when it is, the command is
+    // stopped and the result is failure::interrupted (see run_command).
+    job_result close(const stop_check& stop = {});
 
 private:
     print_output() = default;

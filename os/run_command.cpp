@@ -71,24 +71,55 @@ std::FILE* spooled(std::string_view job, int& error) {
     return f;
 }
 
-// Waits for the child; with a time limit, stops it when the time is up. False then.
-bool wait_for(pid_t pid, int& status, int time_limit) {
-    if (time_limit <= 0) {
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        return true;
+// How long a command asked to end with SIGTERM has before SIGKILL.
+constexpr auto stop_grace = std::chrono::seconds(2);
+constexpr auto poll_interval = std::chrono::milliseconds(20);
+
+void reap(pid_t pid, int& status) {
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// True once the child has ended; it is left unreaped, so that its process group id stays
+// taken while the rest of the group is dealt with.
+bool has_ended(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// The command's process group asked to end (SIGTERM), killed after the grace, and reaped.
+void stop_group(pid_t pid, int& status) {
+    ::kill(-pid, SIGTERM);
+    auto deadline = std::chrono::steady_clock::now() + stop_grace;
+    while (!has_ended(pid) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(poll_interval);
+    ::kill(-pid, SIGKILL);  // whatever of the group is left, the command itself included
+    reap(pid, status);
+}
+
+enum class wait_end { ended, time_up, stopped };
+
+// Waits for the child until it ends, its time is up (its group is killed) or `stop` asks
+// the program to end (its group is stopped).
+wait_end wait_for(pid_t pid, int& status, int time_limit, const stop_check& stop) {
+    if (time_limit <= 0 && !stop) {
+        reap(pid, status);
+        return wait_end::ended;
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(time_limit);
     while (true) {
         pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR)) return true;
-        if (std::chrono::steady_clock::now() >= deadline) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (done == pid || (done < 0 && errno != EINTR)) return wait_end::ended;
+        if (stop && stop()) {
+            stop_group(pid, status);
+            return wait_end::stopped;
+        }
+        if (time_limit > 0 && std::chrono::steady_clock::now() >= deadline) {
+            ::kill(-pid, SIGKILL);
+            reap(pid, status);
+            return wait_end::time_up;
+        }
+        std::this_thread::sleep_for(poll_interval);
     }
-    ::kill(pid, SIGKILL);
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return false;
 }
 
 }  // namespace
@@ -98,9 +129,13 @@ bool on_search_path(std::string_view program, const environment& env) {
 }
 
 job_result run_command(const std::vector<std::string>& argv, const environment& env, std::string_view job,
-                       const std::string& shown, int time_limit) {
+                       const std::string& shown, int time_limit, const stop_check& stop) {
     job_result result;
     result.command = shown;
+    if (stop && stop()) {  // the program is ending: no command is started any more
+        result.what = job_result::failure::interrupted;
+        return result;
+    }
     std::optional<std::string> program = argv.empty() ? std::nullopt : find_program(argv[0], env);
     if (!program) {
         result.what = job_result::failure::not_started;
@@ -132,6 +167,8 @@ job_result run_command(const std::vector<std::string>& argv, const environment& 
 
     pid_t pid = ::fork();
     if (pid == 0) {
+        // A group of its own: it can be stopped whole, and the terminal's signals are not its.
+        ::setpgid(0, 0);
         if (::dup2(job_fd, 0) < 0) _exit(127);
         if (null_fd >= 0) ::dup2(null_fd, 1);
         if (error_fd >= 0) ::dup2(error_fd, 2);
@@ -143,6 +180,7 @@ job_result run_command(const std::vector<std::string>& argv, const environment& 
         _exit(127);
     }
     int fork_error = errno;
+    if (pid > 0) ::setpgid(pid, pid);  // also here, so that the group is there before it is waited for
     if (null_fd >= 0) ::close(null_fd);
     std::fclose(input);
     if (pid < 0) {
@@ -152,7 +190,10 @@ job_result run_command(const std::vector<std::string>& argv, const environment& 
         return result;
     }
     int status = 0;
-    if (!wait_for(pid, status, time_limit)) {
+    wait_end end = wait_for(pid, status, time_limit, stop);
+    if (end == wait_end::stopped) {
+        result.what = job_result::failure::interrupted;
+    } else if (end == wait_end::time_up) {
         result.what = job_result::failure::time_limit;
         result.status = time_limit;
     } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
@@ -169,6 +210,6 @@ job_result run_command(const std::vector<std::string>& argv, const environment& 
 }
 
 job_result run_shell_command(const std::string& command, const environment& env, std::string_view job,
-                             int time_limit) {
-    return run_command({"/bin/sh", "-c", command}, env, job, command, time_limit);
+                             int time_limit, const stop_check& stop) {
+    return run_command({"/bin/sh", "-c", command}, env, job, command, time_limit, stop);
 }

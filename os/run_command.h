@@ -1,6 +1,7 @@
 // Running a printer command: a program given a job on its standard input, waited for, and
 // how it ended.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@ struct job_result {
         status,       // the command ended with a non-zero exit status (status)
         signal,       // the command was ended by a signal (status holds its number)
         time_limit,   // the command had not ended when its time was up, and was stopped
+        interrupted,  // the program was asked to end while the command ran, and it was stopped
     } what = failure::none;
     int error_number = 0;
     int status = 0;
@@ -24,16 +26,23 @@ struct job_result {
     bool ok() const { return what == failure::none; }
 };
 
+// Asked every few hundredths of a second while a command runs: true when the program is to
+// end (the terminal hung up, or SIGTERM came) and is not to wait for the command any longer.
+using stop_check = std::function<bool()>;
+
 // Runs argv[0] (a path, or a name looked up on env's PATH) with the arguments and the
 // environment, the job on its standard input, its output thrown away and the first line
-// of its error output kept. `shown` is the command as a failure reports it. With a time
-// limit (seconds, more than 0) a command still running then is stopped.
+// of its error output kept. `shown` is the command as a failure reports it. The command
+// runs in a process group of its own. With a time limit (seconds, more than 0) a command
+// still running then is stopped (its group is killed). When `stop` says so, the group is
+// sent SIGTERM and, when the command has not ended after a short grace, SIGKILL: nothing
+// of it is left running when this returns.
 job_result run_command(const std::vector<std::string>& argv, const environment& env, std::string_view job,
-                       const std::string& shown, int time_limit = 0);
+                       const std::string& shown, int time_limit = 0, const stop_check& stop = {});
 
 // True when an executable of that name is in one of the PATH folders of env.
 bool on_search_path(std::string_view program, const environment& env);
 
 // A command line of the user's own, run with /bin/sh -c.
 job_result run_shell_command(const std::string& command, const environment& env, std::string_view job,
-                             int time_limit = 0);
+                             int time_limit = 0, const stop_check& stop = {});

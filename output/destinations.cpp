@@ -42,7 +42,9 @@ void report_failed_job(session& s, const std::string& name, const job_result& r)
     case job_result::failure::signal:
         what = "The printer command was stopped by signal " + std::to_string(r.status) + ":";
         break;
-    case job_result::failure::none: break;
+    case job_result::failure::none:
+    case job_result::failure::time_limit:
+    case job_result::failure::interrupted: break;
     }
     int row = 6;
     con.put_text_at(row++, 10, s.list_colour, fitted(con, 10, what));
@@ -68,9 +70,18 @@ void report_over_list(session& s, const std::string& name, const job_result& r) 
     con.set_cursor(row, column);
 }
 
+// Closes an output, running its printer command. When the terminal goes away (or SIGTERM
+// comes) while the command runs, the command is stopped and the program ends as after any
+// hang-up: the book is saved as Esc would save it.
+job_result close_watching_for_hangup(session& s, print_output& out) {
+    job_result r = out.close([&s] { return s.con.hangup_pending(); });
+    if (r.what == job_result::failure::interrupted) throw terminal_hangup();
+    return r;
+}
+
 void finish_on_prn(session& s, std::unique_ptr<print_output> prn, const std::string& bytes) {
     prn->write(bytes);
-    job_result r = prn->close();
+    job_result r = close_watching_for_hangup(s, *prn);
     if (!r.ok()) report_over_list(s, "PRN", r);
 }
 
@@ -145,8 +156,8 @@ void write_output(session& s, std::string_view bytes) {
 
 bool close_output(session& s) {
     if (!s.print.output_stream) return true;
-    job_result r = s.print.output_stream->close();
-    s.print.output_stream.reset();
+    std::unique_ptr<print_output> out = std::move(s.print.output_stream);
+    job_result r = close_watching_for_hangup(s, *out);
     if (r.ok()) return true;
     report_failed_job(s, s.print.output_name, r);
     return false;
