@@ -4,6 +4,8 @@
 
 #include "book/entry_form.h"
 #include "book/name_list.h"
+#include "os/book_file.h"
+#include "os/cp437.h"
 #include "os/files.h"
 #include "os/new_file.h"
 #include "store/data_file.h"
@@ -39,7 +41,41 @@ void clear(session& s) { s.con.clear_screen(s.con.screen_rows, s.con.screen_colu
 
 bool nothing_changed(const session& s) { return s.added_count == 0 && s.edited_count == 0 && s.deleted_count == 0; }
 
-void delete_data_file(const session& s) { remove_plain_file(s.data_file_name.path); }
+// How the saves of this run keep the book as it was: NAME~ beside it, or in the user's state
+// directory when the book's directory takes no new file.
+replace_options book_save_options(const session& s) {
+    const environment& env = s.con.env();
+    auto value = [&](const char* name) {
+        auto found = env.find(name);
+        return found == env.end() ? std::string() : found->second;
+    };
+    return {true, user_state_directory(value("XDG_STATE_HOME"), value("HOME"))};
+}
+
+// Deleted because its last entry was: the last contents stay as NAME~. A file that this run
+// made and that never held a book leaves nothing behind.
+void delete_data_file(const session& s) { remove_plain_file(s.data_file_name.path, book_save_options(s)); }
+
+// Opens and locks the data file for the run; a file that is not a book, or a book open in
+// another session, is refused before anything is drawn.
+void open_data_file(session& s) {
+    console& con = s.con;
+    opened_book book = open_book(s.data_file_name.path);
+    switch (book.result) {
+    case opened_book::outcome::opened:
+        s.load_stream = book.stream;
+        return;
+    case opened_book::outcome::in_use:
+        con.console_write("\n\n File " + s.data_file_name.shown + " is in use - it is open in another session.\n " +
+                          "It has been left as it was; end the other session first.\n");
+        end_program();
+    case opened_book::outcome::not_a_file:
+    case opened_book::outcome::cannot_open: break;
+    }
+    con.console_write("\n\n File " + s.data_file_name.shown + " cannot be opened - may be protected.\n");
+    if (!book.reason.empty()) con.console_write(" " + book.reason + "\n");
+    end_program();
+}
 
 // Too large a screen: the refusal, before anything is asked or opened.
 [[noreturn]] void refuse_screen_size(session& s) {
@@ -97,12 +133,7 @@ void delete_data_file(const session& s) { remove_plain_file(s.data_file_name.pat
     }
     s.data_file_name = named;
 
-    // A read-only book stays closed also for root, whom the system would let write it.
-    if (!is_read_only_file(s.data_file_name.path)) s.load_stream = std::fopen(s.data_file_name.path.c_str(), "a+e");
-    if (!s.load_stream) {
-        con.console_write("\n\n File " + s.data_file_name.shown + " cannot be opened - may be protected.\n");
-        end_program();
-    }
+    open_data_file(s);
     if (auto damage = load_address_file(s.load_stream, s)) {
         // Not a book this program can read whole: reported, and the file left exactly as it is.
         std::string what = damage->message;
@@ -140,7 +171,14 @@ void ask_after_failed_save(session& s, const file_failure& failure) {
         con.put_text_at(top, left, s.message_colour, " The names could not be saved to file ");
         con.put_text_at(top + 1, left, s.message_colour, with_blanks(s.data_file_name.shown));
         con.put_text_at(top + 2, left, s.message_colour, with_blanks(failure.reason()));
-        con.put_text_at(top + 3, left, s.message_colour, " The file is as it was; the names are still held here. ");
+        if (failure.file_changed) {
+            // A rewrite in place stopped half way: the book as it was is whole in its copy.
+            con.put_text_at(top + 3, left, s.message_colour, " The file may be incomplete; the names are still held here. ");
+            con.put_text_at(top + 4, left, s.message_colour,
+                            with_blanks("The book as it was is kept in " + utf8_to_cp437(failure.backup, nullptr, '?')));
+        } else {
+            con.put_text_at(top + 3, left, s.message_colour, " The file is as it was; the names are still held here. ");
+        }
         con.put_text_at(top + 5, left, s.menu_colour, " Press R to try again, or N to save to another file ");
         int key = con.read_key();
         if (key == key_r) return;
@@ -156,17 +194,21 @@ void ask_after_failed_save(session& s, const file_failure& failure) {
     }
 }
 
-// Rewrites the data file, asking the user after each failure until it is saved.
-void rewrite_data_file(session& s) {
+// Rewrites the data file, asking the user after each failure until it is saved. Returns
+// what the save did with the book as it was.
+replace_report rewrite_data_file(session& s) {
     bool failed = false;
-    while (auto failure = write_address_file(s.data_file_name.path, s, &s.save_faults)) {
+    replace_report report;
+    while (auto failure =
+               write_address_file(s.data_file_name.path, s, &s.save_faults, book_save_options(s), &report)) {
         failed = true;
         ask_after_failed_save(s, *failure);
     }
     if (failed) show_save_notice(s);
+    return report;
 }
 
-void show_summary(session& s) {
+void show_summary(session& s, const replace_report& save) {
     console& con = s.con;
     int row = 5;
     con.put_text_at(row++, 10, s.list_colour, count_text(s.entry_count) + "names on file  " + s.data_file_name.shown);
@@ -176,6 +218,9 @@ void show_summary(session& s) {
     line(s.added_count, "name(s) added");
     line(s.deleted_count, "name(s) deleted");
     line(s.edited_count, "name(s) edited");
+    // The user is told when there is no copy of the book as it was to go back to.
+    if (!save.no_backup_reason.empty())
+        con.put_text_at(row, 10, s.list_colour, "No backup of the previous book kept: " + save.no_backup_reason);
 }
 
 // The book as a new file at the first emergency-copy place that takes it, with the book's
@@ -216,8 +261,7 @@ void save_and_exit(session& s) {
         end_program();
     }
     if (nothing_changed(s)) end_program();
-    rewrite_data_file(s);
-    show_summary(s);
+    show_summary(s, rewrite_data_file(s));
     end_program();
 }
 
@@ -242,7 +286,8 @@ std::optional<std::string> save_after_hangup(session& s) {
         return "";
     }
     if (nothing_changed(s)) return "";
-    if (!write_address_file(s.data_file_name.path, s, &s.save_faults)) return s.data_file_name.path;
+    if (!write_address_file(s.data_file_name.path, s, &s.save_faults, book_save_options(s)))
+        return s.data_file_name.path;
     return write_emergency_copy(s);
 }
 

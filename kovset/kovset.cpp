@@ -10,6 +10,8 @@
 #include "os/file_name.h"
 #include "kovset/colour_file.h"
 #include "kovset/colour_questions.h"
+#include "os/book_file.h"
+#include "os/cp437.h"
 #include "os/files.h"
 
 namespace kovset {
@@ -23,8 +25,10 @@ void report(console& con, const std::string& text) {
     con.console_write(wrap_words(text, con.cursor_column(), con.screen_columns));
 }
 
-[[noreturn]] void cannot_open(console& con, const std::string& name) {
+// The open-failure message, with the reason on the line below it when there is one.
+[[noreturn]] void cannot_open(console& con, const std::string& name, const std::string& reason = "") {
     con.console_write("\n\n File " + name + " cannot be opened - may be protected.\n");
+    if (!reason.empty()) report(con, " " + reason + "\n");
     end_run();
 }
 
@@ -45,18 +49,31 @@ file_name ask_file_name(console& con, const std::vector<std::string>& args) {
     return file_name::typed(typed);
 }
 
-// Opens the file as the program always has ("a+": created when missing) and reads it whole.
-std::string read_whole_file(console& con, const file_name& file) {
+// The data file, open and locked for the whole run.
+struct open_file {
+    std::FILE* stream = nullptr;
+    open_file() = default;
+    open_file(const open_file&) = delete;
+    open_file& operator=(const open_file&) = delete;
+    ~open_file() {
+        if (stream) std::fclose(stream);
+    }
+};
+
+// Opens the file as the program always has ("a+": created when missing), locked against a
+// second session, and reads it whole. Only a plain file is a data file: a device or a pipe
+// is never read, emptied or deleted; a read-only file is left alone also by root.
+std::string read_whole_file(console& con, const file_name& file, open_file& opened) {
     const std::string& name = file.shown;
-    const std::string& path = file.path;
-    std::error_code ec;
-    auto status = std::filesystem::status(path, ec);
-    // Only a plain file is a data file: a device or a pipe is never read, emptied or deleted.
-    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) cannot_open(con, name);
-    // A read-only file is protected also from root, whom the system would let rewrite it.
-    if (is_read_only_file(path)) cannot_open(con, name);
-    std::FILE* in = std::fopen(path.c_str(), "a+");
-    if (!in) cannot_open(con, name);
+    opened_book book = open_book(file.path);
+    if (book.result == opened_book::outcome::in_use) {
+        report(con, "\n\n File " + name + " is in use - it is open in another session.\n" +
+                        " It has been left as it was; end the other session first.\n");
+        end_run();
+    }
+    if (book.result != opened_book::outcome::opened) cannot_open(con, name, book.reason);
+    opened.stream = book.stream;
+    std::FILE* in = book.stream;
     std::rewind(in);
     std::string bytes;
     char buffer[8192];
@@ -65,7 +82,6 @@ std::string read_whole_file(console& con, const file_name& file) {
     constexpr size_t limit = size_t(16) << 20;
     while (bytes.size() <= limit && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
     int error = std::ferror(in) ? errno : 0;
-    std::fclose(in);
     if (error) {
         report(con, "\n\n File " + name + " cannot be read - " + system_reason(error) + ".\n");
         end_run();
@@ -77,6 +93,17 @@ std::string read_whole_file(console& con, const file_name& file) {
     return bytes;
 }
 
+// NAME~ beside the file keeps it as it was before the rewrite, or the user's state directory
+// when the file's directory takes no new file.
+replace_options backup_options(const console& con) {
+    const environment& env = con.env();
+    auto value = [&](const char* name) {
+        auto found = env.find(name);
+        return found == env.end() ? std::string() : found->second;
+    };
+    return {true, user_state_directory(value("XDG_STATE_HOME"), value("HOME"))};
+}
+
 void edit_colours(console& con, const std::vector<std::string>& args, const kovset_options& options) {
     con.get_display_geometry(con.video_mode, con.screen_rows, con.screen_columns);
     con.display_adapter = int16_t(con.detect_adapter());
@@ -86,7 +113,8 @@ void edit_colours(console& con, const std::vector<std::string>& args, const kovs
 
     const file_name named = ask_file_name(con, args);
     const std::string& name = named.shown;
-    const std::string bytes = read_whole_file(con, named);
+    open_file opened;
+    const std::string bytes = read_whole_file(con, named, opened);
 
     colour_file file;
     read_result read = read_colour_file(bytes, file);
@@ -115,12 +143,20 @@ void edit_colours(console& con, const std::vector<std::string>& args, const kovs
     }
 
     con.clear_screen(con.screen_rows, con.screen_columns);
-    if (auto failure = replace_file(named.path, write_colour_file(file), options.rewrite_faults)) {
-        report(con, "\n File " + name + " not modified - " + failure->reason() + ".\n The old file is unchanged.\n");
+    replace_report done;
+    if (auto failure =
+            replace_file(named.path, write_colour_file(file), options.rewrite_faults, backup_options(con), &done)) {
+        if (failure->file_changed)
+            report(con, "\n File " + name + " not modified - " + failure->reason() +
+                            ".\n The file may be incomplete; it is kept as it was in " +
+                            utf8_to_cp437(failure->backup, nullptr, '?') + "\n");
+        else
+            report(con, "\n File " + name + " not modified - " + failure->reason() + ".\n The old file is unchanged.\n");
         end_run();
     }
     con.console_write("\n File " + name + " modified ");
     con.console_write("\n Type  kov " + name + "  to see new display style");
+    if (!done.no_backup_reason.empty()) report(con, "\n No backup of the previous file kept: " + done.no_backup_reason);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <filesystem>
 #include <random>
 
 #include <fcntl.h>
@@ -28,11 +29,10 @@ std::string base_of(const std::string& path) {
 int create_temporary(const std::string& target, std::string& temp_name, file_faults* faults, int& error) {
     if (file_faults::take(faults ? &faults->create : nullptr, error)) return -1;
     std::random_device random;
-    std::string dir = directory_of(target);
+    const std::string prefix = temporary_prefix(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_name = dir + "/." + base_of(target) + ".new-" + std::to_string(getpid()) + "-" +
-                    std::to_string(random() % 1000000);
-        int fd = ::open(temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temp_name = prefix + std::to_string(getpid()) + "-" + std::to_string(random() % 1000000);
+        int fd = ::open(temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) return fd;
         if (errno != EEXIST) break;
     }
@@ -40,11 +40,12 @@ int create_temporary(const std::string& target, std::string& temp_name, file_fau
     return -1;
 }
 
-bool write_all(int fd, std::string_view bytes, file_faults* faults, int& error) {
+bool write_all(int fd, std::string_view bytes, file_faults* faults, int& error, off_t offset = -1) {
     if (file_faults::take(faults ? &faults->write : nullptr, error)) return false;
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = offset < 0 ? ::write(fd, bytes.data() + done, bytes.size() - done)
+                               : ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + off_t(done));
         if (n < 0) {
             if (errno == EINTR) continue;
             error = errno;
@@ -53,6 +54,148 @@ bool write_all(int fd, std::string_view bytes, file_faults* faults, int& error) 
         done += size_t(n);
     }
     return true;
+}
+
+bool sync_file(int fd, file_faults* faults, int& error) {
+    if (file_faults::take(faults ? &faults->sync : nullptr, error)) return false;
+    if (::fsync(fd) == 0) return true;
+    error = errno;
+    return false;
+}
+
+void sync_directory(const std::string& path) {
+    int dir_fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+        (void)::fsync(dir_fd);
+        ::close(dir_fd);
+    }
+}
+
+// The whole contents of a file, or nothing when it cannot be read.
+std::optional<std::string> read_all(const std::string& path, int& error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = errno;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// The old file's permission bits, and its owner and group where the system allows.
+void keep_identity(int fd, const struct stat& old_st) {
+    if (::fchown(fd, old_st.st_uid, old_st.st_gid) != 0) {
+        // Not the owner: the group may still be one of the user's.
+        (void)::fchown(fd, uid_t(-1), old_st.st_gid);
+    }
+    (void)::fchmod(fd, old_st.st_mode & 07777);
+}
+
+// Writes `bytes` as a complete new file at `name` (through a temporary file renamed into place).
+std::optional<int> write_copy(const std::string& name, std::string_view bytes, const struct stat& old_st) {
+    std::string temp_name;
+    int error = 0;
+    int fd = create_temporary(name, temp_name, nullptr, error);
+    if (fd < 0) return error;
+    keep_identity(fd, old_st);
+    bool ok = write_all(fd, bytes, nullptr, error) && sync_file(fd, nullptr, error);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temp_name.c_str(), name.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(temp_name.c_str());
+        return error;
+    }
+    sync_directory(name);
+    return std::nullopt;
+}
+
+// Keeps a complete copy of `target`'s present contents as its backup, beside it or else in
+// the backup directory. Returns the copy's name, or "" with the error number in `error`.
+std::string copy_to_backup(const std::string& target, const struct stat& old_st, const replace_options& options,
+                           int& error) {
+    auto old_bytes = read_all(target, error);
+    if (!old_bytes) return "";
+    const std::string beside = backup_name(target);
+    auto failed = write_copy(beside, *old_bytes, old_st);
+    if (!failed) return beside;
+    error = *failed;
+    if (options.backup_directory.empty()) return "";
+    // The user's own directory: nobody else may read the copies in it.
+    if (::mkdir(options.backup_directory.c_str(), 0700) != 0 && errno == ENOENT) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(options.backup_directory).parent_path(), ec);
+        (void)::mkdir(options.backup_directory.c_str(), 0700);
+    }
+    const std::string elsewhere = backup_name_in(options.backup_directory, target);
+    if (!write_copy(elsewhere, *old_bytes, old_st)) return elsewhere;
+    return "";
+}
+
+// A second name for the old file, to become its backup once the new file is in place (the
+// cheap way: one hard link). Returns the temporary name, or "" when no link can be made.
+std::string link_for_backup(const std::string& target) {
+    std::random_device random;
+    const std::string prefix = temporary_prefix(backup_name(target));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = prefix + std::to_string(getpid()) + "-" + std::to_string(random() % 1000000);
+        if (::link(target.c_str(), name.c_str()) == 0) return name;
+        if (errno != EEXIST) break;
+    }
+    return "";
+}
+
+// Keeps the old file as its backup when the new one has just taken its place: the second
+// name made before becomes NAME~. Returns the reason when it cannot.
+std::string link_becomes_backup(const std::string& link_name, const std::string& target) {
+    if (::rename(link_name.c_str(), backup_name(target).c_str()) == 0) return "";
+    const int error = errno;
+    ::unlink(link_name.c_str());
+    return system_reason(error);
+}
+
+// The new contents written over the old file itself: the space reserved first, the file cut
+// to the new size last, flushed, and read back to check that the whole of it is there.
+std::optional<file_failure> rewrite_in_place(const std::string& target, std::string_view bytes,
+                                             file_faults* faults, const std::string& backup) {
+    int error = 0;
+    int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return file_failure{"opening the file for writing", errno, false, backup};
+    auto fail = [&](const char* step, int err, bool changed) {
+        ::close(fd);
+        return file_failure{step, err, changed, backup};
+    };
+    if (!bytes.empty()) {
+        int reserved = ::posix_fallocate(fd, 0, off_t(bytes.size()));
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) return fail("reserving the space", reserved, false);
+    }
+    if (!write_all(fd, bytes, faults, error, 0)) return fail("writing", error, true);
+    if (::ftruncate(fd, off_t(bytes.size())) != 0) return fail("cutting the file to its new size", errno, true);
+    if (!sync_file(fd, faults, error)) return fail("flushing to disk", error, true);
+    std::string back(bytes.size() + 1, '\0');
+    ssize_t got = ::pread(fd, back.data(), back.size(), 0);
+    if (got != ssize_t(bytes.size()) || std::string_view(back.data(), bytes.size()) != bytes)
+        return fail("checking what was written", got < 0 ? errno : EIO, true);
+    if (::close(fd) != 0) return file_failure{"closing", errno, true, backup};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -72,7 +215,11 @@ std::string resolve_links(const std::string& path) {
     return target;
 }
 
-std::optional<file_failure> replace_file(const std::string& path, std::string_view bytes, file_faults* faults) {
+std::optional<file_failure> replace_file(const std::string& path, std::string_view bytes, file_faults* faults,
+                                         const replace_options& options, replace_report* report) {
+    replace_report local_report;
+    replace_report& done = report ? *report : local_report;
+    done = replace_report{};
     const std::string target = resolve_links(path);
     struct stat old_st;
     bool had_old = ::stat(target.c_str(), &old_st) == 0;
@@ -87,40 +234,120 @@ std::optional<file_failure> replace_file(const std::string& path, std::string_vi
         if (!written) return file_failure{"writing", error};
         return std::nullopt;
     }
+    const bool keep = had_old && old_st.st_size > 0;  // an empty old file is no book to keep
+
+    // A rename would give the file a new identity: where that changes what the user has,
+    // the file is rewritten in place.
+    bool in_place = had_old && S_ISREG(old_st.st_mode) && old_st.st_nlink > 1;
     std::string temp_name;
-    int fd = create_temporary(target, temp_name, faults, error);
-    if (fd < 0) return file_failure{"creating a temporary file beside it", error};
+    int fd = -1;
+    if (!in_place) {
+        fd = create_temporary(target, temp_name, faults, error);
+        if (fd < 0 && had_old && S_ISREG(old_st.st_mode) && (error == EACCES || error == EPERM))
+            in_place = true;  // the directory takes no new file
+        else if (fd < 0)
+            return file_failure{"creating a temporary file beside it", error};
+    }
+    if (fd >= 0 && had_old) {
+        keep_identity(fd, old_st);
+        struct stat new_st;
+        if (::fstat(fd, &new_st) == 0 && (new_st.st_uid != old_st.st_uid || new_st.st_gid != old_st.st_gid)) {
+            // The new file could not take the old one's owner or group.
+            ::close(fd);
+            ::unlink(temp_name.c_str());
+            fd = -1;
+            in_place = true;
+        } else if ((new_st.st_mode & 07777) != (old_st.st_mode & 07777) &&
+                   ::fchmod(fd, old_st.st_mode & 07777) != 0) {
+            error = errno;
+            ::close(fd);
+            ::unlink(temp_name.c_str());
+            return file_failure{"keeping the permissions", error};
+        }
+    } else if (fd >= 0) {
+        // A new file gets the usual mode for new files.
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        (void)::fchmod(fd, 0666 & ~mask);
+    }
+
+    if (in_place) {
+        done.in_place = true;
+        std::string backup;
+        if (keep) {
+            int why = 0;
+            backup = copy_to_backup(target, old_st, options, why);
+            if (backup.empty()) return file_failure{"keeping a copy of the old file first", why};
+            done.backup = backup;
+        }
+        return rewrite_in_place(target, bytes, faults, backup);
+    }
 
     auto give_up = [&](const char* step, int err, bool still_open) {
         if (still_open) ::close(fd);
         ::unlink(temp_name.c_str());
         return file_failure{step, err};
     };
-
-    if (had_old) {
-        // The replacement keeps the old file's owner (where allowed) and permission bits.
-        if (::fchown(fd, old_st.st_uid, old_st.st_gid) != 0) { /* only the owner's group may differ */ }
-        if (::fchmod(fd, old_st.st_mode & 07777) != 0) return give_up("keeping the permissions", errno, true);
-    }
     if (!write_all(fd, bytes, faults, error)) return give_up("writing", error, true);
-    if (file_faults::take(faults ? &faults->sync : nullptr, error) || (::fsync(fd) != 0 && (error = errno)))
-        return give_up("flushing to disk", error, true);
+    if (!sync_file(fd, faults, error)) return give_up("flushing to disk", error, true);
     if (::close(fd) != 0) return give_up("closing", errno, false);
-    if (file_faults::take(faults ? &faults->rename : nullptr, error) ||
-        (::rename(temp_name.c_str(), target.c_str()) != 0 && (error = errno)))
-        return give_up("putting the new file in place", error, false);
 
-    // Make the rename itself durable; the new contents are in place whatever this says.
-    int dir_fd = ::open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd >= 0) {
-        (void)::fsync(dir_fd);
-        ::close(dir_fd);
+    // The old file becomes the backup once the new one is in place: a second name for it now,
+    // or, where the file system has no hard links, a copy of it.
+    std::string backup_link;
+    if (options.keep_backup && keep) {
+        backup_link = link_for_backup(target);
+        if (backup_link.empty()) {
+            int why = 0;
+            done.backup = copy_to_backup(target, old_st, options, why);
+            if (done.backup.empty()) done.no_backup_reason = system_reason(why);
+        }
     }
+    if (file_faults::take(faults ? &faults->rename : nullptr, error) ||
+        (::rename(temp_name.c_str(), target.c_str()) != 0 && (error = errno))) {
+        if (!backup_link.empty()) ::unlink(backup_link.c_str());
+        return give_up("putting the new file in place", error, false);
+    }
+    if (!backup_link.empty()) {
+        done.no_backup_reason = link_becomes_backup(backup_link, target);
+        if (done.no_backup_reason.empty()) done.backup = backup_name(target);
+    }
+    // Make the rename itself durable; the new contents are in place whatever this says.
+    sync_directory(target);
     return std::nullopt;
 }
 
-bool remove_plain_file(const std::string& path) {
+bool remove_plain_file(const std::string& path, const replace_options& options) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) return false;
+    if (options.keep_backup && S_ISREG(st.st_mode) && st.st_size > 0) {
+        // The last contents stay as NAME~: the file itself renamed when it has no other name.
+        const std::string backup = backup_name(path);
+        if (st.st_nlink == 1 && ::rename(path.c_str(), backup.c_str()) == 0) {
+            sync_directory(path);
+            return true;
+        }
+        int why = 0;
+        (void)copy_to_backup(path, st, options, why);
+    }
     return ::unlink(path.c_str()) == 0;
+}
+
+std::string backup_name(const std::string& path) { return path + "~"; }
+
+std::string backup_name_in(const std::string& directory, const std::string& path) {
+    std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
+    for (char& c : absolute)
+        if (c == '/') c = '%';
+    return directory + "/" + absolute + "~";
+}
+
+std::string temporary_prefix(const std::string& target) {
+    return directory_of(target) + "/." + base_of(target) + ".new-";
+}
+
+std::string user_state_directory(const std::string& xdg_state_home, const std::string& home) {
+    if (!xdg_state_home.empty() && xdg_state_home[0] == '/') return xdg_state_home + "/kov";
+    if (!home.empty()) return home + "/.local/state/kov";
+    return "";
 }

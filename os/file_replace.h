@@ -1,9 +1,11 @@
 // Replacing a file's contents safely: the file holds either its old or its new contents,
-// never a mixture and never nothing, whatever fails on the way.
+// never a mixture and never nothing, whatever fails on the way; where the file has to be
+// rewritten in place, a complete copy of the old contents is kept first.
 #pragma once
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "os/files.h"
 
@@ -28,17 +30,56 @@ struct file_faults {
     }
 };
 
+// How a replacement keeps the old contents.
+struct replace_options {
+    // Keep the old contents as NAME~ beside the file (one generation, replaced each time);
+    // a rewrite in place keeps that copy whatever this says.
+    bool keep_backup = false;
+    // Where the copy goes when the file's directory takes no new file ("" for nowhere else).
+    std::string backup_directory;
+};
+
+// What a replacement did.
+struct replace_report {
+    bool in_place = false;
+    std::string backup;            // the file now holding the old contents; "" when none
+    std::string no_backup_reason;  // why no copy could be kept, when one was asked for (the system's words)
+};
+
 // Writes `bytes` to a temporary file in the target's directory, flushes it to disk and
 // renames it over the target, then flushes the directory. A symbolic link is followed and
-// its final target replaced; the old file's permission bits are kept (a new file gets the
-// usual mode for new files). On failure the old file is as it was and the temporary file
-// is removed. A device (such as /dev/null) is written to in place, never replaced.
+// its final target replaced; the old file's permission bits, owner and group are kept (a
+// new file gets the usual mode for new files). On failure the old file is as it was and the
+// temporary file is removed. A device (such as /dev/null) is written to in place, never
+// replaced.
+// Where the rename would change what the user has (the directory takes no new file, the new
+// file would get another owner or group, the file has more than one hard link) the file is
+// rewritten in place instead, after a complete copy of its old contents is kept as NAME~
+// (or in `backup_directory`); without that copy nothing is written.
 std::optional<file_failure> replace_file(const std::string& path, std::string_view bytes,
-                                         file_faults* faults = nullptr);
+                                         file_faults* faults = nullptr, const replace_options& options = {},
+                                         replace_report* report = nullptr);
+
+// Deletes a data file, keeping its last contents as NAME~ when it has any and
+// options.keep_backup is set. A symbolic link is deleted itself (its target is left);
+// anything else than a file or a link (a device such as /dev/null, a directory) is left
+// alone. Returns true when something was deleted.
+bool remove_plain_file(const std::string& path, const replace_options& options = {});
 
 // The file a path names once symbolic links are followed (the path itself when it is no link).
 std::string resolve_links(const std::string& path);
 
-// Deletes a file, or a symbolic link itself; anything else (a device such as /dev/null, a
-// directory) is left alone. Returns true when something was deleted.
-bool remove_plain_file(const std::string& path);
+// The backup copy of a file: its name followed by "~".
+std::string backup_name(const std::string& path);
+
+// The backup copy in `directory` of the file at `path`, for when its own directory takes no
+// new file: the absolute path with every "/" written as "%", then "~" (as editors do).
+std::string backup_name_in(const std::string& directory, const std::string& path);
+
+// Every temporary file a replacement of `target` makes is this followed by
+// "<process id>-<number>".
+std::string temporary_prefix(const std::string& target);
+
+// The user's directory for the programs' state: $XDG_STATE_HOME/kov, else $HOME/.local/state/kov
+// ("" when neither is set).
+std::string user_state_directory(const std::string& xdg_state_home, const std::string& home);

@@ -5,7 +5,7 @@
 
 std::string system_reason(int error_number) { return std::strerror(error_number); }
 
-std::string file_failure::reason() const { return step + ": " + system_reason(error); }
+std::string file_failure::reason() const { return error == 0 ? step : step + ": " + system_reason(error); }
 
 bool is_read_only_file(const std::string& path) {
     struct stat st;

@@ -1,15 +1,23 @@
 // Operating-system file services the programs need beyond the C library.
 #pragma once
 #include <string>
+#include <utility>
 
 // The system's reason for the last failure (errno), as a sentence fragment.
 std::string system_reason(int error_number);
 
 // Why a file operation failed: the step and the system's reason.
 struct file_failure {
+    file_failure() = default;
+    file_failure(std::string step_, int error_, bool changed = false, std::string backup_ = {})
+        : step(std::move(step_)), error(error_), file_changed(changed), backup(std::move(backup_)) {}
     std::string step;   // "opening", "writing", "creating a temporary file", "flushing to disk", ...
-    int error = 0;      // errno
+    int error = 0;      // errno; 0 when the step says it all
     std::string reason() const;  // e.g. "writing: No space left on device"
+    // A rewrite in place that failed after it began: the file may hold neither version whole,
+    // and the old contents are whole in `backup`.
+    bool file_changed = false;
+    std::string backup;
 };
 
 // A regular file that nobody may write to (no write permission bit at all). Such a file is

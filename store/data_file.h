@@ -44,4 +44,5 @@ std::string format_address_file(const address_store& store);
 
 // Replaces the named file's contents with the store's, safely (see replace_file).
 std::optional<file_failure> write_address_file(const std::string& file_name, const address_store& store,
-                                               file_faults* faults = nullptr);
+                                               file_faults* faults = nullptr, const replace_options& options = {},
+                                               replace_report* report = nullptr);

@@ -53,6 +53,37 @@ TEST(SaveFaults, KilledDuringASaveLeavesTheOldOrTheNewFile) {
     EXPECT_TRUE(seen_new) << "the kills never came after a finished save";
 }
 
+TEST(SaveFaults, KilledDuringASaveInPlaceLeavesTheOldOrTheNewFileOrElseItsBackup) {
+    temp_dir dir;
+    const std::string name = dir.file("book.dat"), second = dir.file("second.dat");
+    auto old_book = book_of(240, "Newtown");
+    auto new_book = book_of(239, "Oldtown");
+    const std::string old_bytes = format_address_file(*old_book), new_bytes = format_address_file(*new_book);
+    write_file(name, old_bytes);
+    // A second name for the file: every save is a rewrite in place.
+    std::filesystem::create_hard_link(name, second);
+    const replace_options keep{true, ""};
+    auto loop = [&] {
+        write_address_file(name, *new_book, nullptr, keep);
+        write_address_file(name, *old_book, nullptr, keep);
+    };
+    int torn = 0;
+    for (int i = 0; i < 120; ++i) {
+        kill_after(loop, 200 + 150 * i);
+        const std::string now = read_file(name);
+        ASSERT_EQ(read_file(second), now) << "one file under both names";
+        if (now != old_bytes && now != new_bytes) {
+            ++torn;
+            const std::string backup = read_file(name + "~");
+            ASSERT_TRUE(backup == old_bytes || backup == new_bytes) << "after kill " << i << ": neither book whole";
+            write_file(name, backup);  // the user takes the book back from its backup
+        }
+        for (const auto& f : std::filesystem::directory_iterator(dir.path))
+            if (f.path() != name && f.path() != second) std::filesystem::remove(f.path());
+    }
+    RecordProperty("kills_in_the_middle_of_a_rewrite", torn);
+}
+
 TEST(SaveFaults, AFullDiskLeavesTheOldFileAndTheUserTold) {
     temp_dir dir;
     const std::string name = dir.file("book.dat");

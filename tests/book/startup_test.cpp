@@ -1,6 +1,7 @@
 // Start-up: the screen size check, the file name, the open, the load, the colours and the
 // empty-book screen, run through run_kov on a scripted terminal.
 #include <filesystem>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -112,11 +113,31 @@ TEST(Startup, EmptyBookScreen) {
     EXPECT_FALSE(file_exists(name));
 }
 
-TEST(Startup, ADeviceNamedAsTheBookIsNeverDeleted) {
-    kov_run run;
-    EXPECT_EQ(run.start({"/dev/null"}, "{Esc}"), 0);
-    EXPECT_EQ(run.term.waits.at(0).row_text(10), "            No names on file  /dev/null");
+TEST(Startup, WhatIsNotAFileIsRefusedBeforeAnythingIsDrawn) {
+    temp_dir dir;
+    const std::string fifo = dir.file("pipe.dat");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = dir.file("link.dat");
+    std::filesystem::create_symlink("/dev/null", link);
+    struct refusal {
+        std::string name, reason;
+    };
+    const refusal cases[] = {
+        {"/dev/null", " It is a character device, not a file."},
+        {fifo, " It is a named pipe (FIFO), not a file."},
+        {link, " It is a character device, not a file."},
+    };
+    for (const refusal& c : cases) {
+        kov_run run(25, 132);
+        EXPECT_EQ(run.start({c.name}, "{Esc}"), 0);
+        EXPECT_TRUE(run.term.waits.empty()) << "nothing is asked";
+        EXPECT_EQ(run.screen().row_text(2), " File " + c.name + " cannot be opened - may be protected.");
+        EXPECT_EQ(run.screen().row_text(3), c.reason);
+        EXPECT_EQ(run.screen().row_text(10), "");
+    }
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
 }
 
 TEST(Startup, InsOnTheEmptyBookAddsNamesAndSavesThem) {
@@ -172,7 +193,8 @@ TEST(Startup, FilesThatCannotBeOpenedOrNamed) {
         {read_only, false, " File " + read_only + " cannot be opened - may be protected.", ""},
         {missing_dir, false, " File " + missing_dir + " cannot be opened - may be protected.", ""},
         {missing_dir, true, " File " + missing_dir + " cannot be opened - may be protected.", ""},
-        {dir.path.string(), false, " File " + dir.path.string() + " cannot be opened - may be protected.", ""},
+        {dir.path.string(), false, " File " + dir.path.string() + " cannot be opened - may be protected.",
+         " It is a directory, not a file."},
         {long_name, false, " File name too long - at most 63 characters, this one has 64:", " " + long_name},
         {long_name, true, " File name too long - at most 63 characters, this one has 64:", " " + long_name},
     };
@@ -302,7 +324,9 @@ TEST(Startup, NamesOutsideAsciiAreShownInTheCodePageAndSpelledInUtf8OnDisk) {
     kov_run run;
     run.start({given}, "{Del}{Esc}");
     EXPECT_EQ(run.term.waits[0].text(0, 0, int(dir.file("M").size()) + 13), dir.file("M") + "\x81ller.dat has");
-    // Deleting the only entry empties the book: the file of that spelling is deleted.
+    // Deleting the only entry empties the book: the file of that spelling is deleted, its last
+    // contents kept as its backup.
     EXPECT_FALSE(file_exists(given));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 0) << "no file in another spelling";
+    EXPECT_EQ(read_file(given + "~"), smith_file);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1) << "no file in another spelling";
 }

@@ -3,7 +3,7 @@
 # would, and ends. Once by closing the terminal (the tmux server killed: SIGHUP), once by
 # SIGTERM to the program. Then the terminal is closed half way through a new entry (what
 # was typed is saved, sorted in) and half way through retyping a field (the field keeps
-# its old value).
+# its old value). Each save keeps the book as it was as book.dat~.
 kov=$1
 . "$(dirname "$0")/lib/tmux.sh"
 tt_require_tmux
@@ -67,12 +67,15 @@ edit_first_name "Mr. J." "Dr. J."
 tt_tmux kill-server
 wait_file "${header}Dr. J. ${smith}" || { echo "FAIL: the retyped name was not saved after the hang-up" >&2; exit 1; }
 wait_ended || { echo "FAIL: kov still runs after the hang-up" >&2; exit 1; }
-ls -A "$dir" | grep -qv '^book.dat$' && { echo "FAIL: files left beside the book: $(ls -A "$dir")" >&2; exit 1; }
+ls -A "$dir" | grep -qvx 'book.dat\|book.dat~' && { echo "FAIL: files left beside the book: $(ls -A "$dir")" >&2; exit 1; }
+# The book as it was before the save is kept beside it.
+[ "$(cat "$dir/book.dat~")" = "${header}Mr. J. ${smith}" ] || { echo "FAIL: book.dat~ is not the book before the save" >&2; exit 1; }
 
 edit_first_name "Dr. J." "Prof. J."
 kill -TERM "$kov_pid"
 wait_file "${header}Prof. J. ${smith}" || tt_fail "the retyped name was not saved after SIGTERM"
 wait_ended || tt_fail "kov still runs after SIGTERM"
+[ "$(cat "$dir/book.dat~")" = "${header}Dr. J. ${smith}" ] || tt_fail "book.dat~ is not the book before the second save"
 
 # Ins, three fields ended with Enter and a fourth half typed, then the terminal closes.
 tt_start -x 80 -y 25 -C "$dir" -- "$kov" book.dat

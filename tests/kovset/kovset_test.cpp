@@ -8,6 +8,7 @@
 
 #include "support/kov_test.h"
 #include "kovset/run_kovset.h"
+#include "os/book_file.h"
 
 namespace {
 
@@ -272,6 +273,42 @@ TEST(Kovset, AFileThatCannotBeOpenedIsReported) {
     EXPECT_TRUE(file_exists("/dev/null"));
 }
 
+TEST(Kovset, WhatIsNotAFileIsRefusedWithTheReason) {
+    temp_dir dir;
+    const std::string fifo = dir.file("p");  // short enough for the message to fit one row
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& [name, reason] : {std::pair<std::string, std::string>{fifo, " It is a named pipe (FIFO), not a file."},
+                                       {"/dev/null", " It is a character device, not a file."}}) {
+        kovset_run k("{F2}");
+        EXPECT_EQ(k.run({name}), 0);
+        EXPECT_TRUE(k.term.waits.empty());
+        EXPECT_EQ(words_from(k.final(), 2), "File " + name + " cannot be opened - may be protected." + reason)
+            << k.final().dump();
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+TEST(Kovset, AFileOpenInAnotherSessionIsRefusedAndLeftAsItWas) {
+    temp_dir dir;
+    const std::string name = dir.file("book.dat");
+    write_file(name, book);
+    opened_book other = open_book(name);  // as kov holds it while it runs
+    ASSERT_EQ(other.result, opened_book::outcome::opened);
+    kovset_run k("{F2}");
+    EXPECT_EQ(k.run({name}), 0);
+    EXPECT_TRUE(k.term.waits.empty());
+    // The message is broken between words to fit the screen.
+    EXPECT_EQ(words_from(k.final(), 2), "File " + name + " is in use - it is open in another session. "
+                                        "It has been left as it was; end the other session first.")
+        << k.final().dump();
+    EXPECT_EQ(read_file(name), book);
+    std::fclose(other.stream);
+    kovset_run again("{F2}");
+    EXPECT_EQ(again.run({name}), 0);
+    EXPECT_EQ(read_file(name), defaults_header + entries);
+    EXPECT_EQ(read_file(name + "~"), book) << "the file as it was is kept";
+}
+
 TEST(Kovset, DamagedFilesAreReportedAndLeftAlone) {
     const std::string long_name = "/tmp/" + std::string(60, 'n');
     struct damage_case {
@@ -377,5 +414,8 @@ TEST(Kovset, NamesOutsideAsciiAreShownInTheCodePageAndSpelledInUtf8OnDisk) {
     kovset_run t(dir.file("Größe.dat") + "{Enter}{F2}");
     EXPECT_EQ(t.run({}), 0);
     EXPECT_EQ(read_file(typed), "  0  48  96  31   4  14@");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 2);
+    // Each file and its backup, in the same spelling.
+    EXPECT_EQ(read_file(typed + "~"), "  0  27  96  31   4  14@");
+    EXPECT_EQ(read_file(given + "~"), "  0  27  96  31   4  14@");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 4);
 }

@@ -65,6 +65,32 @@ TEST(KovsetFaults, KilledDuringTheRewriteLeavesTheOldOrTheNewFile) {
     RecordProperty("kills_during_a_write", mid_save);
 }
 
+TEST(KovsetFaults, KilledDuringARewriteInPlaceLeavesTheOldOrTheNewFileOrElseItsBackup) {
+    temp_dir dir;
+    const std::string name = dir.file("book.dat"), second = dir.file("second.dat");
+    const std::string entries = some_entries(200);
+    const std::string chosen = "200 112 113  30   5  15@" + entries;
+    const std::string defaults = "200  48  96  31   4  14@" + entries;
+    write_file(name, chosen);
+    std::filesystem::create_hard_link(name, second);  // so the rewrite is made in place
+    auto loop = [&] {
+        run_once(name, "{F2}");
+        run_once(name, "{F1}5{Enter}113{Enter}15{Enter}112{Enter}30{Enter}");
+    };
+    for (int i = 0; i < 120; ++i) {
+        kill_after(loop, 200 + 150 * i);
+        const std::string now = read_file(name);
+        ASSERT_EQ(read_file(second), now);
+        if (now != chosen && now != defaults) {
+            const std::string backup = read_file(name + "~");
+            ASSERT_TRUE(backup == chosen || backup == defaults) << "after kill " << i << ": neither file whole";
+            write_file(name, backup);
+        }
+        for (const auto& f : std::filesystem::directory_iterator(dir.path))
+            if (f.path() != name && f.path() != second) std::filesystem::remove(f.path());
+    }
+}
+
 TEST(KovsetFaults, AFullDiskLeavesTheOldFileAndSaysSo) {
     temp_dir dir;
     const std::string name = dir.file("book.dat");

@@ -1,0 +1,121 @@
+#include "os/book_file.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "os/file_replace.h"
+#include "os/files.h"
+
+namespace {
+
+std::string what_it_is(mode_t mode) {
+    if (S_ISFIFO(mode)) return "It is a named pipe (FIFO), not a file.";
+    if (S_ISCHR(mode)) return "It is a character device, not a file.";
+    if (S_ISBLK(mode)) return "It is a block device, not a file.";
+    if (S_ISSOCK(mode)) return "It is a socket, not a file.";
+    if (S_ISDIR(mode)) return "It is a directory, not a file.";
+    return "It is not a regular file.";
+}
+
+opened_book not_a_file(mode_t mode) {
+    opened_book book;
+    book.result = opened_book::outcome::not_a_file;
+    book.reason = what_it_is(mode);
+    return book;
+}
+
+bool all_digits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// The process that made a temporary file "<prefix><pid>-<number>" is gone.
+bool owner_gone(std::string_view rest) {
+    size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || !all_digits(rest.substr(0, dash)) || !all_digits(rest.substr(dash + 1)))
+        return false;
+    if (dash > 9) return false;
+    const pid_t pid = pid_t(std::atol(std::string(rest.substr(0, dash)).c_str()));
+    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+void remove_stale_in(const std::string& directory, const std::string& prefix) {
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name.substr(0, prefix.size()) != prefix || !owner_gone(name.substr(prefix.size()))) continue;
+        const std::string path = directory + "/" + std::string(name);
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
+
+void remove_stale_temporaries(const std::string& target) {
+    for (const std::string& name : {target, backup_name(target)}) {
+        const std::string prefix = temporary_prefix(name);
+        const size_t slash = prefix.find_last_of('/');
+        remove_stale_in(prefix.substr(0, slash), prefix.substr(slash + 1));
+    }
+}
+
+opened_book open_book(const std::string& path) {
+    opened_book book;
+    if (path.empty()) return book;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        struct stat before;
+        const bool existed = ::stat(path.c_str(), &before) == 0;
+        // Only a regular file is a book: a pipe would hang the program, a device swallow the book.
+        if (existed && !S_ISREG(before.st_mode)) return not_a_file(before.st_mode);
+        // A read-only book stays closed also for root, whom the system would let write it.
+        if (is_read_only_file(path)) return book;
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd < 0) return book;
+        struct stat st;
+        if (::fstat(fd, &st) != 0) {
+            ::close(fd);
+            return book;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return not_a_file(st.st_mode);
+        }
+        ::fcntl(fd, F_SETFL, O_APPEND);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
+            ::close(fd);
+            book.result = opened_book::outcome::in_use;
+            book.reason = "It is open in another session; it has been left as it was.";
+            return book;
+        }
+        // (A file system without locks gives another error: the run goes on without one.)
+        // The name must still lead to the file locked: a save of another session may have
+        // put a new file in its place in the meantime.
+        struct stat now;
+        if (::stat(path.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+            ::close(fd);
+            continue;
+        }
+        book.stream = ::fdopen(fd, "a+");
+        if (!book.stream) {
+            ::close(fd);
+            return book;
+        }
+        book.result = opened_book::outcome::opened;
+        book.created = !existed;
+        remove_stale_temporaries(resolve_links(path));
+        return book;
+    }
+    return book;
+}

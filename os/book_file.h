@@ -1,0 +1,28 @@
+// Opening a data file for a whole run: only a regular file, held under a lock so that a
+// second session on the same book is refused, with the leftovers of killed saves removed.
+#pragma once
+#include <cstdio>
+#include <string>
+
+struct opened_book {
+    enum class outcome {
+        opened,       // `stream` is the file, open in append-update mode, locked where the system locks
+        cannot_open,  // the system refused it (or it is read-only): `reason` is empty
+        not_a_file,   // a pipe, a device, a directory...: `reason` says which
+        in_use,       // another session holds the lock; nothing was changed
+    };
+    outcome result = outcome::cannot_open;
+    std::FILE* stream = nullptr;
+    std::string reason;  // a sentence for the line below the open-failure message
+    bool created = false;  // the file did not exist and the open made it (empty)
+};
+
+// Opens (creating when missing) the data file at `path` as "a+" does, for reading through
+// the stream. A read-only file is refused also for root, whom the system would let write it.
+// Once the lock is taken, temporary files that killed saves of this book left behind are
+// removed. Closing the stream drops the lock; so does the end of the process.
+opened_book open_book(const std::string& path);
+
+// Removes, beside `target`, the temporary files that a save of it (or of its backup copy)
+// makes and that no running process owns. Nothing else is ever removed.
+void remove_stale_temporaries(const std::string& target);

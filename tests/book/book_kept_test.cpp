@@ -1,0 +1,297 @@
+// The book is never lost: one session per book, the book as it was kept as NAME~, saves that
+// keep the file the user has (a second user, a read-only directory, hard links), and the
+// leftovers of a killed save cleared by the next start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "book/startup.h"
+#include "store/data_file.h"
+#include "support/kov_test.h"
+#include "support/kovset_faults.h"
+#include "support/second_user.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string header2 = "  2  48  96  31   4  14@";
+const std::string smith = "Mr. J. @Smith @12 High Street @Newtown @ @ @01 234 567 @Dear John @NT1 2AB @";
+const std::string jones = "Ms. A. @Jones @3 Low Road @ @ @ @ @Dear Ann @AB1 2CD @";
+// The two-entry book, and the same after the first name (Jones, in list order) is deleted.
+const std::string two_names = header2 + jones + smith;
+const std::string after_del = "  1  48  96  31   4  14@" + smith;
+
+std::string final_text(const scripted_terminal& term) {
+    std::string out;
+    for (int r = 0; r < term.final_screen.rows; ++r) out += term.final_screen.row_text(r) + "\n";
+    return out;
+}
+
+struct stat stat_of(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st;
+}
+
+// A terminal whose keys, once used up, wait for the test: it says "ready" on one pipe and
+// waits for a byte on the other, then goes on with `later` keys.
+class waiting_terminal : public scripted_terminal {
+public:
+    waiting_terminal(int ready_fd, int go_fd, std::string later)
+        : scripted_terminal(25, 80, true), ready_fd_(ready_fd), go_fd_(go_fd), later_(std::move(later)) {}
+    key_event next_key(const screen_image& screen) override {
+        if (keys_left() == 0 && !released_) {
+            released_ = true;
+            (void)!::write(ready_fd_, "r", 1);
+            char c;
+            (void)!::read(go_fd_, &c, 1);
+            add_keys(later_);
+        }
+        return scripted_terminal::next_key(screen);
+    }
+
+private:
+    int ready_fd_, go_fd_;
+    std::string later_;
+    bool released_ = false;
+};
+
+// A kov session in another process: it types `first`, waits for the test, then types `later`.
+struct other_session {
+    other_session(const std::string& book, const std::string& first, const std::string& later) {
+        int ready[2], go[2];
+        EXPECT_EQ(pipe(ready), 0);
+        EXPECT_EQ(pipe(go), 0);
+        pid = fork();
+        if (pid == 0) {
+            waiting_terminal term(ready[1], go[0], later);
+            term.add_keys(first);
+            _exit(run_kov({book}, environment{}, term));
+        }
+        ::close(ready[1]);
+        ::close(go[0]);
+        ready_fd = ready[0];
+        go_fd = go[1];
+        char c = 0;
+        EXPECT_EQ(::read(ready_fd, &c, 1), 1) << "the other session never came to wait";
+    }
+    int go_on() {
+        (void)!::write(go_fd, "g", 1);
+        return wait_end();
+    }
+    void kill_it() {
+        ::kill(pid, SIGKILL);
+        wait_end();
+    }
+    int wait_end() {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(ready_fd);
+        ::close(go_fd);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    pid_t pid = -1;
+    int ready_fd = -1, go_fd = -1;
+};
+
+}  // namespace
+
+TEST(BookKept, ASecondSessionOnABookIsRefusedAndTheFirstSavesAsUsual) {
+    temp_dir dir;
+    const std::string name = dir.file("book.dat");
+    write_file(name, two_names);
+    fs::create_symlink(name, dir.path / "link.dat");
+    other_session first(name, "{Del}", "{Esc}");
+    for (const std::string& other : {name, dir.file("link.dat")}) {
+        scripted_terminal term(25, 132, true);
+        term.add_keys("{Del}{Esc}");
+        EXPECT_EQ(run_kov({other}, environment{}, term), 0);
+        EXPECT_TRUE(term.waits.empty()) << "refused before anything is asked";
+        EXPECT_EQ(term.final_screen.row_text(2), " File " + other + " is in use - it is open in another session.");
+        EXPECT_EQ(term.final_screen.row_text(3), " It has been left as it was; end the other session first.");
+        EXPECT_EQ(read_file(name), two_names);
+    }
+    EXPECT_EQ(first.go_on(), 0);
+    EXPECT_EQ(read_file(name), after_del);
+    EXPECT_EQ(read_file(name + "~"), two_names);
+}
+
+TEST(BookKept, TheLockOfAKilledSessionDoesNotHold) {
+    temp_dir dir;
+    const std::string name = dir.file("book.dat");
+    write_file(name, two_names);
+    other_session killed(name, "{Del}", "{Esc}");
+    killed.kill_it();
+    EXPECT_EQ(read_file(name), two_names);
+    scripted_terminal term;
+    term.add_keys("{Del}{Esc}");
+    EXPECT_EQ(run_kov({name}, environment{}, term), 0);
+    EXPECT_EQ(read_file(name), after_del);
+}
+
+TEST(BookKept, TheBookAsItWasIsKeptAfterASaveAndAfterTheLastNameIsDeleted) {
+    temp_dir dir;
+    const std::string name = dir.file("book.dat");
+    write_file(name, two_names);
+    {
+        scripted_terminal term;
+        term.add_keys("{Del}{Esc}");
+        run_kov({name}, environment{}, term);
+        EXPECT_EQ(read_file(name), after_del);
+        EXPECT_EQ(read_file(name + "~"), two_names);
+        EXPECT_EQ(term.final_screen.row_text(7), "") << "nothing more on the exit screen";
+    }
+    {
+        scripted_terminal term;
+        term.add_keys("{Del}{Esc}");
+        run_kov({name}, environment{}, term);
+        EXPECT_FALSE(file_exists(name));
+        EXPECT_EQ(read_file(name + "~"), after_del);
+    }
+    // A new file that the program makes and deletes again leaves nothing behind.
+    scripted_terminal term;
+    term.add_keys("{Esc}");
+    run_kov({dir.file("new.dat")}, environment{}, term);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), {}), 1);
+}
+
+TEST(BookKept, WhenNoBackupCanBeKeptTheExitScreenSaysSo) {
+    temp_dir dir;
+    const std::string name = dir.file("book.dat");
+    write_file(name, two_names);
+    fs::create_directory(name + "~");
+    scripted_terminal term;
+    term.add_keys("{Del}{Esc}");
+    run_kov({name}, environment{}, term);
+    EXPECT_EQ(read_file(name), after_del);
+    const screen_snapshot& s = term.final_screen;
+    EXPECT_EQ(s.row_text(6), "             1  name(s) deleted");
+    EXPECT_EQ(s.row_text(7), "          No backup of the previous book kept: Is a directory");
+    EXPECT_EQ(s.attr(7, 10), 4) << "in the list colour";
+}
+
+TEST(BookKept, AHardLinkedBookIsSavedInPlaceAndBothNamesSeeIt) {
+    temp_dir dir;
+    const std::string name = dir.file("book.dat");
+    write_file(name, two_names);
+    fs::create_hard_link(name, dir.path / "second-name.dat");
+    const ino_t inode = stat_of(name).st_ino;
+    scripted_terminal term;
+    term.add_keys("{Del}{Esc}");
+    run_kov({name}, environment{}, term);
+    EXPECT_EQ(read_file(name), after_del);
+    EXPECT_EQ(read_file(dir.file("second-name.dat")), after_del);
+    EXPECT_EQ(stat_of(name).st_ino, inode);
+    EXPECT_EQ(read_file(name + "~"), two_names);
+    EXPECT_EQ(term.final_screen.row_text(5), "             1  names on file  " + name);
+}
+
+TEST(BookKept, TheLeftoversOfAKilledSaveAreGoneAfterTheNextStart) {
+    temp_dir dir;
+    const std::string name = dir.file("book.dat");
+    write_file(name, two_names);
+    auto store = std::make_unique<address_store>();
+    ASSERT_FALSE(parse_address_file(two_names, *store));
+    // Saves of a large book killed until one leaves its temporary file behind.
+    for (int i = 0; i < 400 && std::distance(fs::directory_iterator(dir.path), {}) == 1; ++i) {
+        auto big = std::make_unique<address_store>();
+        for (int n = 0; n < 240; ++n) big->append_entry(store->entry_table[size_t(n % 2)]);
+        kill_after([&] { write_address_file(name, *big); }, 100 + 37 * i);
+        write_file(name, two_names);
+    }
+    ASSERT_GT(std::distance(fs::directory_iterator(dir.path), {}), 1) << "no kill came in the middle of a save";
+    scripted_terminal term;
+    term.add_keys("{Esc}");
+    run_kov({name}, environment{}, term);
+    EXPECT_EQ(read_file(name), two_names);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), {}), 1) << "only the book is left";
+}
+
+// The saves of another user: CI runs as root, which may take any user's ids.
+class SecondUser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!can_be_another_user()) GTEST_SKIP() << "needs root to act as other users";
+    }
+    // Runs kov as the user with `keys`; gives back the status and the final screen.
+    static std::string kov_as(uid_t uid, gid_t gid, const std::string& name, const std::string& keys,
+                              environment env = {}) {
+        child_result child = run_as_user(uid, gid, {}, [&] {
+            scripted_terminal term(25, 132, true);
+            term.add_keys(keys);
+            int status = run_kov({name}, env, term);
+            return std::to_string(status) + "\n" + final_text(term);
+        });
+        return child.output;
+    }
+    static constexpr uid_t owner = 65534, member = 64999;  // the second one has no passwd entry
+    static constexpr gid_t group = 64998;
+};
+
+TEST_F(SecondUser, AGroupSharedBookSavedByAnotherMemberKeepsOwnerGroupModeAndFile) {
+    temp_dir dir;
+    ASSERT_EQ(chown(dir.path.c_str(), 0, group), 0);
+    ASSERT_EQ(chmod(dir.path.c_str(), 02775), 0);
+    const std::string name = dir.file("club.dat");
+    write_file(name, two_names);
+    ASSERT_EQ(chown(name.c_str(), owner, group), 0);
+    ASSERT_EQ(chmod(name.c_str(), 0660), 0);
+    const ino_t inode = stat_of(name).st_ino;
+
+    std::string out = kov_as(member, group, name, "{Del}{Esc}");
+    EXPECT_EQ(out.substr(0, 2), "0\n") << out;
+    EXPECT_NE(out.find("1  names on file  " + name), std::string::npos) << out;
+    EXPECT_EQ(read_file(name), after_del);
+    struct stat st = stat_of(name);
+    EXPECT_EQ(st.st_ino, inode);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(read_file(name + "~"), two_names);
+    EXPECT_EQ(stat_of(name + "~").st_gid, group);
+    EXPECT_EQ(stat_of(name + "~").st_mode & 07777, 0660u);
+
+    // The owner opens it again and finds the book.
+    out = kov_as(owner, owner, name, "{Esc}");
+    EXPECT_EQ(out.find("cannot be opened"), std::string::npos) << out;
+    EXPECT_EQ(read_file(name), after_del);
+}
+
+TEST_F(SecondUser, ABookInADirectoryThatTakesNoNewFileIsSavedInPlace) {
+    temp_dir dir;  // root's, not writable by the user
+    temp_dir home;
+    ASSERT_EQ(chown(home.path.c_str(), owner, owner), 0);
+    const std::string name = dir.file("book.dat");
+    write_file(name, two_names);
+    ASSERT_EQ(chown(name.c_str(), owner, owner), 0);
+    ASSERT_EQ(chmod(name.c_str(), 0644), 0);
+    const ino_t inode = stat_of(name).st_ino;
+
+    std::string out = kov_as(owner, owner, name, "{Del}{Esc}", {{"HOME", home.path.string()}});
+    EXPECT_EQ(out.substr(0, 2), "0\n") << out;
+    EXPECT_NE(out.find("1  names on file  " + name), std::string::npos) << out;
+    EXPECT_EQ(out.find("No backup"), std::string::npos) << out;
+    EXPECT_EQ(read_file(name), after_del);
+    EXPECT_EQ(stat_of(name).st_ino, inode);
+    EXPECT_EQ(stat_of(name).st_uid, owner);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), {}), 1) << "nothing new in the directory";
+    // The book as it was went to the user's state directory.
+    const std::string backup = backup_name_in(home.file(".local/state/kov"), name);
+    EXPECT_EQ(read_file(backup), two_names);
+    EXPECT_EQ(stat_of(home.file(".local/state/kov")).st_mode & 0777, 0700u);
+
+    // Where no copy can be kept at all, nothing is written and the user is told.
+    write_file(name, two_names);
+    out = kov_as(owner, owner, name, "{Del}{Esc}", {{"HOME", "/nonexistent"}});
+    EXPECT_EQ(out.substr(0, 4), "125\n") << "the program waits for the user's answer";
+    EXPECT_NE(out.find("The names could not be saved to file"), std::string::npos) << out;
+    EXPECT_NE(out.find("keeping a copy of the old file first: Permission denied"), std::string::npos) << out;
+    EXPECT_NE(out.find("The file is as it was; the names are still held here."), std::string::npos) << out;
+    EXPECT_EQ(read_file(name), two_names);
+}

@@ -1,0 +1,237 @@
+// The data file's open for a run (only files, one session at a time, leftovers of killed
+// saves removed), the backup NAME~ and the rewrite in place.
+#include "os/book_file.h"
+
+#include <cerrno>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "os/file_replace.h"
+#include "support/kov_test.h"
+#include "support/kovset_faults.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct stat stat_of(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st;
+}
+
+std::vector<std::string> names_in(const temp_dir& dir) {
+    std::vector<std::string> names;
+    for (auto& entry : fs::directory_iterator(dir.path)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A process id that no process has (a child that has ended and been waited for).
+pid_t dead_pid() {
+    pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    int status;
+    waitpid(pid, &status, 0);
+    return pid;
+}
+
+}  // namespace
+
+TEST(BookFile, OpensAndCreatesAFileButNothingElse) {
+    temp_dir dir;
+    opened_book book = open_book(dir.file("new.dat"));
+    ASSERT_EQ(book.result, opened_book::outcome::opened);
+    EXPECT_TRUE(book.created);
+    std::fclose(book.stream);
+    EXPECT_EQ(read_file(dir.file("new.dat")), "");
+
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", dir.path / "null-link");
+    struct refusal {
+        std::string path, reason;
+    };
+    for (const refusal& c : {refusal{"/dev/null", "It is a character device, not a file."},
+                             refusal{dir.file("pipe"), "It is a named pipe (FIFO), not a file."},
+                             refusal{dir.file("null-link"), "It is a character device, not a file."},
+                             refusal{dir.path.string(), "It is a directory, not a file."}}) {
+        opened_book refused = open_book(c.path);
+        EXPECT_EQ(refused.result, opened_book::outcome::not_a_file) << c.path;
+        EXPECT_EQ(refused.reason, c.reason);
+        EXPECT_EQ(refused.stream, nullptr);
+    }
+    EXPECT_TRUE(fs::is_fifo(dir.file("pipe")));
+    EXPECT_EQ(open_book(dir.file("nowhere/book.dat")).result, opened_book::outcome::cannot_open);
+}
+
+TEST(BookFile, ASecondOpenOfTheSameBookIsRefusedUntilTheFirstEnds) {
+    temp_dir dir;
+    const std::string name = dir.file("book.dat");
+    write_file(name, "  0  48  96  31   4  14@");
+    fs::create_symlink(name, dir.path / "link.dat");
+    opened_book first = open_book(name);
+    ASSERT_EQ(first.result, opened_book::outcome::opened);
+    EXPECT_FALSE(first.created);
+    // By any name: the lock is on the file.
+    for (const std::string& other : {name, dir.file("link.dat")}) {
+        opened_book second = open_book(other);
+        EXPECT_EQ(second.result, opened_book::outcome::in_use);
+        EXPECT_EQ(second.stream, nullptr);
+    }
+    std::fclose(first.stream);
+    opened_book again = open_book(name);
+    EXPECT_EQ(again.result, opened_book::outcome::opened);
+    std::fclose(again.stream);
+    EXPECT_EQ(read_file(name), "  0  48  96  31   4  14@");
+
+    // The lock of a process that was killed holds no more.
+    kill_after(
+        [&] {
+            opened_book held = open_book(name);
+            for (;;) pause();
+        },
+        100000);
+    opened_book after_kill = open_book(name);
+    EXPECT_EQ(after_kill.result, opened_book::outcome::opened);
+    std::fclose(after_kill.stream);
+}
+
+TEST(BookFile, OnlyTheLeftoversOfDeadSavesOfThisBookAreRemoved) {
+    temp_dir dir;
+    const std::string name = dir.file("book.dat");
+    write_file(name, "  0  48  96  31   4  14@");
+    const std::string dead = std::to_string(dead_pid());
+    const std::string alive = std::to_string(getpid());
+    for (const std::string& f : {".book.dat.new-" + dead + "-12345", ".book.dat~.new-" + dead + "-7",
+                                 ".book.dat.new-" + alive + "-1", ".book.dat.new-" + dead + "-x",
+                                 ".book.dat.new-" + dead, ".other.dat.new-" + dead + "-1", "book.dat.new-" + dead + "-1",
+                                 ".book.dat.new-" + dead + "-1.keep"})
+        write_file(dir.file(f), "left");
+    opened_book book = open_book(name);
+    ASSERT_EQ(book.result, opened_book::outcome::opened);
+    std::fclose(book.stream);
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{".book.dat.new-" + alive + "-1", ".book.dat.new-" + dead,
+                                                      ".book.dat.new-" + dead + "-1.keep",
+                                                      ".book.dat.new-" + dead + "-x", ".other.dat.new-" + dead + "-1",
+                                                      "book.dat", "book.dat.new-" + dead + "-1"}));
+}
+
+TEST(BookFile, EachSaveKeepsTheBookAsItWasAsItsBackup) {
+    temp_dir dir;
+    const std::string name = dir.file("book.dat");
+    const replace_options keep{true, ""};
+    // A new, empty file has no book to keep.
+    write_file(name, "");
+    replace_report report;
+    EXPECT_FALSE(replace_file(name, "first", nullptr, keep, &report));
+    EXPECT_EQ(report.backup, "");
+    EXPECT_EQ(report.no_backup_reason, "");
+    EXPECT_FALSE(file_exists(name + "~"));
+    // One generation, replaced at each save; the backup is the old file itself (one link).
+    const ino_t first_inode = stat_of(name).st_ino;
+    EXPECT_FALSE(replace_file(name, "second", nullptr, keep, &report));
+    EXPECT_EQ(report.backup, name + "~");
+    EXPECT_FALSE(report.in_place);
+    EXPECT_EQ(read_file(name + "~"), "first");
+    EXPECT_EQ(stat_of(name + "~").st_ino, first_inode);
+    EXPECT_FALSE(replace_file(name, "third", nullptr, keep, &report));
+    EXPECT_EQ(read_file(name), "third");
+    EXPECT_EQ(read_file(name + "~"), "second");
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"book.dat", "book.dat~"}));
+    // A failed save leaves the backup of the last good save alone.
+    file_faults faults;
+    faults.rename = {1, EIO};
+    EXPECT_TRUE(replace_file(name, "fourth", &faults, keep, &report));
+    EXPECT_EQ(read_file(name + "~"), "second");
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"book.dat", "book.dat~"}));
+    // Where NAME~ cannot be replaced, the save goes on and says so.
+    fs::remove(name + "~");
+    fs::create_directory(name + "~");
+    EXPECT_FALSE(replace_file(name, "fifth", nullptr, keep, &report));
+    EXPECT_EQ(read_file(name), "fifth");
+    EXPECT_EQ(report.backup, "");
+    EXPECT_EQ(report.no_backup_reason, "Is a directory");
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"book.dat", "book.dat~"}));
+}
+
+TEST(BookFile, ADeletedBookKeepsItsLastContentsAsItsBackup) {
+    temp_dir dir;
+    const replace_options keep{true, ""};
+    write_file(dir.file("book.dat"), "last");
+    EXPECT_TRUE(remove_plain_file(dir.file("book.dat"), keep));
+    EXPECT_FALSE(file_exists(dir.file("book.dat")));
+    EXPECT_EQ(read_file(dir.file("book.dat~")), "last");
+    // An empty file leaves nothing behind.
+    write_file(dir.file("new.dat"), "");
+    EXPECT_TRUE(remove_plain_file(dir.file("new.dat"), keep));
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"book.dat~"}));
+    // A file with a second name: the backup is a copy, the other name keeps the book.
+    write_file(dir.file("shared.dat"), "both");
+    fs::create_hard_link(dir.file("shared.dat"), dir.path / "other.dat");
+    EXPECT_TRUE(remove_plain_file(dir.file("shared.dat"), keep));
+    EXPECT_EQ(read_file(dir.file("shared.dat~")), "both");
+    EXPECT_EQ(stat_of(dir.file("shared.dat~")).st_nlink, 1u);
+    EXPECT_EQ(read_file(dir.file("other.dat")), "both");
+}
+
+TEST(BookFile, AHardLinkedFileIsRewrittenInPlaceAfterACopyIsKept) {
+    temp_dir dir;
+    const std::string name = dir.file("book.dat");
+    write_file(name, "the old book, longer than the new one");
+    chmod(name.c_str(), 0640);
+    fs::create_hard_link(name, dir.path / "other.dat");
+    const ino_t inode = stat_of(name).st_ino;
+    replace_report report;
+    EXPECT_FALSE(replace_file(name, "new book", nullptr, {}, &report));
+    EXPECT_TRUE(report.in_place);
+    EXPECT_EQ(report.backup, name + "~");
+    EXPECT_EQ(read_file(name), "new book");
+    EXPECT_EQ(read_file(dir.file("other.dat")), "new book");
+    EXPECT_EQ(stat_of(name).st_ino, inode);
+    EXPECT_EQ(stat_of(name).st_nlink, 2u);
+    EXPECT_EQ(stat_of(name).st_mode & 07777, 0640u);
+    EXPECT_EQ(read_file(name + "~"), "the old book, longer than the new one");
+    EXPECT_EQ(stat_of(name + "~").st_mode & 07777, 0640u);
+    // A longer book grows the same file.
+    EXPECT_FALSE(replace_file(name, "a new book that is longer than the old one", nullptr, {}, &report));
+    EXPECT_EQ(read_file(dir.file("other.dat")), "a new book that is longer than the old one");
+    EXPECT_EQ(read_file(name + "~"), "new book");
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"book.dat", "book.dat~", "other.dat"}));
+
+    // A failure half way names the copy of the book as it was.
+    file_faults faults;
+    faults.sync = {1, EIO};
+    auto failure = replace_file(name, "third", &faults, {}, &report);
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->file_changed);
+    EXPECT_EQ(failure->backup, name + "~");
+    EXPECT_EQ(read_file(name + "~"), "a new book that is longer than the old one");
+    // Without a copy of the old contents nothing is written.
+    fs::remove(name + "~");
+    fs::create_directory(name + "~");
+    failure = replace_file(name, "fourth", nullptr, {}, &report);
+    ASSERT_TRUE(failure);
+    EXPECT_FALSE(failure->file_changed);
+    EXPECT_EQ(failure->reason(), "keeping a copy of the old file first: Is a directory");
+    EXPECT_EQ(read_file(dir.file("other.dat")), "third");
+    // ... unless the user's state directory takes it.
+    const replace_options elsewhere{true, dir.file("state/kov")};
+    EXPECT_FALSE(replace_file(name, "fifth", nullptr, elsewhere, &report));
+    EXPECT_EQ(report.backup, backup_name_in(dir.file("state/kov"), name));
+    EXPECT_EQ(read_file(report.backup), "third");
+    EXPECT_EQ(read_file(dir.file("other.dat")), "fifth");
+}
+
+TEST(BookFile, BackupNamesInTheStateDirectoryFollowTheBooksPath) {
+    EXPECT_EQ(backup_name_in("/home/ann/.local/state/kov", "/srv/books/club.dat"),
+              "/home/ann/.local/state/kov/%srv%books%club.dat~");
+    EXPECT_EQ(user_state_directory("/x/state", "/home/ann"), "/x/state/kov");
+    EXPECT_EQ(user_state_directory("", "/home/ann"), "/home/ann/.local/state/kov");
+    EXPECT_EQ(user_state_directory("relative", "/home/ann"), "/home/ann/.local/state/kov");
+    EXPECT_EQ(user_state_directory("", ""), "");
+}
