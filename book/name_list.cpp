@@ -106,6 +106,18 @@ void draw_separator(session& s) {
     con.put_char_repeat(separator_char, con.screen_columns - 3, frame_attribute);
 }
 
+// A command's notice (such as why the printer cannot be reached) on the separator row.
+void show_separator_notice(session& s) {
+    console& con = s.con;
+    const size_t room = size_t(std::max(0, con.screen_columns - 3));
+    std::string text = " " + s.separator_notice + " ";
+    if (text.size() > room) text.resize(room);
+    con.put_text_at(con.screen_rows - 2, 1, s.message_colour, text);
+    park(s);
+    s.separator_notice.clear();
+    s.separator_notice_shown = true;
+}
+
 // The prompt of "/" on the separator row, and the typed text: Enter ends it, Esc gives
 // nothing, Backspace takes back a character; letters beyond the room sound the bell.
 std::optional<std::string> read_find_text(session& s) {
@@ -326,10 +338,17 @@ page_end list_command_loop(session& s, int highlight) {
     park(s);
     for (;;) {
         // Esc saves and ends even while the terminal is too small to show the list.
-        const list_key* k = find_list_key(s.con.read_key(scan::esc));
+        const int key = s.con.read_key(scan::esc);
+        if (s.separator_notice_shown) {  // a notice stays until the next key, which acts as usual
+            draw_separator(s);
+            park(s);
+            s.separator_notice_shown = false;
+        }
+        const list_key* k = find_list_key(key);
         if (!k) continue;
         const page_end step = run_list_key(s, *k);
         if (step != page_end::same_page) return step;
+        if (!s.separator_notice.empty()) show_separator_notice(s);
     }
 }
 

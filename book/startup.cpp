@@ -1,11 +1,13 @@
 #include "book/startup.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "book/entry_form.h"
 #include "book/name_list.h"
 #include "os/book_file.h"
 #include "os/cp437.h"
+#include "output/destinations.h"
 #include "os/files.h"
 #include "os/new_file.h"
 #include "store/data_file.h"
@@ -235,6 +237,18 @@ std::optional<std::string> write_emergency_copy(session& s) {
     return std::nullopt;
 }
 
+// The exit screen's note that lp did not take the last quick prints.
+void show_unprinted_quick_prints(session& s, const std::string& reason) {
+    console& con = s.con;
+    const int row = std::min(11, std::max(0, con.screen_rows - 2));
+    con.put_text_at(row, 10, s.message_colour, " The last quick prints could not be printed: ");
+    std::string text = " " + reason + " ";
+    const size_t room = size_t(std::max(0, con.screen_columns - 10));
+    if (text.size() > room) text.resize(room);
+    con.put_text_at(row + 1, 10, s.message_colour, text);
+    con.set_cursor(std::min<int>(row + 3, con.screen_rows), 0);
+}
+
 }  // namespace
 
 void put_colours_in_effect(session& s) {
@@ -300,15 +314,20 @@ int run_kov(const std::vector<std::string>& args, const environment& env, termin
     session s(con);
     s.save_faults = faults;
     int status = 0;
+    bool watched = false;  // somebody is at the screen to read what happens at the end
     try {
         start_up(s, args);
     } catch (const program_exit& e) {
         status = e.status;
+        watched = true;
     } catch (const input_ended&) {
         status = 125;
     } catch (const terminal_hangup&) {
         status = save_after_hangup(s) ? 0 : 1;
     }
+    // The book is saved: now the quick prints still gathered go to the printer.
+    if (auto failure = hand_over_quick_prints_at_end(s, !watched); failure && watched)
+        show_unprinted_quick_prints(s, *failure);
     con.show_final();
     return status;
 }

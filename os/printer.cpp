@@ -1,5 +1,8 @@
 #include "os/printer.h"
 
+#include "os/cp437.h"
+#include "os/cups_text.h"
+
 namespace {
 
 std::string upper(std::string_view text) {
@@ -44,17 +47,26 @@ printer_route route_for_device(std::string_view device, const environment& env) 
         return route;
     }
     if (device != "LPT2" && on_search_path("lp", env)) {
-        route.how = printer_route::kind::command;
+        route.how = printer_route::kind::cups;
         route.target = "lp";
     }
     return route;
+}
+
+std::string no_route_reason(std::string_view device, const environment& env) {
+    const char* variable = device_variable(device);
+    if (!variable) return "";
+    const std::string name(variable);
+    if (env.count(name)) return name + " is set to no printer: give it a path or |command";
+    if (device == "LPT2") return "no printer is set for LPT2: " + name + " sets one";
+    return "lp is not installed (package cups-client) and " + name + " is not set";
 }
 
 std::unique_ptr<print_output> print_output::open_file(const std::string& path, bool append, std::string* why) {
     file_failure failure;
     auto file = output_file::open(path, append ? output_file::mode::append : output_file::mode::replace, &failure);
     if (!file) {
-        if (why) *why = system_reason(failure.error);
+        if (why) *why = utf8_to_cp437(path, nullptr, '?') + ": " + system_reason(failure.error);
         return nullptr;
     }
     std::unique_ptr<print_output> out(new print_output);
@@ -69,12 +81,18 @@ std::unique_ptr<print_output> print_output::open_command(const std::string& comm
     return out;
 }
 
+std::unique_ptr<print_output> print_output::open_cups(const environment& env) {
+    std::unique_ptr<print_output> out = open_command("lp", env);
+    out->cups_ = true;
+    return out;
+}
+
 void print_output::write(std::string_view bytes) {
     if (file_) file_->write(bytes);
     else job_ += bytes;
 }
 
-job_result print_output::close(const stop_check& stop) {
+job_result print_output::close(const stop_check& stop, int time_limit) {
     job_result result;
     if (file_) {
         std::optional<file_failure> failure = file_->close();
@@ -88,7 +106,17 @@ job_result print_output::close(const stop_check& stop) {
     if (job_.empty()) return result;  // nothing to print: no job is sent
     std::string job = std::move(job_);
     job_.clear();
-    return run_shell_command(command_, env_, job, 0, stop);
+    if (!cups_) return run_shell_command(command_, env_, job, time_limit, stop);
+
+    std::string text = cups_text(job);
+    if (text.empty()) return result;
+    // The queue's paper, as CUPS has it set: the margins depend on its length.
+    std::string options;
+    std::optional<double> length;
+    const int ask_limit = time_limit > 0 ? time_limit : 30;
+    if (run_command({"lpoptions", "-l"}, env_, "", "lpoptions -l", ask_limit, stop, &options).ok())
+        if (auto paper = default_paper(options)) length = paper_length(*paper);
+    return run_command(lp_arguments(title_, cpi_, length), env_, text, "lp", time_limit, stop);
 }
 
 std::unique_ptr<print_output> open_printer(std::string_view device, const environment& env, std::string* why) {
@@ -96,9 +124,10 @@ std::unique_ptr<print_output> open_printer(std::string_view device, const enviro
     switch (route.how) {
     case printer_route::kind::path: return print_output::open_file(route.target, true, why);
     case printer_route::kind::command: return print_output::open_command(route.target, env);
+    case printer_route::kind::cups: return print_output::open_cups(env);
     case printer_route::kind::none: break;
     }
-    if (why) *why = "no printer is set";
+    if (why) *why = no_route_reason(device, env);
     return nullptr;
 }
 

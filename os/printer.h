@@ -4,7 +4,8 @@
 // environment variables KOV_PRN, KOV_LPT1 and KOV_LPT2. A value is either a path (a file, to
 // which every job is appended, or a character device, written as it is) or "|" and a
 // command, which receives every job on its standard input. Without a setting, PRN and LPT1
-// go to the CUPS client `lp` when it is on the PATH; LPT2 has no default.
+// go to the CUPS client `lp` when it is on the PATH; LPT2 has no default. Only that default
+// route changes the bytes: lp gets them as UTF-8 text, one sheet a page (os/cups_text.h).
 #pragma once
 #include <memory>
 #include <optional>
@@ -21,10 +22,23 @@ std::optional<std::string> printer_device_name(std::string_view name);
 
 // Where a printer device's jobs go.
 struct printer_route {
-    enum class kind { none, path, command } how = kind::none;
-    std::string target;  // the path, or the command without its "|"
+    enum class kind {
+        none,
+        path,     // a file or device
+        command,  // a command of the user's own
+        cups,     // the default: the CUPS client lp
+    } how = kind::none;
+    std::string target;  // the path, the command without its "|", or "lp"
 };
 printer_route route_for_device(std::string_view device, const environment& env);
+
+// Why a device has no route: no setting and no lp, or a setting that names nothing.
+std::string no_route_reason(std::string_view device, const environment& env);
+
+// How long lp may take to hand over a job when the program is ending: after a hang-up
+// nobody waits for it, so an unreachable server must not hold the end.
+inline constexpr int HANGUP_PRINT_SECONDS = 5;
+inline constexpr int ENDING_PRINT_SECONDS = 30;
 
 // One open output: a file or device, or the job of a printer command.
 class print_output {
@@ -36,6 +50,8 @@ public:
     // and handed to the command on its standard input when the output is closed; a job to
     // which nothing was written is not sent at all.
     static std::unique_ptr<print_output> open_command(const std::string& command, const environment& env);
+    // A job for lp on the default route, with the queue's settings for plain text.
+    static std::unique_ptr<print_output> open_cups(const environment& env);
 
     print_output(const print_output&) = delete;
     print_output& operator=(const print_output&) = delete;
@@ -46,7 +62,14 @@ public:
     // Ends the job (runs the command, for a command) and tells how it went. While a command
     // runs, `stop` is asked whether the program is to end; when it is, the command is
     // stopped and the result is failure::interrupted (see run_command).
-    job_result close(const stop_check& stop = {});
+    // With a time limit (seconds) a command that has not ended by then is stopped.
+    job_result close(const stop_check& stop = {}, int time_limit = 0);
+
+    // The job goes to lp on the default route.
+    bool is_cups() const { return cups_; }
+    // For lp: the characters per inch of the job (10 unless set), and its title.
+    void set_pitch(int characters_per_inch) { cpi_ = characters_per_inch; }
+    void set_title(std::string title) { title_ = std::move(title); }
 
 private:
     print_output() = default;
@@ -54,6 +77,9 @@ private:
     std::string job_;                    // a command's job, until it is run
     std::string command_;
     environment env_;
+    bool cups_ = false;
+    int cpi_ = 10;
+    std::string title_ = "kov";
 };
 
 // Opens a printer device ("PRN", "LPT1", "LPT2") by its route. Nothing when the device has

@@ -129,7 +129,7 @@ bool on_search_path(std::string_view program, const environment& env) {
 }
 
 job_result run_command(const std::vector<std::string>& argv, const environment& env, std::string_view job,
-                       const std::string& shown, int time_limit, const stop_check& stop) {
+                       const std::string& shown, int time_limit, const stop_check& stop, std::string* output) {
     job_result result;
     result.command = shown;
     if (stop && stop()) {  // the program is ending: no command is started any more
@@ -161,7 +161,9 @@ job_result run_command(const std::vector<std::string>& argv, const environment& 
     for (auto& a : args) arg_pointers.push_back(a.data());
     arg_pointers.push_back(nullptr);
     std::FILE* errors = std::tmpfile();
+    std::FILE* standard_output = output ? std::tmpfile() : nullptr;
     int job_fd = fileno(input);
+    int output_fd = standard_output ? fileno(standard_output) : -1;
     int error_fd = errors ? fileno(errors) : -1;
     int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
 
@@ -170,7 +172,8 @@ job_result run_command(const std::vector<std::string>& argv, const environment& 
         // A group of its own: it can be stopped whole, and the terminal's signals are not its.
         ::setpgid(0, 0);
         if (::dup2(job_fd, 0) < 0) _exit(127);
-        if (null_fd >= 0) ::dup2(null_fd, 1);
+        if (output_fd >= 0) ::dup2(output_fd, 1);
+        else if (null_fd >= 0) ::dup2(null_fd, 1);
         if (error_fd >= 0) ::dup2(error_fd, 2);
         else if (null_fd >= 0) ::dup2(null_fd, 2);
         close_other_descriptors();
@@ -185,6 +188,7 @@ job_result run_command(const std::vector<std::string>& argv, const environment& 
     std::fclose(input);
     if (pid < 0) {
         if (errors) std::fclose(errors);
+        if (standard_output) std::fclose(standard_output);
         result.what = job_result::failure::not_started;
         result.error_number = fork_error;
         return result;
@@ -206,6 +210,12 @@ job_result run_command(const std::vector<std::string>& argv, const environment& 
     }
     if (!result.ok()) result.error_output = first_line(errors);
     if (errors) std::fclose(errors);
+    if (standard_output) {
+        std::rewind(standard_output);
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, standard_output)) > 0;) output->append(buffer, n);
+        std::fclose(standard_output);
+    }
     return result;
 }
 

@@ -32,13 +32,14 @@ using stop_check = std::function<bool()>;
 
 // Runs argv[0] (a path, or a name looked up on env's PATH) with the arguments and the
 // environment, the job on its standard input, its output thrown away and the first line
-// of its error output kept. `shown` is the command as a failure reports it. The command
+// of its error output kept (with `output`, what it writes on its standard output is kept
+// there too). `shown` is the command as a failure reports it. The command
 // runs in a process group of its own. With a time limit (seconds, more than 0) a command
 // still running then is stopped (its group is killed). When `stop` says so, the group is
 // sent SIGTERM and, when the command has not ended after a short grace, SIGKILL: nothing
 // of it is left running when this returns.
 job_result run_command(const std::vector<std::string>& argv, const environment& env, std::string_view job,
-                       const std::string& shown, int time_limit = 0, const stop_check& stop = {});
+                       const std::string& shown, int time_limit = 0, const stop_check& stop = {}, std::string* output = nullptr);
 
 // True when an executable of that name is in one of the PATH folders of env.
 bool on_search_path(std::string_view program, const environment& env);

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "os/cp437.h"
 #include "os/file_name.h"
 #include "os/files.h"
 #include "os/printer.h"
@@ -42,8 +43,10 @@ void report_failed_job(session& s, const std::string& name, const job_result& r)
     case job_result::failure::signal:
         what = "The printer command was stopped by signal " + std::to_string(r.status) + ":";
         break;
-    case job_result::failure::none:
     case job_result::failure::time_limit:
+        what = "The printer command had not ended after " + std::to_string(r.status) + " seconds:";
+        break;
+    case job_result::failure::none:
     case job_result::failure::interrupted: break;
     }
     int row = 6;
@@ -79,13 +82,54 @@ job_result close_watching_for_hangup(session& s, print_output& out) {
     return r;
 }
 
-void finish_on_prn(session& s, std::unique_ptr<print_output> prn, const std::string& bytes) {
+// PRN cannot be reached at all: the bell, and the reason on the separator row.
+void prn_unreachable(session& s, const std::string& reason) {
+    s.con.console_char('\a');
+    s.separator_notice = reason;
+}
+
+// Sends bytes to PRN: on lp they join the gathered job, which a form feed at their end
+// hands over; elsewhere they are a job of their own. False when PRN cannot be reached.
+bool send_to_prn(session& s, const std::string& bytes) {
+    if (route_for_device("PRN", s.con.env()).how == printer_route::kind::cups) {
+        s.print.gathered_prints += bytes;
+        if (!bytes.empty() && bytes.back() == form_feed) hand_over_quick_prints(s);
+        return true;
+    }
+    std::string why;
+    std::unique_ptr<print_output> prn = open_printer("PRN", s.con.env(), &why);
+    if (!prn) {
+        prn_unreachable(s, why);
+        return false;
+    }
     prn->write(bytes);
     job_result r = close_watching_for_hangup(s, *prn);
     if (!r.ok()) report_over_list(s, "PRN", r);
+    return true;
+}
+
+// The job of the gathered quick prints, closed: how lp took it.
+job_result close_gathered(session& s, int time_limit) {
+    if (s.print.gathered_prints.empty()) return {};
+    std::unique_ptr<print_output> prn = print_output::open_cups(s.con.env());
+    prn->set_title(job_title(s, "quick prints"));
+    std::string job = std::move(s.print.gathered_prints);
+    s.print.gathered_prints.clear();
+    prn->write(job);
+    if (time_limit > 0) return prn->close({}, time_limit);  // the program is ending
+    job_result r = prn->close([&s] { return s.con.hangup_pending(); });
+    if (r.what == job_result::failure::interrupted) {
+        s.print.gathered_prints = std::move(job);  // tried again once the book is saved
+        throw terminal_hangup();
+    }
+    return r;
 }
 
 }  // namespace
+
+std::string job_title(const session& s, const std::string& what) {
+    return "kov " + what + " - " + s.data_file_name.path;
+}
 
 void blank_work_area(session& s) {
     s.con.scroll_window(1, 0, s.con.screen_rows, s.con.screen_columns - 1, 0, 6, s.list_colour);
@@ -130,11 +174,16 @@ std::optional<int> choose_destination(session& s, int name_row) {
 bool open_output(session& s, int first_error_row, int second_error_row, bool blank_after_prompt) {
     console& con = s.con;
     s.print.output_stream.reset();
+    std::string why = "the name is longer than " + std::to_string(MAX_FILE_NAME) + " characters";
     if (s.print.output_name.size() <= MAX_FILE_NAME)
-        s.print.output_stream = open_named_output(file_name::typed(s.print.output_name).path, con.env());
-    if (s.print.output_stream) return true;
+        s.print.output_stream = open_named_output(file_name::typed(s.print.output_name).path, con.env(), &why);
+    if (s.print.output_stream) {
+        s.print.output_stream->set_title(job_title(s, "print run"));
+        return true;
+    }
     con.put_text_at(first_error_row, 15, s.message_colour, " File or subdirectory with that name already ");
     con.put_text_at(second_error_row, 15, s.message_colour, " exists and cannot be overwritten.           ");
+    con.put_text_at(second_error_row + 1, 15, s.message_colour, fitted(con, 15, " " + why + " "));
     con.put_text_at(con.screen_rows, 20, s.message_colour, press_enter);
     if (blank_after_prompt) con.console_char(' ');
     con.read_key();
@@ -157,6 +206,10 @@ void write_output(session& s, std::string_view bytes) {
 bool close_output(session& s) {
     if (!s.print.output_stream) return true;
     std::unique_ptr<print_output> out = std::move(s.print.output_stream);
+    if (out->is_cups()) {  // the quick prints come out first
+        job_result gathered = close_gathered(s, 0);
+        if (!gathered.ok()) report_failed_job(s, "PRN", gathered);
+    }
     job_result r = close_watching_for_hangup(s, *out);
     if (r.ok()) return true;
     report_failed_job(s, s.print.output_name, r);
@@ -171,20 +224,32 @@ next_step abandon_run(session& s) {
 
 next_step quick_print(session& s) {
     if (s.current_entry < 0 || s.current_entry >= s.entry_count) return next_step::same_page;
-    std::unique_ptr<print_output> prn = open_printer("PRN", s.con.env());
-    if (!prn) return next_step::same_page;  // no printer: nothing is printed, the count stays
     std::string bytes;
-    s.print.quick_print_lines = uint16_t(s.print.quick_print_lines + write_quick_print(bytes, s.entry_table[size_t(s.current_entry)]));
-    if (s.print.quick_print_lines >= 55) {
+    uint16_t lines = uint16_t(s.print.quick_print_lines + write_quick_print(bytes, s.entry_table[size_t(s.current_entry)]));
+    if (lines >= 55) {
         bytes += form_feed;
-        s.print.quick_print_lines = 0;
+        lines = 0;
     }
-    finish_on_prn(s, std::move(prn), bytes);
+    // No printer at all: nothing is printed, the count stays.
+    if (send_to_prn(s, bytes)) s.print.quick_print_lines = lines;
     return next_step::same_page;
 }
 
 next_step send_form_feed(session& s) {
-    if (std::unique_ptr<print_output> prn = open_printer("PRN", s.con.env()))
-        finish_on_prn(s, std::move(prn), std::string(1, form_feed));
+    send_to_prn(s, std::string(1, form_feed));
     return next_step::same_page;
+}
+
+void hand_over_quick_prints(session& s) {
+    job_result r = close_gathered(s, 0);
+    if (!r.ok()) report_over_list(s, "PRN", r);
+}
+
+std::optional<std::string> hand_over_quick_prints_at_end(session& s, bool hung_up) {
+    job_result r = close_gathered(s, hung_up ? HANGUP_PRINT_SECONDS : ENDING_PRINT_SECONDS);
+    if (r.ok()) return std::nullopt;
+    std::string reason = r.error_output;
+    if (reason.empty() && r.error_number) reason = system_reason(r.error_number);
+    if (reason.empty()) reason = r.what == job_result::failure::time_limit ? "lp did not answer in time" : "lp failed";
+    return utf8_to_cp437(reason, nullptr, '?');
 }

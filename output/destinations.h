@@ -5,8 +5,16 @@
 
 #include "session/session.h"
 
+// Quick print and form feed to PRN. On PRN's default route (lp) they gather into one job,
+// handed over when a form feed ends the page. A PRN that cannot be reached at all sounds
+// the bell and leaves its reason for the list's separator row.
 next_step quick_print(session& s);
 next_step send_form_feed(session& s);
+// Hands the gathered quick prints to lp; a job lp refuses is reported on the screen.
+void hand_over_quick_prints(session& s);
+// The same when the program ends (after the book is saved), with a time limit on lp after
+// a hang-up. The reason, for the exit screen, when lp did not take the job.
+std::optional<std::string> hand_over_quick_prints_at_end(session& s, bool hung_up);
 
 // The destination menu, drawn on the blanked rows below the list header.
 void show_destination_menu(session& s);
@@ -15,7 +23,8 @@ void show_destination_menu(session& s);
 // other key abandons the run (the caller then calls abandon_run).
 std::optional<int> choose_destination(session& s, int name_row);
 // Opens output_name as the run's output. When it cannot be opened, shows the message on the
-// two error rows, waits for a key and abandons the run (returns false). The marked-names run
+// two error rows and the reason on the row below, waits for a key and abandons the run
+// (returns false). The marked-names run
 // writes one blank after the key prompt (blank_after_prompt).
 bool open_output(session& s, int first_error_row, int second_error_row, bool blank_after_prompt = false);
 // "Ensure printer n is on": false when Esc abandons the run (the caller then calls abandon_run).
@@ -23,11 +32,15 @@ bool printer_ready_prompt(session& s, int prompt_row, int esc_row);
 
 // Writes bytes to the open output.
 void write_output(session& s, std::string_view bytes);
-// Closes the run's output. A job that did not reach its printer or file is reported on the
-// screen (rows 1 to screen_rows are used) and a key is awaited; false then.
+// Closes the run's output; quick prints gathered for lp go before a run's job to lp. A job
+// that did not reach its printer or file is reported on the screen (rows 1 to screen_rows
+// are used) and a key is awaited; false then.
 bool close_output(session& s);
 // The run is abandoned: the output is closed, the list is to be drawn afresh in full.
 next_step abandon_run(session& s);
+
+// The title of a job to lp: the program, what is printed ("print run"), and from which book.
+std::string job_title(const session& s, const std::string& what);
 
 // Rows 1 to screen_rows, all columns, blanked in list_colour.
 void blank_work_area(session& s);

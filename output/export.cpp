@@ -7,6 +7,8 @@
 
 #include "os/file_name.h"
 #include "os/output_file.h"
+#include "os/printer.h"
+#include "output/destinations.h"
 
 namespace {
 
@@ -93,6 +95,24 @@ void report_write_failure(session& s, int row, int column, std::string_view what
     s.con.read_key();
 }
 
+// The ASCII export to a printer device ("PRN", "LPT1", "LPT2"), as a print run's output.
+void export_to_printer(session& s, int row, int column, const std::string& device, char delimiter) {
+    std::string why;
+    s.print.output_stream = open_printer(device, s.con.env(), &why);
+    if (!s.print.output_stream) {
+        say(s, row, column, "File cannot be opened for writing");
+        if (why.size() > 40) why.resize(40);
+        say(s, row + 1, column, why);
+        say(s, row + 2, column, "Press any key");
+        s.con.read_key();
+        return;
+    }
+    s.print.output_stream->set_title(job_title(s, "export"));
+    say(s, row, column, "Writing file ...");
+    for (int i = 0; i < s.entry_count; ++i) write_output(s, ascii_record(s.entry_table[size_t(i)], delimiter));
+    close_output(s);  // a job that did not reach the printer is reported
+}
+
 }  // namespace
 
 next_step export_ascii(session& s) {
@@ -112,6 +132,10 @@ next_step export_ascii(session& s) {
     say(s, r + 4, c, "Enter name of file to write ");
     con.set_cursor(r + 5, c);
     const file_name name = file_name::typed(con.read_line(2 * MAX_FILE_NAME));
+    if (auto device = printer_device_name(name.shown)) {
+        export_to_printer(s, r + 6, c, *device, delimiter);
+        return close_frame(s);
+    }
     std::unique_ptr<output_file> file;
     if (name.shown.size() <= MAX_FILE_NAME) file = output_file::open(name.path, output_file::mode::append);
     if (file) {

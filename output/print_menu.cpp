@@ -148,6 +148,9 @@ void print_routine(session& s) {
     case 5: {
         if (s.print.routine == 3) s.print.column_width = 40;
         else ask_pitch(s);
+        // lp lays the job out at the pitch the column width is for.
+        if (s.print.output_stream)
+            s.print.output_stream->set_pitch(s.print.column_width == 68 ? 17 : s.print.column_width == 48 ? 12 : 10);
         console& con = s.con;
         con.clear_screen(con.screen_rows, con.screen_columns);
         write_two_column(bytes, two_column_of(s.print), entries, [&](std::string_view text) { con.console_write(text); });

@@ -14,4 +14,7 @@ struct list_state {
     bool full_redraw_pending = true;  // the first drawing clears the screen and draws the frame
     int16_t current_entry = 0;        // the slot handed to Tab, Enter, P and Del
     std::string find_text;            // the last text looked for with "/" (code page 437)
+    // A reason a command leaves for the separator row, shown there until the next key.
+    std::string separator_notice;
+    bool separator_notice_shown = false;
 };

@@ -14,6 +14,9 @@ struct output_state {
     uint16_t quick_print_lines = 0;
     // The one output of a print run, open from open_output until the run ends.
     std::unique_ptr<print_output> output_stream;
+    // Quick prints and form feeds to PRN on its default route (lp), gathered into one job
+    // until a form feed ends the page, a print run goes to lp, or the program ends.
+    std::string gathered_prints;
 
     // Run settings, set afresh by each run.
     int routine = 0;              // 1..6 for F1..F6

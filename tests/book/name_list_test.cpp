@@ -634,3 +634,24 @@ TEST(NameList, FindComparesWithoutCaseOrAccentsAndKeepsTheLengthToTheRow) {
 }
 
 }  // namespace
+
+TEST(NameList, APrinterThatCannotBeReachedRingsAndSaysWhyOnTheSeparatorUntilTheNextKey) {
+    for (std::string key : {"p", "f"}) {
+        SCOPED_TRACE(key);
+        list_rig r(3, 25, 80, environment{{"PATH", "/nonexistent"}});
+        ASSERT_TRUE(r.run(key + "{Down}"));
+        const auto& before = r.term.waits[0];
+        const auto& notice = r.term.waits[1];
+        EXPECT_EQ(notice.bells, 1);
+        const std::string reason = " lp is not installed (package cups-client) and KOV_PRN is not set ";
+        EXPECT_EQ(notice.text(22, 1, int(reason.size())), reason);  // the separator row
+        EXPECT_EQ(notice.attr(22, 1), r.s.message_colour);
+        expect_parked(r, notice);
+        for (int row = 0; row < 25; ++row)  // the list stays
+            if (row != 22) EXPECT_EQ(notice.row_text(row), before.row_text(row));
+        // The next key acts as usual, and the separator is back.
+        const auto& after = r.term.last();
+        EXPECT_EQ(after.row_text(22), before.row_text(22));
+        EXPECT_EQ(r.s.highlighted_entry, 1);
+    }
+}

@@ -55,8 +55,8 @@ TEST(PrinterRoute, SettingsAndDefaults) {
         {{{"KOV_PRN", "/dev/usb/lp0"}}, "PRN", kind::path, "/dev/usb/lp0"},
         {{{"KOV_PRN", "|"}}, "PRN", kind::none, ""},
         {{{"KOV_LPT1", ""}, {"PATH", with_lp.at("PATH")}}, "LPT1", kind::none, ""},  // set empty: switched off
-        {with_lp, "PRN", kind::command, "lp"},
-        {with_lp, "LPT1", kind::command, "lp"},
+        {with_lp, "PRN", kind::cups, "lp"},
+        {with_lp, "LPT1", kind::cups, "lp"},
         {with_lp, "LPT2", kind::none, ""},
         {without_lp, "PRN", kind::none, ""},
         {{}, "LPT1", kind::none, ""},
