@@ -1,4 +1,5 @@
 // kov: argv, environment and the real terminal in; exit status out.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -6,13 +7,37 @@
 #include "app/program_env.h"
 #include "book/startup.h"
 #include "console/curses_terminal.h"
+#include "interchange/commands.h"
 #include "os/file_size_limit.h"
+#include "os/files.h"
+
+namespace {
+
+// A command-line mode's output and messages; a standard output that cannot take them all
+// (a full disk, a closed pipe) is a failure too.
+int finish_command(const command_result& r) {
+    int status = r.status;
+    if (!r.out.empty()) {
+        errno = 0;
+        const bool written = std::fwrite(r.out.data(), 1, r.out.size(), stdout) == r.out.size();
+        if (!(written && std::fflush(stdout) == 0)) {
+            const int error = errno ? errno : EIO;
+            std::fprintf(stderr, "kov: the standard output cannot be written: %s\n", system_reason(error).c_str());
+            status = status ? status : 1;
+        }
+    }
+    std::fputs(r.err.c_str(), stderr);
+    return status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     keep_running_past_file_size_limit();
     std::vector<std::string> args(argv + 1, argv + argc);
     environment env = program_environment();
     if (auto early = early_options("kov", args)) return *early;
+    if (auto command = interchange_command(args)) return finish_command(*command);
     std::string error;
     auto term = open_curses_terminal(env, error);
     if (!term) {

@@ -63,10 +63,19 @@ inline std::string usage_text(const std::string& program) {
                "\n"
                "Environment: QELSNO, NO_COLOR, ESCDELAY. See kovset(1).\n";
     return "Usage: kov [data-file]\n"
+           "       kov --import FILE BOOK\n"
+           "       kov --export vcard|csv BOOK\n"
            "       kov --help | --version\n"
            "A personal address book and mailing-label printer. Opens the data file\n"
            "(created when missing; asked for when not given) and shows its names as a\n"
            "paged two-column list.\n"
+           "\n"
+           "--import adds the people of FILE, a vCard file (2.1, 3.0 or 4.0) or a CSV\n"
+           "file with a header row (Google Contacts, Outlook, Thunderbird, kov), to the\n"
+           "book BOOK (created when missing), without the full screen; it prints a line\n"
+           "for each person changed or left out, then the counts. --export writes BOOK\n"
+           "to the standard output as vCard 4.0 or as CSV, UTF-8, every field kept.\n"
+           "Both end with status 0, or a non-zero status and a message on stderr.\n"
            "\n"
            "Keys on the name list screen (a letter acts in either case):\n" +
            key_list_text(std::begin(kov_keys), std::end(kov_keys)) +

@@ -47,4 +47,8 @@ for variable in QELSNO QELPRG KOV_PRN KOV_LPT1 KOV_LPT2 NO_COLOR ESCDELAY; do
     "$kov" --help | grep -q "$variable" || fail "kov --help does not name $variable"
 done
 grep -q KOVBASE.TXT "$doc/kov.1" || fail "kov.1 does not name KOVBASE.TXT"
+for option in import export; do
+    grep -q "^\.B.* \\\\-\\\\-$option" "$doc/kov.1" || fail "the SYNOPSIS of kov.1 does not show --$option"
+    "$kov" --help | grep -q "^       kov --$option " || fail "the usage of kov --help does not show --$option"
+done
 exit $status

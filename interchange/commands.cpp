@@ -1,0 +1,16 @@
+#include "interchange/commands.h"
+
+#include "interchange/export.h"
+#include "interchange/import.h"
+
+std::optional<command_result> interchange_command(const std::vector<std::string>& args) {
+    if (args.empty() || (args[0] != "--import" && args[0] != "--export")) return std::nullopt;
+    if (args.size() != 3) {
+        command_result usage;
+        usage.status = 2;
+        usage.err = args[0] == "--import" ? "kov: usage: kov --import FILE BOOK\n"
+                                          : "kov: usage: kov --export vcard|csv BOOK\n";
+        return usage;
+    }
+    return args[0] == "--import" ? run_import(args[1], args[2]) : run_export(args[1], args[2]);
+}

@@ -1,0 +1,11 @@
+// kov's command-line modes for other address books: --import and --export.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "interchange/command_result.h"
+
+// Runs --import FILE BOOK or --export FORMAT BOOK; nothing when the arguments ask for
+// neither (the full-screen program runs). Wrong arguments give status 2 and the usage.
+std::optional<command_result> interchange_command(const std::vector<std::string>& args);

@@ -1,0 +1,36 @@
+// One person as an address file of another program gives them, before kov stores them.
+#pragma once
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/address_entry.h"
+
+// The values are UTF-8, as read.
+struct contact {
+    std::string where;        // "card 3", "line 7": where the person stands in the file
+    std::string last_name;
+    std::string first_name;   // title and first name, as kov keeps them together
+    std::string given_name;   // the first name alone, for the greeting
+    std::vector<std::string> address_lines;  // street first; more than four are joined
+    std::string postal_code;
+    std::string telephone;
+    // kov's own values, kept exactly (the trailing blank included), by field_id; they
+    // take the place of the values above.
+    std::array<std::optional<std::string>, 9> exact;
+
+    std::optional<std::string>& exact_of(field_id id) { return exact[size_t(id)]; }
+    const std::optional<std::string>& exact_of(field_id id) const { return exact[size_t(id)]; }
+};
+
+// A file that is not one kov reads: the line at fault and what is wrong there.
+struct read_failure {
+    int line = 0;  // counted from 1; 0 when not about one line
+    std::string message;
+};
+
+struct read_result {
+    std::vector<contact> people;
+    std::optional<read_failure> failure;
+};

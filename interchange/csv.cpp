@@ -1,0 +1,339 @@
+#include "interchange/csv.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include "interchange/text.h"
+#include "os/cp437.h"
+
+namespace {
+
+// kov's own columns, in the order of its other exports.
+struct own_column {
+    field_id id;
+    const char* name;
+};
+constexpr std::array<own_column, 9> own_columns = {{
+    {field_id::first_name, "Title and first name"},
+    {field_id::last_name, "Last name"},
+    {field_id::address_1, "Address line 1"},
+    {field_id::address_2, "Address line 2"},
+    {field_id::address_3, "Address line 3"},
+    {field_id::address_4, "Address line 4"},
+    {field_id::postal_code, "Postal code"},
+    {field_id::telephone, "Telephone number"},
+    {field_id::greeting, "Greeting"},
+}};
+
+// The columns of the other programs, each list in the order it is tried.
+const std::vector<std::string> last_columns = {"Last Name", "Family Name", "Surname"};
+const std::vector<std::string> given_columns = {"First Name", "Given Name"};
+const std::vector<std::string> middle_columns = {"Middle Name", "Additional Name"};
+const std::vector<std::string> prefix_columns = {"Title", "Name Prefix", "Prefix"};
+const std::vector<std::string> full_name_columns = {"Name", "Display Name", "Full Name", "File As"};
+const std::vector<std::string> phone_columns = {"Primary Phone", "Home Phone", "Mobile Phone", "Mobile Number",
+                                                "Business Phone", "Work Phone", "Home Phone 2", "Business Phone 2",
+                                                "Other Phone", "Company Main Phone"};
+
+// One address as Outlook or Thunderbird write it, by column name.
+struct address_columns {
+    std::vector<std::string> lines;  // street lines, PO box
+    std::string city, region, postal, country;
+};
+const std::vector<address_columns> fixed_addresses = {
+    {{"Home Street", "Home Street 2", "Home Street 3", "Home Address PO Box"}, "Home City", "Home State",
+     "Home Postal Code", "Home Country/Region"},
+    {{"Home Address", "Home Address 2"}, "Home City", "Home State", "Home ZipCode", "Home Country"},
+    {{"Business Street", "Business Street 2", "Business Street 3", "Business Address PO Box"}, "Business City",
+     "Business State", "Business Postal Code", "Business Country/Region"},
+    {{"Work Address", "Work Address 2"}, "Work City", "Work State", "Work ZipCode", "Work Country"},
+    {{"Other Street", "Other Street 2", "Other Street 3", "Other Address PO Box"}, "Other City", "Other State",
+     "Other Postal Code", "Other Country/Region"},
+};
+
+struct row {
+    int line;
+    std::vector<std::string> fields;
+};
+
+// Splits RFC 4180 text into rows; a quote that is never closed fails at its row's line.
+std::optional<read_failure> split_rows(std::string_view text, char separator, std::vector<row>& rows) {
+    int line = 1;
+    size_t i = 0;
+    while (i < text.size()) {
+        row r{line, {}};
+        std::string field;
+        bool quoted_field = false;
+        for (;;) {
+            if (i >= text.size()) {
+                r.fields.push_back(field);
+                break;
+            }
+            const char c = text[i];
+            if (c == '"' && field.empty() && !quoted_field) {
+                // A quoted field: up to the lone closing quote; "" is one quote.
+                quoted_field = true;
+                const int opened = line;
+                ++i;
+                for (;;) {
+                    if (i >= text.size()) return read_failure{opened, "a quoted field is not closed"};
+                    if (text[i] == '"') {
+                        if (i + 1 < text.size() && text[i + 1] == '"') {
+                            field += '"';
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                    if (text[i] == '\n') ++line;
+                    field += text[i++];
+                }
+                continue;
+            }
+            if (c == separator) {
+                r.fields.push_back(field);
+                field.clear();
+                quoted_field = false;
+                ++i;
+                continue;
+            }
+            if (c == '\r' || c == '\n') {
+                r.fields.push_back(field);
+                i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+                ++line;
+                break;
+            }
+            field += c;
+            ++i;
+        }
+        rows.push_back(std::move(r));
+    }
+    return std::nullopt;
+}
+
+// The separator the header row holds most of (outside quotes): comma, semicolon or tab.
+char separator_of(std::string_view text) {
+    size_t commas = 0, semicolons = 0, tabs = 0;
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"') quoted = !quoted;
+        else if (!quoted && (c == '\n' || c == '\r')) break;
+        else if (!quoted && c == ',') ++commas;
+        else if (!quoted && c == ';') ++semicolons;
+        else if (!quoted && c == '\t') ++tabs;
+    }
+    if (semicolons > commas && semicolons >= tabs) return ';';
+    if (tabs > commas && tabs > semicolons) return '\t';
+    return ',';
+}
+
+class header_map {
+public:
+    explicit header_map(const std::vector<std::string>& names) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            exact_.emplace(trimmed(names[i]), i);
+            folded_.emplace(lower_ascii(trimmed(names[i])), i);
+        }
+    }
+    std::optional<size_t> exact(const std::string& name) const {
+        auto it = exact_.find(name);
+        return it == exact_.end() ? std::nullopt : std::optional<size_t>(it->second);
+    }
+    std::optional<size_t> find(const std::string& name) const {
+        auto it = folded_.find(lower_ascii(name));
+        return it == folded_.end() ? std::nullopt : std::optional<size_t>(it->second);
+    }
+
+private:
+    std::map<std::string, size_t> exact_;
+    std::map<std::string, size_t> folded_;  // first of each name wins (emplace keeps it)
+};
+
+struct row_reader {
+    const header_map& headers;
+    const row& r;
+    std::string get(const std::string& name) const {
+        auto i = headers.find(name);
+        return i && *i < r.fields.size() ? r.fields[*i] : "";
+    }
+    std::string first_of(const std::vector<std::string>& names) const {
+        for (const std::string& n : names)
+            if (std::string v = trimmed(get(n)); !v.empty()) return v;
+        return "";
+    }
+};
+
+// Google's numbered groups: "Phone 1 - Value", "Address 2 - City", ... with a label (the
+// primary one starts with "*"). Numbers in the order to try: primary first, then those
+// whose label holds one of `usual`, then the rest.
+std::vector<int> google_order(const header_map& headers, const row_reader& in, const std::string& group,
+                              const std::vector<std::string>& usual) {
+    std::vector<std::pair<int, int>> ranked;
+    for (int n = 1; n <= 20; ++n) {
+        const std::string prefix = group + " " + std::to_string(n) + " - ";
+        bool present = false;
+        for (const char* part : {"Value", "Street", "Formatted", "City", "Postal Code"})
+            if (headers.find(prefix + part)) present = true;
+        if (!present) continue;
+        const std::string label = lower_ascii(in.get(prefix + "Label") + in.get(prefix + "Type"));
+        int rank = 2;
+        if (label.find('*') != std::string::npos) rank = 0;
+        else
+            for (const std::string& u : usual)
+                if (label.find(u) != std::string::npos) rank = 1;
+        ranked.emplace_back(rank, n);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<int> order;
+    for (auto& [rank, n] : ranked) order.push_back(n);
+    return order;
+}
+
+void add_lines(std::vector<std::string>& lines, const std::string& text) {
+    for (size_t start = 0;;) {
+        const size_t end = text.find('\n', start);
+        if (std::string l = trimmed(text.substr(start, end - start)); !l.empty()) lines.push_back(l);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+}
+
+void read_address(const header_map& headers, const row_reader& in, contact& c) {
+    for (int n : google_order(headers, in, "Address", {"home"})) {
+        const std::string p = "Address " + std::to_string(n) + " - ";
+        std::vector<std::string> lines;
+        for (const char* part : {"PO Box", "Extended Address", "Street", "City", "Region", "Country"})
+            add_lines(lines, in.get(p + part));
+        const std::string postal = trimmed(in.get(p + "Postal Code"));
+        if (lines.empty() && postal.empty()) add_lines(lines, in.get(p + "Formatted"));
+        if (lines.empty() && postal.empty()) continue;
+        c.address_lines = lines;
+        c.postal_code = postal;
+        return;
+    }
+    for (const address_columns& a : fixed_addresses) {
+        // Outlook and Thunderbird share some names ("Home City"): a group counts in the
+        // file that has its street columns.
+        if (!std::any_of(a.lines.begin(), a.lines.end(), [&](const std::string& l) { return headers.find(l); }))
+            continue;
+        std::vector<std::string> lines;
+        for (const std::string& l : a.lines) add_lines(lines, in.get(l));
+        for (const std::string* part : {&a.city, &a.region, &a.country}) add_lines(lines, in.get(*part));
+        const std::string postal = trimmed(in.get(a.postal));
+        if (lines.empty() && postal.empty()) continue;
+        c.address_lines = lines;
+        c.postal_code = postal;
+        return;
+    }
+}
+
+void read_telephone(const header_map& headers, const row_reader& in, contact& c) {
+    for (int n : google_order(headers, in, "Phone", {"home", "mobile", "main", "cell"})) {
+        std::string v = in.get("Phone " + std::to_string(n) + " - Value");
+        if (const size_t more = v.find(":::"); more != std::string::npos) v = v.substr(0, more);  // several numbers
+        if (v = trimmed(v); !v.empty()) {
+            c.telephone = v;
+            return;
+        }
+    }
+    c.telephone = in.first_of(phone_columns);
+}
+
+std::vector<std::string> known_columns() {
+    std::vector<std::string> all;
+    for (const auto* list : {&last_columns, &given_columns, &middle_columns, &prefix_columns, &full_name_columns,
+                             &phone_columns})
+        all.insert(all.end(), list->begin(), list->end());
+    for (const char* g : {"Phone 1 - Value", "Address 1 - Street", "Address 1 - City", "Address 1 - Postal Code",
+                          "Address 1 - Formatted"})
+        all.push_back(g);
+    for (const address_columns& a : fixed_addresses) {
+        all.insert(all.end(), a.lines.begin(), a.lines.end());
+        for (const std::string* part : {&a.city, &a.region, &a.postal, &a.country}) all.push_back(*part);
+    }
+    for (const own_column& o : own_columns) all.push_back(o.name);
+    std::vector<std::string> unique;
+    for (const std::string& n : all)
+        if (std::find(unique.begin(), unique.end(), n) == unique.end()) unique.push_back(n);
+    return unique;
+}
+
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+read_result read_csv(std::string_view bytes) {
+    read_result result;
+    const std::string text = file_text_as_utf8(bytes);
+    std::vector<row> rows;
+    if (auto failure = split_rows(text, separator_of(text), rows)) {
+        result.failure = failure;
+        return result;
+    }
+    if (rows.empty()) {
+        result.failure = read_failure{1, "the file is empty: no header row"};
+        return result;
+    }
+    const header_map headers(rows[0].fields);
+    bool own = true;
+    for (const own_column& o : own_columns) own = own && headers.exact(o.name);
+    bool known = own;
+    for (const std::string& name : known_columns()) known = known || headers.find(name);
+    if (!known) {
+        std::string names;
+        for (const std::string& n : known_columns()) names += (names.empty() ? "" : ", ") + n;
+        result.failure = read_failure{rows[0].line, "not a vCard file, and as CSV its header row has none of the columns kov knows; it looks for " + names};
+        return result;
+    }
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const row& r = rows[i];
+        if (std::all_of(r.fields.begin(), r.fields.end(), [](const std::string& f) { return f.empty(); })) continue;
+        contact c;
+        c.where = "line " + std::to_string(r.line);
+        const row_reader in{headers, r};
+        if (own) {
+            for (const own_column& o : own_columns) {
+                const size_t col = *headers.exact(o.name);
+                c.exact_of(o.id) = col < r.fields.size() ? r.fields[col] : "";
+            }
+            result.people.push_back(std::move(c));
+            continue;
+        }
+        c.last_name = in.first_of(last_columns);
+        c.given_name = in.first_of(given_columns);
+        c.first_name = join_present({in.first_of(prefix_columns), c.given_name, in.first_of(middle_columns)}, " ");
+        if (c.last_name.empty() && c.first_name.empty()) {
+            const std::string full = in.first_of(full_name_columns);
+            const size_t blank = full.find_last_of(' ');
+            c.last_name = blank == std::string::npos ? full : trimmed(full.substr(blank + 1));
+            c.first_name = blank == std::string::npos ? "" : trimmed(full.substr(0, blank));
+            c.given_name = c.first_name;
+        }
+        read_address(headers, in, c);
+        read_telephone(headers, in, c);
+        result.people.push_back(std::move(c));
+    }
+    return result;
+}
+
+std::string write_csv(const address_store& store) {
+    std::string out;
+    for (const own_column& o : own_columns) out += (o.id == own_columns[0].id ? "" : ",") + quoted(o.name);
+    out += "\r\n";
+    for (int slot = 0; slot < store.entry_count; ++slot) {
+        const address_entry& e = store.entry_table[size_t(slot)];
+        for (const own_column& o : own_columns)
+            out += (o.id == own_columns[0].id ? "" : ",") + quoted(cp437_to_utf8(field_value(e, o.id)));
+        out += "\r\n";
+    }
+    return out;
+}

@@ -1,0 +1,19 @@
+// CSV files: address book exports of mail programs and web address books read as
+// contacts, and a book written with one column per field.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "interchange/contact.h"
+#include "store/entry_table.h"
+
+// Reads a CSV file with a header row (RFC 4180 quoting; UTF-8 with or without a byte
+// order mark, UTF-16 with one, else Windows-1252; comma, semicolon or tab between
+// fields, whichever the header row holds most of). The columns are found by their header
+// names as Google Contacts, Outlook and Thunderbird write them, and kov's own; other
+// columns are ignored. A file with none of the columns kov knows fails, naming them.
+read_result read_csv(std::string_view bytes);
+
+// The book as CSV: a header row of kov's own column names, then one row per entry in
+// table order, every field quoted and as stored, rows ended by CR LF.
+std::string write_csv(const address_store& store);

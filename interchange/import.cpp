@@ -1,0 +1,102 @@
+#include "interchange/import.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <variant>
+
+#include "interchange/book_file.h"
+#include "interchange/csv.h"
+#include "interchange/text.h"
+#include "interchange/to_entry.h"
+#include "interchange/vcard.h"
+#include "os/files.h"
+#include "os/whole_file.h"
+#include "store/data_file.h"
+#include "store/entry_sort.h"
+
+namespace {
+
+// Address files of a few hundred people are a few hundred kilobytes.
+constexpr size_t largest_file = 64u << 20;
+
+std::string person_label(const contact& c) {
+    const std::string name = join_present({c.first_name, c.last_name}, " ");
+    return name.empty() ? c.where : c.where + " (" + name + ")";
+}
+
+}  // namespace
+
+read_result read_people(std::string_view bytes) {
+    const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+    if (const size_t nul = bytes.find('\0'); nul != std::string_view::npos && !utf16) {
+        read_result r;
+        const int line = 1 + int(std::count(bytes.begin(), bytes.begin() + long(nul), '\n'));
+        r.failure = read_failure{line, "a NUL byte: this is no vCard or CSV text"};
+        return r;
+    }
+    return looks_like_vcard(bytes) ? read_vcards(bytes) : read_csv(bytes);
+}
+
+std::string import_report::summary() const {
+    std::string s = std::to_string(added) + " added, " + std::to_string(shortened) + " shortened, " +
+                    std::to_string(left_out) + " left out";
+    if (full) s += ": the book is full";
+    return s;
+}
+
+import_report import_people(address_store& book, const std::vector<contact>& people) {
+    import_report r;
+    const int before = book.entry_count;
+    for (const contact& c : people) {
+        const converted_entry conv = entry_from_contact(c);
+        const auto old_end = book.entry_table.begin() + before;
+        std::string why;
+        if (conv.empty) why = "no name, address or telephone number";
+        else if (std::find(book.entry_table.begin(), old_end, conv.entry) != old_end) why = "already in the book";
+        else if (book.entry_count >= MAX_ENTRIES) {
+            why = "the book is full";
+            r.full = true;
+        }
+        if (!why.empty()) {
+            ++r.left_out;
+            r.lines.push_back(person_label(c) + ": left out: " + why);
+            continue;
+        }
+        book.append_entry(conv.entry);
+        ++r.added;
+        if (conv.changes.empty()) continue;
+        ++r.shortened;
+        std::string line = person_label(c) + ": ";
+        for (size_t i = 0; i < conv.changes.size(); ++i) line += (i ? "; " : "") + conv.changes[i];
+        r.lines.push_back(line);
+    }
+    return r;
+}
+
+command_result run_import(const std::string& file, const std::string& book_path, file_faults* faults) {
+    command_result result;
+    auto fail = [&](const std::string& message) {
+        result.status = 1;
+        result.err = "kov: " + message + "\n";
+        return result;
+    };
+    const auto bytes = read_whole_file(file, largest_file);
+    if (const int* error = std::get_if<int>(&bytes))
+        return fail("cannot read " + file + ": " + system_reason(*error) + "; nothing was imported");
+    const read_result people = read_people(std::get<std::string>(bytes));
+    if (people.failure) {
+        const std::string where = people.failure->line ? ", line " + std::to_string(people.failure->line) : "";
+        return fail(file + where + ": " + people.failure->message + "; nothing was imported");
+    }
+    address_store book;
+    if (auto problem = open_book(book_path, book, true)) return fail(*problem);
+    import_report report = import_people(book, people.people);
+    if (report.added > 0) {
+        sort_entries_by_name(book);
+        if (auto failure = write_address_file(book_path, book, faults))
+            return fail(book_path + " could not be saved (" + failure->reason() + "); it is as it was");
+    }
+    for (const std::string& line : report.lines) result.out += line + "\n";
+    result.out += report.summary() + "\n";
+    return result;
+}

@@ -1,0 +1,32 @@
+// Adding the people of a vCard or CSV file to a book: `kov --import FILE BOOK`.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interchange/command_result.h"
+#include "interchange/contact.h"
+#include "os/file_replace.h"
+#include "store/entry_table.h"
+
+// The people of a file's bytes, read as vCard when it opens with a card, else as CSV.
+read_result read_people(std::string_view bytes);
+
+struct import_report {
+    std::vector<std::string> lines;  // one per person changed or left out
+    int added = 0;
+    int shortened = 0;  // added with a value cut or a letter dropped
+    int left_out = 0;
+    bool full = false;  // the book reached its 240 names
+    std::string summary() const;  // "27 added, 2 shortened, 1 left out: the book is full"
+};
+
+// Appends the people to the book as entries, leaving out those with nothing kov keeps,
+// those equal field for field to an entry that was in the book before, and those beyond
+// the 240th name. The entries already there do not change; the table is not sorted here.
+import_report import_people(address_store& book, const std::vector<contact>& people);
+
+// The whole command: reads FILE whole and BOOK (a missing book is a new one), adds the
+// people, sorts by name and saves the book as kov saves it. Nothing is written on failure.
+// `faults` makes the save fail (tests).
+command_result run_import(const std::string& file, const std::string& book, file_faults* faults = nullptr);

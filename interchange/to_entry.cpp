@@ -1,0 +1,95 @@
+#include "interchange/to_entry.h"
+
+#include "interchange/text.h"
+#include "os/cp437.h"
+#include "os/transliterate.h"
+#include "store/data_file.h"
+
+namespace {
+
+struct field_result {
+    std::string stored;
+    std::string dropped;  // letters without a spelling, UTF-8
+    bool at_sign = false;
+    bool cut = false;
+};
+
+field_result convert(std::string_view utf8, field_id id, bool exact) {
+    field_result r;
+    std::string bytes;
+    for (char32_t c : utf8_decode(utf8)) {
+        if (c < 0x20 || c == 0x7F) {
+            bytes += ' ';
+            continue;
+        }
+        if (c == '@') {
+            r.at_sign = true;
+            continue;
+        }
+        const std::string spelled = cp437_nearest(c);
+        if (spelled.empty() || spelled.find('@') != std::string::npos) {
+            if (r.dropped.find(utf8_encode(c)) == std::string::npos) r.dropped += utf8_encode(c);
+            continue;
+        }
+        bytes += spelled;
+    }
+    const size_t capacity = field_capacity(id) - 1;  // the longest stored text
+    if (exact && bytes.size() <= capacity) {
+        r.stored = bytes.empty() ? " " : bytes;
+        return r;
+    }
+    if (exact && !bytes.empty() && bytes.back() == ' ') bytes.pop_back();  // its own blank follows
+    if (bytes.size() > capacity - 1) {
+        bytes.resize(capacity - 1);
+        r.cut = true;
+    }
+    r.stored = bytes + " ";
+    return r;
+}
+
+}  // namespace
+
+converted_entry entry_from_contact(const contact& c) {
+    converted_entry out;
+    std::vector<std::string> lines = c.address_lines;
+    if (lines.size() > 4) {
+        std::vector<std::string> rest(lines.begin() + 3, lines.end());
+        lines.resize(3);
+        lines.push_back(join_present(rest, ", "));
+    }
+    lines.resize(4);
+    bool own_address = false;
+    for (field_id id : {field_id::address_1, field_id::address_2, field_id::address_3, field_id::address_4})
+        own_address = own_address || c.exact_of(id).has_value();
+
+    // A first name of which no letter has a spelling makes no greeting.
+    const bool given_spelled = !trimmed(convert(c.given_name, field_id::greeting, false).stored).empty();
+    const std::string greeting = given_spelled ? "Dear " + c.given_name : "";
+    struct source {
+        field_id id;
+        const std::string* typed;
+    } sources[] = {
+        {field_id::last_name, &c.last_name},   {field_id::first_name, &c.first_name},
+        {field_id::address_1, &lines[0]},      {field_id::address_2, &lines[1]},
+        {field_id::address_3, &lines[2]},      {field_id::address_4, &lines[3]},
+        {field_id::postal_code, &c.postal_code}, {field_id::telephone, &c.telephone},
+        {field_id::greeting, &greeting},
+    };
+    bool anything = false;
+    for (const source& s : sources) {
+        const std::optional<std::string>& own = c.exact_of(s.id);
+        const bool is_address = s.id >= field_id::address_1 && s.id <= field_id::address_4;
+        const bool exact = own.has_value() || (is_address && own_address);
+        const std::string value = own ? *own : (exact ? std::string() : *s.typed);
+        if (s.id != field_id::greeting && !trimmed(value).empty()) anything = true;
+        const field_result r = convert(value, s.id, exact);
+        set_field(out.entry, s.id, r.stored);
+        const std::string what = field_description(s.id);
+        if (!r.dropped.empty()) out.changes.push_back(r.dropped + " dropped from the " + what + " (no such letter in code page 437)");
+        if (r.at_sign) out.changes.push_back("\"@\" dropped from the " + what);
+        if (r.cut)
+            out.changes.push_back(what + " shortened to " + std::to_string(field_capacity(s.id) - 2) + " characters");
+    }
+    out.empty = !anything;
+    return out;
+}

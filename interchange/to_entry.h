@@ -1,0 +1,21 @@
+// A contact made an entry as the entry form stores typed text, and what that changed.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "interchange/contact.h"
+#include "store/address_entry.h"
+
+struct converted_entry {
+    address_entry entry;
+    std::vector<std::string> changes;  // e.g. "last name shortened to 19 characters"
+    bool empty = false;                // no name, address or telephone number at all
+};
+
+// Each value converted to code page 437 (the nearest spelling of a letter the code page
+// lacks; one without any is dropped), "@" dropped, line ends and other control characters
+// made blanks, cut to the field's longest typed length and followed by its one blank. kov's
+// own values are taken as they are, trailing blanks included, when they fit the field
+// (an empty one becomes a single blank). Four address lines at most: the rest are joined
+// to the fourth. Without a greeting of kov's, the greeting is "Dear " and the first name.
+converted_entry entry_from_contact(const contact& c);

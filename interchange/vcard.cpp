@@ -1,0 +1,407 @@
+#include "interchange/vcard.h"
+
+#include <array>
+#include <utility>
+
+#include "interchange/text.h"
+#include "os/charset.h"
+#include "os/cp437.h"
+
+namespace {
+
+// kov's own properties: the fields as stored.
+struct exact_property {
+    field_id id;
+    const char* name;
+    bool always;  // written for every entry (else only when the standard property cannot carry it)
+};
+constexpr std::array<exact_property, 9> exact_properties = {{
+    {field_id::address_1, "X-KOV-ADDRESS-1", true},
+    {field_id::address_2, "X-KOV-ADDRESS-2", true},
+    {field_id::address_3, "X-KOV-ADDRESS-3", true},
+    {field_id::address_4, "X-KOV-ADDRESS-4", true},
+    {field_id::greeting, "X-KOV-GREETING", true},
+    {field_id::last_name, "X-KOV-LAST-NAME", false},
+    {field_id::first_name, "X-KOV-FIRST-NAME", false},
+    {field_id::telephone, "X-KOV-TELEPHONE", false},
+    {field_id::postal_code, "X-KOV-POSTAL-CODE", false},
+}};
+
+// ---- Reading ----
+
+struct physical_line {
+    int number;
+    std::string text;
+};
+
+std::vector<physical_line> split_lines(std::string_view text) {
+    std::vector<physical_line> lines;
+    int number = 1;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '\n' && text[i] != '\r') continue;
+        lines.push_back({number++, std::string(text.substr(start, i - start))});
+        if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    return lines;
+}
+
+struct parameter {
+    std::string name;   // upper case; TYPE for the bare words of 2.1 cards
+    std::string value;  // without quotes
+};
+
+struct property {
+    int line = 0;
+    std::string name;  // upper case, without a group
+    std::vector<parameter> parameters;
+    std::string value;  // as in the file (escapes and encoding still in place)
+
+    bool has(std::string_view name_, std::string_view value_) const {
+        for (const parameter& p : parameters)
+            if (p.name == name_ && equal_ignoring_case(p.value, value_)) return true;
+        return false;
+    }
+    const parameter* find(std::string_view name_) const {
+        for (const parameter& p : parameters)
+            if (p.name == name_) return &p;
+        return nullptr;
+    }
+    bool quoted_printable() const { return has("ENCODING", "QUOTED-PRINTABLE"); }
+    bool of_type(std::string_view type) const { return has("TYPE", type); }
+    bool preferred() const { return of_type("pref") || find("PREF") != nullptr; }
+};
+
+// Where the name and parameters end: the first colon outside double quotes.
+size_t value_start(std::string_view line) {
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        else if (line[i] == ':' && !quoted) return i;
+    }
+    return std::string_view::npos;
+}
+
+// Splits on a separator outside double quotes.
+std::vector<std::string> split_unquoted(std::string_view text, char separator) {
+    std::vector<std::string> parts(1);
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"') quoted = !quoted;
+        if (c == separator && !quoted) parts.emplace_back();
+        else parts.back() += c;
+    }
+    return parts;
+}
+
+std::string unquoted(std::string_view v) {
+    std::string out;
+    for (char c : v)
+        if (c != '"') out += c;
+    return out;
+}
+
+std::optional<property> parse_property(int line, std::string_view text) {
+    const size_t colon = value_start(text);
+    if (colon == std::string_view::npos) return std::nullopt;
+    property p;
+    p.line = line;
+    p.value = std::string(text.substr(colon + 1));
+    std::vector<std::string> parts = split_unquoted(text.substr(0, colon), ';');
+    std::string name = upper_ascii(trimmed(parts[0]));
+    if (const size_t dot = name.find('.'); dot != std::string::npos) name = name.substr(dot + 1);  // item1.TEL
+    p.name = name;
+    for (size_t i = 1; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        const size_t eq = part.find('=');
+        if (eq == std::string::npos) {
+            // The bare words of 2.1 cards: HOME, VOICE, QUOTED-PRINTABLE, ...
+            const std::string word = upper_ascii(trimmed(part));
+            if (word == "QUOTED-PRINTABLE" || word == "BASE64" || word == "8BIT" || word == "7BIT")
+                p.parameters.push_back({"ENCODING", word});
+            else if (!word.empty())
+                p.parameters.push_back({"TYPE", word});
+            continue;
+        }
+        const std::string pname = upper_ascii(trimmed(part.substr(0, eq)));
+        for (const std::string& v : split_unquoted(part.substr(eq + 1), ','))
+            p.parameters.push_back({pname, unquoted(trimmed(v))});
+    }
+    return p;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string decode_quoted_printable(std::string_view v) {
+    std::string out;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '=' && i + 2 < v.size()) {
+            const int hi = hex_digit(v[i + 1]), lo = hex_digit(v[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out += char(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        out += v[i];
+    }
+    return out;
+}
+
+// The value's bytes as UTF-8: quoted-printable decoded, a CHARSET other than UTF-8
+// converted, and bytes that are not UTF-8 read as Windows-1252.
+std::string value_bytes(const property& p) {
+    std::string bytes = p.quoted_printable() ? decode_quoted_printable(p.value) : p.value;
+    if (const parameter* charset = p.find("CHARSET"); charset && !equal_ignoring_case(charset->value, "UTF-8")) {
+        if (auto text = charset_to_utf8(bytes, charset->value)) return *text;
+    }
+    return is_utf8(bytes) ? bytes : file_text_as_utf8(bytes);
+}
+
+// Undoes the escapes of a value; a structured one (split) is cut at unescaped semicolons.
+std::vector<std::string> unescaped(std::string_view value, bool split) {
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\\' && i + 1 < value.size()) {
+            const char n = value[++i];
+            if (n == 'n' || n == 'N') parts.back() += '\n';
+            else if (n == ',' || n == ';' || n == '\\' || n == ':') parts.back() += n;
+            else {
+                parts.back() += '\\';
+                parts.back() += n;
+            }
+        } else if (c == ';' && split) {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    return parts;
+}
+
+std::vector<std::string> components(const property& p) { return unescaped(value_bytes(p), true); }
+std::string text_value(const property& p) { return unescaped(value_bytes(p), false).front(); }
+
+std::string component(const std::vector<std::string>& parts, size_t i) { return i < parts.size() ? parts[i] : ""; }
+
+const property* pick_address(const std::vector<property>& props) {
+    const property* first = nullptr;
+    for (const property& p : props) {
+        if (p.name != "ADR") continue;
+        if (p.of_type("home") || p.preferred()) return &p;
+        if (!first) first = &p;
+    }
+    return first;
+}
+
+const property* pick_telephone(const std::vector<property>& props) {
+    const property* usual = nullptr;
+    const property* first = nullptr;
+    for (const property& p : props) {
+        if (p.name != "TEL") continue;
+        if (p.preferred()) return &p;
+        if (!usual && (p.of_type("voice") || p.of_type("home") || p.of_type("cell"))) usual = &p;
+        if (!first) first = &p;
+    }
+    return usual ? usual : first;
+}
+
+contact card_contact(int number, const std::vector<property>& props) {
+    contact c;
+    c.where = "card " + std::to_string(number);
+    const property* n = nullptr;
+    const property* fn = nullptr;
+    for (const property& p : props) {
+        if (p.name == "N" && !n) n = &p;
+        if (p.name == "FN" && !fn) fn = &p;
+        for (const exact_property& e : exact_properties)
+            if (p.name == e.name && !c.exact_of(e.id)) c.exact_of(e.id) = text_value(p);
+    }
+    if (n) {
+        const std::vector<std::string> parts = components(*n);
+        c.last_name = trimmed(component(parts, 0));
+        c.given_name = trimmed(component(parts, 1));
+        c.first_name = join_present({component(parts, 3), component(parts, 1), component(parts, 2)}, " ");
+    }
+    if (c.last_name.empty() && c.first_name.empty() && fn) {
+        // The full name alone: its last word is the last name.
+        const std::string full = trimmed(text_value(*fn));
+        const size_t blank = full.find_last_of(' ');
+        c.last_name = blank == std::string::npos ? full : trimmed(full.substr(blank + 1));
+        c.first_name = blank == std::string::npos ? "" : trimmed(full.substr(0, blank));
+        c.given_name = c.first_name;
+    }
+    if (const property* adr = pick_address(props)) {
+        const std::vector<std::string> parts = components(*adr);
+        std::vector<std::string> lines = {component(parts, 0), component(parts, 1)};
+        std::string street = component(parts, 2);
+        for (size_t start = 0;;) {
+            const size_t end = street.find('\n', start);
+            lines.push_back(street.substr(start, end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        lines.push_back(component(parts, 3));
+        lines.push_back(component(parts, 4));
+        lines.push_back(component(parts, 6));
+        for (const std::string& l : lines)
+            if (!trimmed(l).empty()) c.address_lines.push_back(trimmed(l));
+        c.postal_code = trimmed(component(parts, 5));
+    }
+    if (const property* tel = pick_telephone(props)) {
+        std::string number_text = trimmed(text_value(*tel));
+        // A URI (the default in 4.0 cards) names the number after "tel:".
+        if (!tel->has("VALUE", "text") && equal_ignoring_case(number_text.substr(0, 4), "tel:"))
+            number_text = number_text.substr(4);
+        c.telephone = number_text;
+    }
+    return c;
+}
+
+// ---- Writing ----
+
+std::string escaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\' || c == ',' || c == ';') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            // a carriage return has no escape of its own; the glyph stands for it
+            out += cp437_to_utf8("\r");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A content line, folded so that no line is longer than 75 bytes (never inside a letter).
+void put_line(std::string& out, std::string_view line) {
+    size_t width = 0;
+    for (size_t i = 0; i < line.size();) {
+        size_t len = 1;
+        const auto c = uint8_t(line[i]);
+        if (c >= 0xF0) len = 4;
+        else if (c >= 0xE0) len = 3;
+        else if (c >= 0xC0) len = 2;
+        if (width + len > 75) {
+            out += "\r\n ";
+            width = 1;
+        }
+        out.append(line.substr(i, len));
+        width += len;
+        i += len;
+    }
+    out += "\r\n";
+}
+
+}  // namespace
+
+bool looks_like_vcard(std::string_view bytes) {
+    const std::string text = file_text_as_utf8(bytes.substr(0, 4096));
+    for (const physical_line& l : split_lines(text)) {
+        const std::string t = trimmed(l.text);
+        if (t.empty()) continue;
+        return equal_ignoring_case(t, "BEGIN:VCARD");
+    }
+    return false;
+}
+
+read_result read_vcards(std::string_view bytes) {
+    read_result result;
+    std::string text(bytes);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.erase(0, 3);
+    else if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") text = file_text_as_utf8(text);
+    const std::vector<physical_line> lines = split_lines(text);
+
+    // Logical lines: folded lines joined, and the soft line breaks of quoted-printable.
+    std::vector<physical_line> logical;
+    for (const physical_line& l : lines) {
+        if (!logical.empty()) {
+            physical_line& last = logical.back();
+            const bool qp = last.text.size() && last.text.back() == '=' &&
+                            upper_ascii(last.text.substr(0, value_start(last.text))).find("QUOTED-PRINTABLE") !=
+                                std::string::npos;
+            if (qp) {
+                last.text.pop_back();
+                last.text += l.text;
+                continue;
+            }
+            if (!l.text.empty() && (l.text[0] == ' ' || l.text[0] == '\t')) {
+                last.text += l.text.substr(1);
+                continue;
+            }
+        }
+        logical.push_back(l);
+    }
+
+    int depth = 0, cards = 0, card_line = 0;
+    std::vector<property> props;
+    for (const physical_line& l : logical) {
+        if (trimmed(l.text).empty()) continue;
+        std::optional<property> p = parse_property(l.number, l.text);
+        if (!p) {
+            result.failure = read_failure{l.number, "not a vCard line: it has no \":\""};
+            return result;
+        }
+        const std::string value = upper_ascii(trimmed(p->value));
+        if (p->name == "BEGIN" && value == "VCARD") {
+            if (depth++ == 0) {
+                props.clear();
+                card_line = l.number;
+            }
+            continue;
+        }
+        if (p->name == "END" && value == "VCARD") {
+            if (depth == 0) {
+                result.failure = read_failure{l.number, "END:VCARD without BEGIN:VCARD"};
+                return result;
+            }
+            if (--depth == 0) result.people.push_back(card_contact(++cards, props));
+            continue;
+        }
+        if (depth == 0) {
+            result.failure = read_failure{l.number, "a line outside BEGIN:VCARD and END:VCARD"};
+            return result;
+        }
+        if (depth == 1) props.push_back(std::move(*p));
+    }
+    if (depth > 0) result.failure = read_failure{card_line, "the card that starts here has no END:VCARD"};
+    return result;
+}
+
+std::string write_vcards(const address_store& store) {
+    std::string out;
+    for (int slot = 0; slot < store.entry_count; ++slot) {
+        const address_entry& e = store.entry_table[size_t(slot)];
+        const std::string last = typed_form(e.last_name.view()), first = typed_form(e.first_name.view());
+        put_line(out, "BEGIN:VCARD");
+        put_line(out, "VERSION:4.0");
+        put_line(out, "FN:" + escaped(join_present({first, last}, " ")));
+        put_line(out, "N:" + escaped(last) + ";" + escaped(first) + ";;;");
+        std::vector<std::string> adr = {typed_form(e.address_1.view()), typed_form(e.address_2.view()),
+                                        typed_form(e.address_3.view()), typed_form(e.postal_code.view()),
+                                        typed_form(e.address_4.view())};
+        if (!join_present(adr, "").empty())
+            put_line(out, "ADR;TYPE=home:;;" + escaped(adr[0]) + ";" + escaped(adr[1]) + ";" + escaped(adr[2]) + ";" +
+                              escaped(adr[3]) + ";" + escaped(adr[4]));
+        if (const std::string tel = typed_form(e.telephone.view()); !trimmed(tel).empty())
+            put_line(out, "TEL;TYPE=home,voice;VALUE=text:" + escaped(tel));
+        for (const exact_property& x : exact_properties) {
+            const std::string stored = field_value(e, x.id);
+            if (x.always || needs_exact_form(stored)) put_line(out, std::string(x.name) + ":" + escaped(cp437_to_utf8(stored)));
+        }
+        put_line(out, "END:VCARD");
+    }
+    return out;
+}

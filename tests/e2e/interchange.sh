@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The command-line modes of the real program: --export to the standard output and --import
+# back, the statuses, and the messages on the standard error. No terminal is needed.
+set -u
+kov=$1
+dir=$(mktemp -d "${TMPDIR:-/tmp}/kov-interchange.XXXXXX")
+trap 'rm -rf "$dir"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+cd "$dir" || exit 1
+
+# A book of two entries in name order, one with letters outside ASCII (code page 437).
+printf '  2  48  96  31   4  14@Frau A. @M\x81ller @Hauptstra\xe1e 5 @Berlin @ @ @030 123 @Liebe Anna @10115 @Mr. J. @Smith @12 High Street @Newtown @ @ @01 234 567 @Dear John @NT1 2AB @' >book.dat
+
+"$kov" --export vcard book.dat >book.vcf 2>err || fail "export vcard: status $?"
+[ -s err ] && fail "export vcard wrote to stderr: $(cat err)"
+grep -q $'^N:Müller;Frau A.;;;\r$' book.vcf || fail "no N property in UTF-8"
+"$kov" --export csv book.dat >book.csv || fail "export csv: status $?"
+head -1 book.csv | grep -q '^"Title and first name","Last name"' || fail "no CSV header"
+
+for f in book.vcf book.csv; do
+    rm -f new.dat
+    "$kov" --import "$f" new.dat >out 2>err || fail "import $f: status $?"
+    [ "$(cat out)" = "2 added, 0 shortened, 0 left out" ] || fail "import $f said: $(cat out)"
+    cmp -s book.dat new.dat || fail "import of $f did not give the same book"
+done
+
+# Failures: a non-zero status, a message on stderr, nothing written.
+"$kov" --import missing.vcf other.dat >out 2>err && fail "import of a missing file succeeded"
+grep -q "^kov: cannot read missing.vcf: No such file or directory; nothing was imported$" err || fail "missing file: $(cat err)"
+[ -e other.dat ] && fail "a failed import made a book"
+"$kov" --export vcard missing.dat >out 2>err && fail "export of a missing book succeeded"
+[ -s out ] && fail "a failed export wrote to stdout"
+"$kov" --export vcard book.dat >/dev/full 2>err && fail "export to a full disk succeeded"
+grep -q "^kov: the standard output cannot be written: No space left on device$" err || fail "full disk: $(cat err)"
+"$kov" --export ldif book.dat >out 2>err
+[ $? = 2 ] || fail "unknown format: status not 2"
+"$kov" --import only-one >out 2>err
+[ $? = 2 ] || fail "missing argument: status not 2"
+grep -q "usage: kov --import FILE BOOK" err || fail "no usage line: $(cat err)"
+echo "PASS"

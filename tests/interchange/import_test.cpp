@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "interchange/commands.h"
+#include "interchange/import.h"
+#include "samples.h"
+#include "store/data_file.h"
+#include "support/kov_test.h"
+
+namespace {
+
+struct import_rig {
+    temp_dir dir;
+    std::string book = dir.file("book.dat");
+    std::string file(const std::string& name, const std::string& bytes) const {
+        write_file(dir.file(name), bytes);
+        return dir.file(name);
+    }
+    address_store load() const {
+        address_store s;
+        EXPECT_FALSE(parse_address_file(read_file(book), s));
+        return s;
+    }
+    // A book of n entries "B000 ", "B001 ", ... with the given first name.
+    void make_book(int n, const std::string& first = "X") const {
+        address_store s;
+        for (int i = 0; i < n; ++i) {
+            char last[8];
+            std::snprintf(last, sizeof last, "B%03d", i);
+            s.append_entry(make_entry(last, first));
+        }
+        write_file(book, format_address_file(s));
+    }
+};
+
+// A vCard file of n people "P000", "P001", ...
+std::string cards(int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "P%03d", i);
+        out += std::string("BEGIN:VCARD\r\nVERSION:3.0\r\nN:") + name + ";Ann;;;\r\nEND:VCARD\r\n";
+    }
+    return out;
+}
+
+TEST(Import, ReportsEachPersonChangedAndTheSummary) {
+    import_rig r;
+    const command_result res = run_import(r.file("phone.vcf", phone_vcard_3), r.book);
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(res.err, "");
+    EXPECT_EQ(res.out,
+              "card 2 (John Doe@Work): \"@\" dropped from the last name; address line 1 shortened to 37 characters\n"
+              "2 added, 1 shortened, 0 left out\n");
+    const address_store s = r.load();
+    ASSERT_EQ(s.entry_count, 2);
+    // Sorted by name: DoeWork before Lukasiewicz.
+    EXPECT_EQ(s.entry_table[0].last_name.str(), "DoeWork ");
+    EXPECT_EQ(s.entry_table[1].last_name.str(), "Lukasiewicz ");
+    EXPECT_EQ(s.display_colours, default_display_colours);
+}
+
+TEST(Import, EntriesAlreadyThereStayAndTheSameEntryIsNotAddedTwice) {
+    import_rig r;
+    address_store before;
+    before.display_colours = {112, 112, 112, 7, 15};
+    before.append_entry(make_entry("Zander", "Mr. Z.", "1 Road"));
+    before.append_entry(make_entry("Dupont", "M. Fran\x87ois", "12 rue de l'\x90glise", "Paris", "Ile-de-France",
+                                   "France", "75004", "06 12 34 56 78", "Dear Fran\x87ois"));
+    write_file(r.book, format_address_file(before));
+    const command_result res = run_import(r.file("google.csv", google_csv), r.book);
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(res.out,
+              "line 2 (M. Fran\xC3\xA7ois Dupont): left out: already in the book\n"
+              "line 5 (Anna Acme @ Home): \"@\" dropped from the last name\n"
+              "1 added, 1 shortened, 1 left out\n");
+    const address_store s = r.load();
+    ASSERT_EQ(s.entry_count, 3);
+    EXPECT_EQ(s.display_colours, before.display_colours);
+    EXPECT_EQ(s.entry_table[0].last_name.str(), "Acme  Home ");
+    EXPECT_EQ(s.entry_table[1], before.entry_table[1]);
+    EXPECT_EQ(s.entry_table[2], before.entry_table[0]);
+}
+
+TEST(Import, StopsAt240AndSaysHowManyWereLeftOut) {
+    import_rig r;
+    r.make_book(236);
+    const command_result res = run_import(r.file("many.vcf", cards(7)), r.book);
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(res.out,
+              "card 5 (Ann P004): left out: the book is full\n"
+              "card 6 (Ann P005): left out: the book is full\n"
+              "card 7 (Ann P006): left out: the book is full\n"
+              "4 added, 0 shortened, 3 left out: the book is full\n");
+    const address_store s = r.load();
+    ASSERT_EQ(s.entry_count, MAX_ENTRIES);
+    EXPECT_EQ(s.entry_table[236].last_name.str(), "P000 ");
+    EXPECT_EQ(s.entry_table[239].last_name.str(), "P003 ");
+}
+
+TEST(Import, PeopleWithNothingKovKeepsAreLeftOut) {
+    import_rig r;
+    const command_result res =
+        run_import(r.file("mail.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL:x@example.com\r\nEND:VCARD\r\n"), r.book);
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(res.out, "card 1: left out: no name, address or telephone number\n0 added, 0 shortened, 1 left out\n");
+    EXPECT_FALSE(file_exists(r.book));  // nothing added: no book made
+}
+
+TEST(Import, ADamagedBookIsRefusedAndLeftAsItWas) {
+    import_rig r;
+    const std::string damaged = "  2  48  96  31   4  14@Mr. J. @Smith @";
+    write_file(r.book, damaged);
+    const command_result res = run_import(r.file("four.vcf", vcard_4), r.book);
+    EXPECT_NE(res.status, 0);
+    EXPECT_EQ(res.out, "");
+    EXPECT_EQ(res.err.substr(0, 5 + r.book.size()), "kov: " + r.book);
+    EXPECT_NE(res.err.find("The file is damaged or not an address book; it has been left as it was"),
+              std::string::npos);
+    EXPECT_EQ(read_file(r.book), damaged);
+}
+
+TEST(Import, AFailingSaveLeavesTheBookAsItWas) {
+    import_rig r;
+    r.make_book(3);
+    const std::string before = read_file(r.book);
+    file_faults faults;
+    faults.write = {1, ENOSPC};
+    const command_result res = run_import(r.file("four.vcf", vcard_4), r.book, &faults);
+    EXPECT_EQ(res.status, 1);
+    EXPECT_EQ(res.out, "");
+    EXPECT_EQ(res.err, "kov: " + r.book + " could not be saved (writing: No space left on device); it is as it was\n");
+    EXPECT_EQ(read_file(r.book), before);
+}
+
+TEST(Import, AFileThatCannotBeReadWholeWritesNothing) {
+    import_rig r;
+    r.make_book(3);
+    const std::string before = read_file(r.book);
+    for (const std::string& file : {r.dir.file("missing.vcf"), r.dir.path.string()}) {
+        const command_result res = run_import(file, r.book);
+        EXPECT_EQ(res.status, 1);
+        EXPECT_EQ(res.err.substr(0, 17 + file.size()), "kov: cannot read " + file);
+        EXPECT_NE(res.err.find("nothing was imported"), std::string::npos);
+    }
+    const command_result res = run_import(r.dir.file("missing.vcf"), r.dir.file("new.dat"));
+    EXPECT_EQ(res.status, 1);
+    EXPECT_FALSE(file_exists(r.dir.file("new.dat")));
+    EXPECT_EQ(read_file(r.book), before);
+}
+
+TEST(Import, AFileThatIsNotVCardOrCsvIsRefusedWithTheLine) {
+    import_rig r;
+    const command_result res =
+        run_import(r.file("bad.vcf", "BEGIN:VCARD\nVERSION:3.0\nN:A;B;;;\nthis is no property\nEND:VCARD\n"), r.book);
+    EXPECT_EQ(res.status, 1);
+    EXPECT_EQ(res.err, "kov: " + r.dir.file("bad.vcf") +
+                           ", line 4: not a vCard line: it has no \":\"; nothing was imported\n");
+    EXPECT_FALSE(file_exists(r.book));
+}
+
+TEST(Import, AReadOnlyBookOrATooLongNameIsRefused) {
+    import_rig r;
+    r.make_book(1);
+    chmod(r.book.c_str(), 0444);
+    command_result res = run_import(r.file("four.vcf", vcard_4), r.book);
+    EXPECT_EQ(res.status, 1);
+    EXPECT_EQ(res.err, "kov: " + r.book + " cannot be written - may be protected\n");
+    const std::string long_name = r.dir.file(std::string(64, 'x'));
+    res = run_import(r.dir.file("four.vcf"), long_name);
+    EXPECT_EQ(res.status, 1);
+    EXPECT_NE(res.err.find("file name too long - at most 63 characters"), std::string::npos);
+    EXPECT_FALSE(file_exists(long_name));
+}
+
+TEST(Import, CommandLineArguments) {
+    EXPECT_FALSE(interchange_command({}));
+    EXPECT_FALSE(interchange_command({"book.dat"}));
+    auto usage = interchange_command({"--import", "only-one"});
+    ASSERT_TRUE(usage);
+    EXPECT_EQ(usage->status, 2);
+    EXPECT_EQ(usage->err, "kov: usage: kov --import FILE BOOK\n");
+    usage = interchange_command({"--export", "ldif", "book.dat"});
+    ASSERT_TRUE(usage);
+    EXPECT_EQ(usage->status, 2);
+    EXPECT_EQ(usage->err, "kov: --export takes vcard or csv, not \"ldif\"\n");
+}
+
+}  // namespace

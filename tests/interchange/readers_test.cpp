@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "interchange/import.h"
+#include "interchange/to_entry.h"
+#include "samples.h"
+#include "support/kov_test.h"
+
+namespace {
+
+// The people of a file as entries, and the changes each needed.
+std::vector<converted_entry> entries_of(const std::string& bytes) {
+    const read_result r = read_people(bytes);
+    EXPECT_FALSE(r.failure) << (r.failure ? r.failure->message : "");
+    std::vector<converted_entry> out;
+    for (const contact& c : r.people) out.push_back(entry_from_contact(c));
+    return out;
+}
+
+void expect_entry(const address_entry& got, const address_entry& want) {
+    for (field_id id : {field_id::last_name, field_id::first_name, field_id::address_1, field_id::address_2,
+                        field_id::address_3, field_id::address_4, field_id::postal_code, field_id::telephone,
+                        field_id::greeting})
+        EXPECT_EQ(field_value(got, id), field_value(want, id)) << int(id);
+}
+
+TEST(Readers, PhoneVCard3TakesTheHomeAddressAndThePreferredTelephone) {
+    const auto people = entries_of(phone_vcard_3);
+    ASSERT_EQ(people.size(), 2u);
+    expect_entry(people[0].entry, make_entry("Lukasiewicz", "Dr. Jan", "ul. Dluga 5", "m. 12", "Krak\xA2w",
+                                             "malopolskie, Polska", "31-147", "+48 601 234 567", "Dear Jan"));
+    EXPECT_TRUE(people[0].changes.empty());
+    // The second card: "@" dropped, a street cut to the 37 letters of a line, the work address
+    // and the only telephone taken as there is nothing better.
+    expect_entry(people[1].entry, make_entry("DoeWork", "John", "1 Infinite Loop Building Number Four ",
+                                             "Cupertino", "CA", "USA", "95014", "555 0100", "Dear John"));
+    EXPECT_EQ(people[1].changes, (std::vector<std::string>{"\"@\" dropped from the last name",
+                                                           "address line 1 shortened to 37 characters"}));
+}
+
+TEST(Readers, VCard4WithQuotedParametersAndATelUri) {
+    const auto people = entries_of(vcard_4);
+    ASSERT_EQ(people.size(), 1u);
+    expect_entry(people[0].entry, make_entry("\x8Fngstr\x94m", "Zo\x89", "Storgatan 1", "Stockholm", "Sverige", "",
+                                             "111 22", "+46-8-123-4567", "Dear Zo\x89"));
+}
+
+TEST(Readers, VCard21QuotedPrintableAndCharset) {
+    const auto people = entries_of(vcard_21);
+    ASSERT_EQ(people.size(), 1u);
+    expect_entry(people[0].entry, make_entry("M\x81ller", "J\x81rgen", "Stra\xE1" "e des 17. Juni 135, Hinterhaus, ",
+                                             "Berlin", "Deutschland", "", "10623", "+49 170 1234567",
+                                             "Dear J\x81rgen"));
+    EXPECT_EQ(people[0].changes, (std::vector<std::string>{"address line 1 shortened to 37 characters"}));
+}
+
+TEST(Readers, GoogleCsv) {
+    const auto people = entries_of(google_csv);
+    ASSERT_EQ(people.size(), 2u);
+    expect_entry(people[0].entry, make_entry("Dupont", "M. Fran\x87ois", "12 rue de l'\x90glise", "Paris",
+                                             "Ile-de-France", "France", "75004", "06 12 34 56 78",
+                                             "Dear Fran\x87ois"));
+    EXPECT_TRUE(people[0].changes.empty());
+    expect_entry(people[1].entry, make_entry("Acme  Home", "Anna", "", "", "", "", "", "", "Dear Anna"));
+    EXPECT_EQ(people[1].changes, (std::vector<std::string>{"\"@\" dropped from the last name"}));
+}
+
+TEST(Readers, OutlookCsvInWindows1252WithSemicolons) {
+    const auto people = entries_of(outlook_csv);
+    ASSERT_EQ(people.size(), 1u);
+    expect_entry(people[0].entry, make_entry("Sorensen", "Fru Birgitte", "Norregade 7", "2. sal", "Kobenhavn",
+                                             "Danmark", "1165", "+45 33 12 34 56", "Dear Birgitte"));
+}
+
+TEST(Readers, ThunderbirdCsvWithLettersOutsideTheCodePage) {
+    const auto people = entries_of(thunderbird_csv);
+    ASSERT_EQ(people.size(), 2u);
+    // No letter of the name has a spelling: dropped and said, and no greeting made of nothing.
+    expect_entry(people[0].entry, make_entry("", "", " 1", "Beijing", "China", "", "100022", "+86 10 1234 5678", ""));
+    EXPECT_EQ(people[0].changes,
+              (std::vector<std::string>{"\xE7\x8E\x8B dropped from the last name (no such letter in code page 437)",
+                                        "\xE5\xB0\x8F\xE6\x98\x8E dropped from the title and first name (no such "
+                                        "letter in code page 437)",
+                                        "\xE5\xBB\xBA\xE5\x9B\xBD\xE9\x97\xA8\xE5\xA4\x96\xE5\xA4\xA7\xE8\xA1\x97 "
+                                        "dropped from the address line 1 (no such letter in code page 437)"}));
+    expect_entry(people[1].entry, make_entry("O'Brien", "Ren\x82\x65", "5 Main St, Apt 2", "Dublin", "Ireland", "",
+                                             "D02 X285", "01 234 5678", "Dear Ren\x82\x65"));
+}
+
+TEST(Readers, FilesThatAreNotVCardOrCsvFailAtTheLine) {
+    struct {
+        const char* what;
+        std::string bytes;
+        int line;
+        std::string message_start;
+    } cases[] = {
+        {"a line without a colon", "BEGIN:VCARD\r\nVERSION:3.0\r\nN Smith;John\r\nEND:VCARD\r\n", 3,
+         "not a vCard line"},
+        {"a card never ended", "\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;John;;;\r\n", 2,
+         "the card that starts here"},
+        {"text after a card", "BEGIN:VCARD\nN:A;B;;;\nEND:VCARD\nhello: there\n", 4, "a line outside"},
+        {"an END alone", "BEGIN:VCARD\nEND:VCARD\nEND:VCARD\n", 3, "END:VCARD without"},
+        {"a book of kov", "  1  48  96  31   4  14@Mr. J. @Smith @ @ @ @ @ @ @ @", 1, "not a vCard file"},
+        {"an unclosed quote", "Last Name,First Name\r\nSmith,John\r\n\"Jones,Ann\r\nBrown,Bob\r\n", 3,
+         "a quoted field is not closed"},
+        {"a picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), 3, "a NUL byte"},
+        {"nothing", "", 1, "the file is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const read_result r = read_people(c.bytes);
+        ASSERT_TRUE(r.failure);
+        EXPECT_EQ(r.failure->line, c.line);
+        EXPECT_EQ(r.failure->message.substr(0, c.message_start.size()), c.message_start);
+    }
+}
+
+TEST(Readers, ACsvWithoutKnownColumnsNamesTheOnesLookedFor) {
+    const read_result r = read_people("Email,Phone\r\na@example.com,1\r\n");
+    ASSERT_TRUE(r.failure);
+    EXPECT_NE(r.failure->message.find("First Name, Given Name"), std::string::npos);
+    EXPECT_NE(r.failure->message.find("Home Phone"), std::string::npos);
+}
+
+TEST(Readers, CsvQuotingAndBlankRows) {
+    const auto people = entries_of("Last Name;First Name;Home Street\n"
+                                   "\"O\"\"Neil; Jr\";Ann;\"1 Quay\nFlat 2\"\n"
+                                   ";;\n"
+                                   "Brown;Bob;\n");
+    ASSERT_EQ(people.size(), 2u);
+    expect_entry(people[0].entry, make_entry("O\"Neil; Jr", "Ann", "1 Quay", "Flat 2", "", "", "", "", "Dear Ann"));
+    expect_entry(people[1].entry, make_entry("Brown", "Bob", "", "", "", "", "", "", "Dear Bob"));
+}
+
+TEST(Readers, FullNameAloneAndAddressesOfMoreThanFourLines) {
+    const auto people = entries_of("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Mary Ann Smith\r\n"
+                                   "ADR:PO Box 7;Unit 4;1 Long Rd;Leeds;West Yorkshire;LS1 1AA;United Kingdom\r\n"
+                                   "END:VCARD\r\n");
+    ASSERT_EQ(people.size(), 1u);
+    expect_entry(people[0].entry, make_entry("Smith", "Mary Ann", "PO Box 7", "Unit 4", "1 Long Rd",
+                                             "Leeds, West Yorkshire, United", "LS1 1AA", "", "Dear Mary Ann"));
+    EXPECT_EQ(people[0].changes, (std::vector<std::string>{"address line 4 shortened to 29 characters"}));
+}
+
+}  // namespace
