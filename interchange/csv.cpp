@@ -279,10 +279,8 @@ read_result read_csv(std::string_view bytes) {
         result.failure = failure;
         return result;
     }
-    if (rows.empty()) {
-        result.failure = read_failure{1, "the file is empty: no header row"};
-        return result;
-    }
+    // An empty file (such as the export of an empty book) holds nobody.
+    if (trimmed(text).empty()) return result;
     const header_map headers(rows[0].fields);
     bool own = true;
     for (const own_column& o : own_columns) own = own && headers.exact(o.name);

@@ -51,7 +51,10 @@ import_report import_people(address_store& book, const std::vector<contact>& peo
         const converted_entry conv = entry_from_contact(c);
         const auto old_end = book.entry_table.begin() + before;
         std::string why;
-        if (conv.empty) why = "no name, address or telephone number";
+        if (conv.empty) {
+            why = "no name, address or telephone number";
+            for (const std::string& change : conv.changes) why += "; " + change;
+        }
         else if (std::find(book.entry_table.begin(), old_end, conv.entry) != old_end) why = "already in the book";
         else if (book.entry_count >= MAX_ENTRIES) {
             why = "the book is full";

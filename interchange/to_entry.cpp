@@ -81,8 +81,8 @@ converted_entry entry_from_contact(const contact& c) {
         const bool is_address = s.id >= field_id::address_1 && s.id <= field_id::address_4;
         const bool exact = own.has_value() || (is_address && own_address);
         const std::string value = own ? *own : (exact ? std::string() : *s.typed);
-        if (s.id != field_id::greeting && !trimmed(value).empty()) anything = true;
         const field_result r = convert(value, s.id, exact);
+        if (s.id != field_id::greeting && !trimmed(r.stored).empty()) anything = true;
         set_field(out.entry, s.id, r.stored);
         const std::string what = field_description(s.id);
         if (!r.dropped.empty()) out.changes.push_back(r.dropped + " dropped from the " + what + " (no such letter in code page 437)");
@@ -90,6 +90,9 @@ converted_entry entry_from_contact(const contact& c) {
         if (r.cut)
             out.changes.push_back(what + " shortened to " + std::to_string(field_capacity(s.id) - 2) + " characters");
     }
-    out.empty = !anything;
+    // An entry of kov's own is kept even when every field is a blank, as the entry form keeps it.
+    bool own = false;
+    for (const auto& e : c.exact) own = own || e.has_value();
+    out.empty = !anything && !own;
     return out;
 }

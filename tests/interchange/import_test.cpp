@@ -109,6 +109,10 @@ TEST(Import, PeopleWithNothingKovKeepsAreLeftOut) {
     EXPECT_EQ(res.status, 0);
     EXPECT_EQ(res.out, "card 1: left out: no name, address or telephone number\n0 added, 0 shortened, 1 left out\n");
     EXPECT_FALSE(file_exists(r.book));  // nothing added: no book made
+    // A name of which no letter has a spelling, and nothing else, leaves nothing either.
+    const command_result han = run_import(r.file("han.csv", "Last Name,First Name\r\n\xE7\x8E\x8B,\r\n"), r.book);
+    EXPECT_EQ(han.out, "line 2 (\xE7\x8E\x8B): left out: no name, address or telephone number; \xE7\x8E\x8B dropped "
+                       "from the last name (no such letter in code page 437)\n0 added, 0 shortened, 1 left out\n");
 }
 
 TEST(Import, ADamagedBookIsRefusedAndLeftAsItWas) {

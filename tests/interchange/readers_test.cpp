@@ -105,7 +105,6 @@ TEST(Readers, FilesThatAreNotVCardOrCsvFailAtTheLine) {
         {"an unclosed quote", "Last Name,First Name\r\nSmith,John\r\n\"Jones,Ann\r\nBrown,Bob\r\n", 3,
          "a quoted field is not closed"},
         {"a picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), 3, "a NUL byte"},
-        {"nothing", "", 1, "the file is empty"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,6 +112,14 @@ TEST(Readers, FilesThatAreNotVCardOrCsvFailAtTheLine) {
         ASSERT_TRUE(r.failure);
         EXPECT_EQ(r.failure->line, c.line);
         EXPECT_EQ(r.failure->message.substr(0, c.message_start.size()), c.message_start);
+    }
+}
+
+TEST(Readers, AnEmptyFileHoldsNobody) {
+    for (const std::string bytes : {"", "\xEF\xBB\xBF", "\r\n\r\n"}) {
+        const read_result r = read_people(bytes);
+        EXPECT_FALSE(r.failure);
+        EXPECT_TRUE(r.people.empty());
     }
 }
 

@@ -41,6 +41,7 @@ address_store full_book() {
         case 6: put(e, field_id::address_1, "tel:12;34,56\\n "); put(e, field_id::telephone, "tel:99 "); break;
         case 7: put(e, field_id::last_name, "\x10 \x7F\xFF "); break;                 // glyphs
         }
+        if (i == 100) e = make_entry("", "");  // every field skipped in the form: nine blanks
         s.append_entry(e);
     }
     sort_entries_by_name(s);
