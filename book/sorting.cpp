@@ -12,6 +12,7 @@ void sort_on_screen(session& s, const char* message, void (*sort)(address_store&
         con.put_text_at(10, 10, s.list_colour, message);
         con.set_cursor(con.screen_rows + 2, con.screen_columns + 2);
     }
+    con.show_progress();
     sort(s);
 }
 

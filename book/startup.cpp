@@ -200,11 +200,13 @@ void ask_after_failed_save(session& s, const file_failure& failure) {
 // what the save did with the book as it was.
 replace_report rewrite_data_file(session& s) {
     bool failed = false;
+    s.con.show_progress();
     replace_report report;
     while (auto failure =
                write_address_file(s.data_file_name.path, s, &s.save_faults, book_save_options(s), &report)) {
         failed = true;
         ask_after_failed_save(s, *failure);
+        s.con.show_progress();
     }
     if (failed) show_save_notice(s);
     return report;

@@ -3,7 +3,6 @@
 #include "console/curses_terminal.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <array>
 #include <cerrno>
@@ -212,7 +211,6 @@ public:
 
     key_event next_key(const screen_image& screen) override {
         if (!enter(screen)) return next_plain_key();
-        shown_since_key_ = false;
         for (;;) {
             while (!pending_.empty()) {
                 key_event k = pending_.front();
@@ -252,12 +250,6 @@ public:
 
     void refresh(const screen_image& screen) override {
         if (!enter(screen)) return;
-        // The first call after a key always shows; the calls that follow while the program
-        // keeps working show at most once a frame.
-        auto now = std::chrono::steady_clock::now();
-        if (shown_since_key_ && now - last_refresh_ < std::chrono::milliseconds(20)) return;
-        shown_since_key_ = true;
-        last_refresh_ = now;
         draw(screen, false);
     }
 
@@ -760,8 +752,6 @@ private:
     bool started_ = false;  // the full screen has begun (until then, plain lines)
     bool plain_raw_ = false;
     struct termios plain_saved_ {};
-    bool shown_since_key_ = false;
-    std::chrono::steady_clock::time_point last_refresh_{};
     struct sigaction old_hup_ {}, old_term_ {}, old_int_ {};
     int rows_ = 25, columns_ = 80;
     bool utf8_ = true;

@@ -147,12 +147,24 @@ uint16_t console::hide_cursor() {
 
 void console::set_cursor_shape(uint16_t shape) { cursor_shape_ = shape; }
 
-key_event console::wait_for_key(uint8_t way_out) {
+// The image for the terminal, with the plain output it has not shown yet (handed over once:
+// the caller passes it on before the next change), remembered as the screen last shown.
+screen_image console::image_to_show() {
     screen_image img = image();
+    shown_plain_.clear();
+    shown_plain_.swap(plain_pending_);
+    img.plain_output = shown_plain_;
+    shown_cells_ = cells_;
+    shown_row_ = cur_row_;
+    shown_column_ = cur_col_;
+    shown_shape_ = cursor_shape_;
+    shown_at_ = std::chrono::steady_clock::now();
+    return img;
+}
+
+key_event console::wait_for_key(uint8_t way_out) {
+    screen_image img = image_to_show();
     img.way_out = way_out;
-    std::string shown;
-    shown.swap(plain_pending_);  // handed to the terminal once
-    img.plain_output = shown;
     return term_.next_key(img);
 }
 
@@ -162,12 +174,12 @@ int console::read_key() { return wait_for_key(0).scan; }
 
 int console::read_key(int way_out) { return wait_for_key(uint8_t(way_out)).scan; }
 
-void console::show_progress() {
-    screen_image img = image();
-    std::string shown;
-    shown.swap(plain_pending_);
-    img.plain_output = shown;
-    term_.refresh(img);
+void console::show_progress(bool more_follows) {
+    if (more_follows && std::chrono::steady_clock::now() - shown_at_ < std::chrono::milliseconds(20)) return;
+    if (plain_pending_.empty() && cells_ == shown_cells_ && cur_row_ == shown_row_ && cur_col_ == shown_column_ &&
+        cursor_shape_ == shown_shape_)
+        return;  // the terminal shows it already
+    term_.refresh(image_to_show());
 }
 
 int console::detect_adapter() const { return bios_mode_ == 7 ? 3 : 4; }
@@ -349,10 +361,4 @@ screen_image console::image() const {
     return img;
 }
 
-void console::show_final() {
-    screen_image img = image();
-    std::string shown;
-    shown.swap(plain_pending_);
-    img.plain_output = shown;
-    term_.show(img);
-}
+void console::show_final() { term_.show(image_to_show()); }

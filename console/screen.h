@@ -2,6 +2,7 @@
 // boxes, the one-level screen save, and the console's plain line output and input.
 #pragma once
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -51,8 +52,10 @@ public:
     int read_key(int way_out);
     // Shows the screen as it is now: the program is about to do something that may take
     // time (open, write or close an output, run a command, save, sort), so that the user
-    // sees what it is doing. Shown at most every 20 ms or so while it keeps working.
-    void show_progress();
+    // sees what it is doing. Nothing is sent when nothing changed since the screen was last
+    // shown. `more_follows`: a step of a run that shows itself again before its next slow
+    // step (the per-row dots), shown at most every 20 ms.
+    void show_progress(bool more_follows = false);
     int detect_adapter() const;
     void set_blink(int mode);
     void setup_screen_save(int mode, int rows, int columns);
@@ -143,6 +146,13 @@ private:
     // below what the shell shows; `plain_pending_` holds what the terminal has not shown yet.
     bool full_screen_ = false;
     std::string plain_pending_;
+    // The screen as the terminal was last given it, and when.
+    std::vector<uint16_t> shown_cells_;
+    int shown_row_ = -1, shown_column_ = -1;
+    uint16_t shown_shape_ = 0;
+    std::chrono::steady_clock::time_point shown_at_{};
+    std::string shown_plain_;  // the plain output handed over with the last image
+    screen_image image_to_show();
     std::array<uint8_t, screen_save_buffer_size> screen_save_buffer_{};
     std::string typed_rest_;  // typed but not yet read by read_number_in_turn
 };

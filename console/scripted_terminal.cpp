@@ -128,6 +128,13 @@ key_event scripted_terminal::next_key(const screen_image& screen) {
     }
 }
 
+void scripted_terminal::refresh(const screen_image& screen) {
+    const int bells = bells_since_wait_;  // they belong to the next wait
+    progress.push_back(snap(screen));
+    bells_since_wait_ = bells;
+    if (keep_waits && progress.size() > keep_waits) progress.erase(progress.begin());
+}
+
 void scripted_terminal::show(const screen_image& screen) {
     final_screen = snap(screen);
     ended = true;

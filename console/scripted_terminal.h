@@ -55,6 +55,7 @@ public:
     bool has_colour() const override { return colour_; }
     key_event next_key(const screen_image& screen) override;
     void show(const screen_image& screen) override;
+    void refresh(const screen_image& screen) override;
     void bell() override { ++bells_total; ++bells_since_wait_; }
     // A {HUP} is pending once every key before it has been read.
     bool hangup_pending() const override { return next_ < script_.size() && script_[next_].hangup; }
@@ -62,6 +63,8 @@ public:
 
     // Every wait for a key, in order, then the final screen (shown when the program ended).
     std::vector<screen_snapshot> waits;
+    // The screens shown while the program worked on between keys, in order.
+    std::vector<screen_snapshot> progress;
     screen_snapshot final_screen;
     bool ended = false;   // the program showed its final screen
     int bells_total = 0;

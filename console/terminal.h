@@ -56,8 +56,7 @@ public:
     // Shows the screen; called when the program ends, so it stays visible.
     virtual void show(const screen_image& screen) = 0;
     // Shows the screen while the program works on without waiting for a key (it is about
-    // to do something that may take time). A terminal may skip calls that come too close
-    // after one another.
+    // to do something that may take time).
     virtual void refresh(const screen_image& /*screen*/) {}
     virtual void bell() = 0;
     // True when the terminal has gone (hang-up, SIGTERM) and the next wait for a key will

@@ -143,6 +143,7 @@ void edit_colours(console& con, const std::vector<std::string>& args, const kovs
     }
 
     con.clear_screen(con.screen_rows, con.screen_columns);
+    con.show_progress();
     replace_report done;
     if (auto failure =
             replace_file(named.path, write_colour_file(file), options.rewrite_faults, backup_options(con), &done)) {

@@ -91,6 +91,7 @@ void prn_unreachable(session& s, const std::string& reason) {
 // Sends bytes to PRN: on lp they join the gathered job, which a form feed at their end
 // hands over; elsewhere they are a job of their own. False when PRN cannot be reached.
 bool send_to_prn(session& s, const std::string& bytes) {
+    s.con.show_progress();
     if (route_for_device("PRN", s.con.env()).how == printer_route::kind::cups) {
         s.print.gathered_prints += bytes;
         if (!bytes.empty() && bytes.back() == form_feed) hand_over_quick_prints(s);
@@ -173,6 +174,7 @@ std::optional<int> choose_destination(session& s, int name_row) {
 
 bool open_output(session& s, int first_error_row, int second_error_row, bool blank_after_prompt) {
     console& con = s.con;
+    con.show_progress();  // opening may wait (a pipe, a device, a network disk)
     s.print.output_stream.reset();
     std::string why = "the name is longer than " + std::to_string(MAX_FILE_NAME) + " characters";
     if (s.print.output_name.size() <= MAX_FILE_NAME)
@@ -200,11 +202,13 @@ bool printer_ready_prompt(session& s, int prompt_row, int esc_row) {
 }
 
 void write_output(session& s, std::string_view bytes) {
+    s.con.show_progress();
     if (s.print.output_stream) s.print.output_stream->write(bytes);
 }
 
 bool close_output(session& s) {
     if (!s.print.output_stream) return true;
+    s.con.show_progress();  // closing waits for a printer command to finish
     std::unique_ptr<print_output> out = std::move(s.print.output_stream);
     if (out->is_cups()) {  // the quick prints come out first
         job_result gathered = close_gathered(s, 0);

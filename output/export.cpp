@@ -81,6 +81,7 @@ std::string dbase_record(const address_entry& e) {
 // first failure (the file is closed either way).
 template <typename Record>
 std::optional<file_failure> write_records(session& s, output_file& file, Record&& record) {
+    s.con.show_progress();
     for (int i = 0; i < s.entry_count; ++i) file.write(record(s.entry_table[size_t(i)]));
     return file.close();
 }
@@ -136,6 +137,7 @@ next_step export_ascii(session& s) {
         export_to_printer(s, r + 6, c, *device, delimiter);
         return close_frame(s);
     }
+    con.show_progress();
     std::unique_ptr<output_file> file;
     if (name.shown.size() <= MAX_FILE_NAME) file = output_file::open(name.path, output_file::mode::append);
     if (file) {
@@ -153,6 +155,7 @@ next_step export_ascii(session& s) {
 next_step export_dbase(session& s) {
     auto [r, c] = open_frame(s);
     s.con.set_cursor(r, c);
+    s.con.show_progress();
     std::unique_ptr<output_file> file = output_file::open("KOVBASE.TXT", output_file::mode::replace);
     if (file) {
         say(s, r + 1, c, "Writing file KOVBASE.TXT...");

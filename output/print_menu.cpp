@@ -153,7 +153,10 @@ void print_routine(session& s) {
             s.print.output_stream->set_pitch(s.print.column_width == 68 ? 17 : s.print.column_width == 48 ? 12 : 10);
         console& con = s.con;
         con.clear_screen(con.screen_rows, con.screen_columns);
-        write_two_column(bytes, two_column_of(s.print), entries, [&](std::string_view text) { con.console_write(text); });
+        write_two_column(bytes, two_column_of(s.print), entries, [&](std::string_view text) {
+            con.console_write(text);
+            con.show_progress(true);
+        });
         break;
     }
     default: write_directory(bytes, entries, s.print.to_printer); break;

@@ -47,6 +47,20 @@ TEST(Sorting, NameOrder) {
     EXPECT_EQ(r.s.entry_table[0].first_name.str(), "Ann ");
 }
 
+TEST(Sorting, TheMessageOfALongSortIsShownBeforeTheSort) {
+    for (int entries : {100, 101}) {
+        for (bool by_name : {true, false}) {
+            test_rig r;
+            for (int i = entries; i > 0; --i) r.add(make_entry("N" + std::to_string(1000 + i), ""));
+            if (by_name) sort_by_name(r.s);
+            else sort_by_postal_code(r.s);
+            ASSERT_EQ(r.term.progress.size(), 1u);
+            const std::string message = by_name ? "Sorting list alphabetically" : "Sorting list by post code  ";
+            EXPECT_EQ(r.term.progress[0].text(10, 10, 27) == message, entries > 100) << r.term.progress[0].dump();
+        }
+    }
+}
+
 TEST(Sorting, PostalCodesCompareAsText) {
     test_rig r;
     r.add(make_entry("A", "", "", "", "", "", "9"));

@@ -232,6 +232,23 @@ TEST(PrintRoutineMenu, TwoColumnListToLpt1PagesWithFormFeeds) {
     EXPECT_EQ(t.r.con.text_at(1, 0, 10), "         .");
 }
 
+TEST(PrintRoutineMenu, TheRunIsShownWhileItWorks) {
+    // The screen reaches the terminal before each slow step, not only at the next key:
+    // the opening of the output, "Printing " and its dots, the write and the close.
+    run_rig t(16);
+    t.keys("{F3}{F1}{Enter}");
+    EXPECT_EQ(print_routine_menu(t.s), next_step::same_page);
+    const auto& shown = t.term.progress;
+    // (The opening, right after the destination key, had nothing new to show.)
+    ASSERT_GE(shown.size(), 1u);
+    // Before the write: the cleared screen with "Printing " and every dot; the dots in
+    // between are shown at most every 20 ms, and the close, which changes nothing on the
+    // screen, sends nothing more.
+    EXPECT_EQ(shown.back().text(0, 0, 16), "Printing .......") << shown.back().dump();
+    EXPECT_EQ(shown.back().text(1, 0, 10), "         .");
+    EXPECT_EQ(shown.back().row_text(24), "");  // the printer-ready prompt is gone
+}
+
 TEST(PrintRoutineMenu, TwoColumnListToANamedFileAsksForTheSeparation) {
     for (const char* key : {"{F2}", "{F1}", "{Esc}", "{Enter}"}) {
         run_rig t(16);
