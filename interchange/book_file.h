@@ -1,12 +1,30 @@
-// The book a command-line mode works on, read whole and checked as start-up checks it.
+// The book a command-line mode works on, checked as start-up checks it.
 #pragma once
+#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "store/entry_table.h"
 
-// Reads the book at `path` into the store. A missing book is an empty one when `create`
-// is set. Returns what stands in the way, as one sentence without "kov: ": a name too long
-// for the full-screen program, a book that cannot be read or (for a write) is read-only,
-// or a damaged one (left as it is).
-std::optional<std::string> open_book(const std::string& path, address_store& store, bool create);
+// A book open for an import: read, and held under the lock of a full-screen session, so
+// that no session has it open while the import saves it.
+struct locked_book {
+    std::FILE* stream = nullptr;  // the lock lasts while it is open
+    bool created = false;         // the book did not exist: the open made it, empty
+    locked_book() = default;
+    locked_book(const locked_book&) = delete;
+    locked_book& operator=(const locked_book&) = delete;
+    ~locked_book() {
+        if (stream) std::fclose(stream);
+    }
+};
+
+// Opens (creating when missing), locks and reads the book at `path` into the store.
+// Returns what stands in the way, as one sentence without "kov: ": a name too long for the
+// full-screen program, a book that cannot be opened (read-only, not a file, in use in
+// another session), or a damaged one (left as it is).
+std::optional<std::string> open_book_to_change(const std::string& path, address_store& store, locked_book& book);
+
+// Reads the book at `path` into the store without changing anything; a missing book,
+// one that is no regular file and a damaged one are refused as above.
+std::optional<std::string> read_book(const std::string& path, address_store& store);

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "interchange/command_result.h"
+#include "os/environment.h"
 
 // Runs --import FILE BOOK or --export FORMAT BOOK; nothing when the arguments ask for
 // neither (the full-screen program runs). Wrong arguments give status 2 and the usage.
-std::optional<command_result> interchange_command(const std::vector<std::string>& args);
+// The environment says where the book's old copy goes when its directory takes none.
+std::optional<command_result> interchange_command(const std::vector<std::string>& args, const environment& env);

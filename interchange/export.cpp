@@ -14,7 +14,7 @@ command_result run_export(const std::string& format, const std::string& book_pat
         return result;
     }
     address_store book;
-    if (auto problem = open_book(book_path, book, false)) {
+    if (auto problem = read_book(book_path, book)) {
         result.status = 1;
         result.err = "kov: " + *problem + "\n";
         return result;

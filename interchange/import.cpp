@@ -76,7 +76,8 @@ import_report import_people(address_store& book, const std::vector<contact>& peo
     return r;
 }
 
-command_result run_import(const std::string& file, const std::string& book_path, file_faults* faults) {
+command_result run_import(const std::string& file, const std::string& book_path, const replace_options& save_options,
+                          file_faults* faults) {
     command_result result;
     auto fail = [&](const std::string& message) {
         result.status = 1;
@@ -92,12 +93,28 @@ command_result run_import(const std::string& file, const std::string& book_path,
         return fail(file + where + ": " + people.failure->message + "; nothing was imported");
     }
     address_store book;
-    if (auto problem = open_book(book_path, book, true)) return fail(*problem);
+    locked_book locked;
+    const auto problem = open_book_to_change(book_path, book, locked);
+    // A book that the open made and that gets nobody is not left behind.
+    auto drop_made_book = [&] {
+        if (locked.created) remove_plain_file(book_path);
+    };
+    if (problem) {
+        drop_made_book();
+        return fail(*problem);
+    }
     import_report report = import_people(book, people.people);
+    if (report.added == 0) drop_made_book();
     if (report.added > 0) {
         sort_entries_by_name(book);
-        if (auto failure = write_address_file(book_path, book, faults))
+        // Saved as kov saves: the old contents kept as NAME~, a failure leaving the book as it was.
+        replace_report saved;
+        if (auto failure = write_address_file(book_path, book, faults, save_options, &saved)) {
+            drop_made_book();
             return fail(book_path + " could not be saved (" + failure->reason() + "); it is as it was");
+        }
+        if (!saved.no_backup_reason.empty())
+            result.out += "no copy of the book as it was could be kept (" + saved.no_backup_reason + ")\n";
     }
     for (const std::string& line : report.lines) result.out += line + "\n";
     result.out += report.summary() + "\n";

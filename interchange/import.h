@@ -26,7 +26,9 @@ struct import_report {
 // the 240th name. The entries already there do not change; the table is not sorted here.
 import_report import_people(address_store& book, const std::vector<contact>& people);
 
-// The whole command: reads FILE whole and BOOK (a missing book is a new one), adds the
-// people, sorts by name and saves the book as kov saves it. Nothing is written on failure.
-// `faults` makes the save fail (tests).
-command_result run_import(const std::string& file, const std::string& book, file_faults* faults = nullptr);
+// The whole command: reads FILE whole, opens and locks BOOK (a missing book is a new one)
+// as the full-screen program does, adds the people, sorts by name and saves the book as kov
+// saves it, with `save_options` (the old contents kept as NAME~). Nothing is written on
+// failure. `faults` makes the save fail (tests).
+command_result run_import(const std::string& file, const std::string& book, const replace_options& save_options,
+                          file_faults* faults = nullptr);

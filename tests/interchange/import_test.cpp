@@ -7,11 +7,15 @@
 
 #include "interchange/commands.h"
 #include "interchange/import.h"
+#include "os/book_file.h"
 #include "samples.h"
 #include "store/data_file.h"
 #include "support/kov_test.h"
 
 namespace {
+
+// The saves of the tests keep the old book beside it, as NAME~.
+replace_options saves() { return {true, ""}; }
 
 struct import_rig {
     temp_dir dir;
@@ -50,7 +54,7 @@ std::string cards(int n) {
 
 TEST(Import, ReportsEachPersonChangedAndTheSummary) {
     import_rig r;
-    const command_result res = run_import(r.file("phone.vcf", phone_vcard_3), r.book);
+    const command_result res = run_import(r.file("phone.vcf", phone_vcard_3), r.book, saves());
     EXPECT_EQ(res.status, 0);
     EXPECT_EQ(res.err, "");
     EXPECT_EQ(res.out,
@@ -72,7 +76,7 @@ TEST(Import, EntriesAlreadyThereStayAndTheSameEntryIsNotAddedTwice) {
     before.append_entry(make_entry("Dupont", "M. Fran\x87ois", "12 rue de l'\x90glise", "Paris", "Ile-de-France",
                                    "France", "75004", "06 12 34 56 78", "Dear Fran\x87ois"));
     write_file(r.book, format_address_file(before));
-    const command_result res = run_import(r.file("google.csv", google_csv), r.book);
+    const command_result res = run_import(r.file("google.csv", google_csv), r.book, saves());
     EXPECT_EQ(res.status, 0);
     EXPECT_EQ(res.out,
               "line 2 (M. Fran\xC3\xA7ois Dupont): left out: already in the book\n"
@@ -89,7 +93,7 @@ TEST(Import, EntriesAlreadyThereStayAndTheSameEntryIsNotAddedTwice) {
 TEST(Import, StopsAt240AndSaysHowManyWereLeftOut) {
     import_rig r;
     r.make_book(236);
-    const command_result res = run_import(r.file("many.vcf", cards(7)), r.book);
+    const command_result res = run_import(r.file("many.vcf", cards(7)), r.book, saves());
     EXPECT_EQ(res.status, 0);
     EXPECT_EQ(res.out,
               "card 5 (Ann P004): left out: the book is full\n"
@@ -105,12 +109,12 @@ TEST(Import, StopsAt240AndSaysHowManyWereLeftOut) {
 TEST(Import, PeopleWithNothingKovKeepsAreLeftOut) {
     import_rig r;
     const command_result res =
-        run_import(r.file("mail.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL:x@example.com\r\nEND:VCARD\r\n"), r.book);
+        run_import(r.file("mail.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL:x@example.com\r\nEND:VCARD\r\n"), r.book, saves());
     EXPECT_EQ(res.status, 0);
     EXPECT_EQ(res.out, "card 1: left out: no name, address or telephone number\n0 added, 0 shortened, 1 left out\n");
     EXPECT_FALSE(file_exists(r.book));  // nothing added: no book made
     // A name of which no letter has a spelling, and nothing else, leaves nothing either.
-    const command_result han = run_import(r.file("han.csv", "Last Name,First Name\r\n\xE7\x8E\x8B,\r\n"), r.book);
+    const command_result han = run_import(r.file("han.csv", "Last Name,First Name\r\n\xE7\x8E\x8B,\r\n"), r.book, saves());
     EXPECT_EQ(han.out, "line 2 (\xE7\x8E\x8B): left out: no name, address or telephone number; \xE7\x8E\x8B dropped "
                        "from the last name (no such letter in code page 437)\n0 added, 0 shortened, 1 left out\n");
 }
@@ -119,7 +123,7 @@ TEST(Import, ADamagedBookIsRefusedAndLeftAsItWas) {
     import_rig r;
     const std::string damaged = "  2  48  96  31   4  14@Mr. J. @Smith @";
     write_file(r.book, damaged);
-    const command_result res = run_import(r.file("four.vcf", vcard_4), r.book);
+    const command_result res = run_import(r.file("four.vcf", vcard_4), r.book, saves());
     EXPECT_NE(res.status, 0);
     EXPECT_EQ(res.out, "");
     EXPECT_EQ(res.err.substr(0, 5 + r.book.size()), "kov: " + r.book);
@@ -134,7 +138,7 @@ TEST(Import, AFailingSaveLeavesTheBookAsItWas) {
     const std::string before = read_file(r.book);
     file_faults faults;
     faults.write = {1, ENOSPC};
-    const command_result res = run_import(r.file("four.vcf", vcard_4), r.book, &faults);
+    const command_result res = run_import(r.file("four.vcf", vcard_4), r.book, saves(), &faults);
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(res.out, "");
     EXPECT_EQ(res.err, "kov: " + r.book + " could not be saved (writing: No space left on device); it is as it was\n");
@@ -146,12 +150,12 @@ TEST(Import, AFileThatCannotBeReadWholeWritesNothing) {
     r.make_book(3);
     const std::string before = read_file(r.book);
     for (const std::string& file : {r.dir.file("missing.vcf"), r.dir.path.string()}) {
-        const command_result res = run_import(file, r.book);
+        const command_result res = run_import(file, r.book, saves());
         EXPECT_EQ(res.status, 1);
         EXPECT_EQ(res.err.substr(0, 17 + file.size()), "kov: cannot read " + file);
         EXPECT_NE(res.err.find("nothing was imported"), std::string::npos);
     }
-    const command_result res = run_import(r.dir.file("missing.vcf"), r.dir.file("new.dat"));
+    const command_result res = run_import(r.dir.file("missing.vcf"), r.dir.file("new.dat"), saves());
     EXPECT_EQ(res.status, 1);
     EXPECT_FALSE(file_exists(r.dir.file("new.dat")));
     EXPECT_EQ(read_file(r.book), before);
@@ -160,7 +164,7 @@ TEST(Import, AFileThatCannotBeReadWholeWritesNothing) {
 TEST(Import, AFileThatIsNotVCardOrCsvIsRefusedWithTheLine) {
     import_rig r;
     const command_result res =
-        run_import(r.file("bad.vcf", "BEGIN:VCARD\nVERSION:3.0\nN:A;B;;;\nthis is no property\nEND:VCARD\n"), r.book);
+        run_import(r.file("bad.vcf", "BEGIN:VCARD\nVERSION:3.0\nN:A;B;;;\nthis is no property\nEND:VCARD\n"), r.book, saves());
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(res.err, "kov: " + r.dir.file("bad.vcf") +
                            ", line 4: not a vCard line: it has no \":\"; nothing was imported\n");
@@ -171,24 +175,56 @@ TEST(Import, AReadOnlyBookOrATooLongNameIsRefused) {
     import_rig r;
     r.make_book(1);
     chmod(r.book.c_str(), 0444);
-    command_result res = run_import(r.file("four.vcf", vcard_4), r.book);
+    command_result res = run_import(r.file("four.vcf", vcard_4), r.book, saves());
     EXPECT_EQ(res.status, 1);
-    EXPECT_EQ(res.err, "kov: " + r.book + " cannot be written - may be protected\n");
+    EXPECT_EQ(res.err, "kov: " + r.book + " cannot be opened - may be protected\n");
     const std::string long_name = r.dir.file(std::string(64, 'x'));
-    res = run_import(r.dir.file("four.vcf"), long_name);
+    res = run_import(r.dir.file("four.vcf"), long_name, saves());
     EXPECT_EQ(res.status, 1);
     EXPECT_NE(res.err.find("file name too long - at most 63 characters"), std::string::npos);
     EXPECT_FALSE(file_exists(long_name));
 }
 
+TEST(Import, TheBookAsItWasIsKeptAsNameTilde) {
+    import_rig r;
+    r.make_book(3);
+    const std::string before = read_file(r.book);
+    EXPECT_EQ(run_import(r.file("four.vcf", vcard_4), r.book, saves()).status, 0);
+    EXPECT_EQ(read_file(r.book + "~"), before);
+    EXPECT_EQ(r.load().entry_count, 4);
+}
+
+TEST(Import, ABookOpenInAnotherSessionIsRefused) {
+    import_rig r;
+    r.make_book(3);
+    const std::string before = read_file(r.book);
+    opened_book other = open_book(r.book);  // as a full-screen session holds it
+    ASSERT_EQ(other.result, opened_book::outcome::opened);
+    const command_result res = run_import(r.file("four.vcf", vcard_4), r.book, saves());
+    std::fclose(other.stream);
+    EXPECT_EQ(res.status, 1);
+    EXPECT_EQ(res.err, "kov: " + r.book + " is in use - it is open in another session; it has been left as it was\n");
+    EXPECT_EQ(read_file(r.book), before);
+    EXPECT_FALSE(file_exists(r.book + "~"));
+}
+
+TEST(Import, ABookThatIsNoFileIsRefused) {
+    import_rig r;
+    const std::string fifo = r.dir.file("pipe.dat");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const command_result res = run_import(r.file("four.vcf", vcard_4), fifo, saves());
+    EXPECT_EQ(res.status, 1);
+    EXPECT_EQ(res.err.substr(0, 5 + fifo.size() + 36), "kov: " + fifo + " cannot be opened - may be protected");
+}
+
 TEST(Import, CommandLineArguments) {
-    EXPECT_FALSE(interchange_command({}));
-    EXPECT_FALSE(interchange_command({"book.dat"}));
-    auto usage = interchange_command({"--import", "only-one"});
+    EXPECT_FALSE(interchange_command({}, {}));
+    EXPECT_FALSE(interchange_command({"book.dat"}, {}));
+    auto usage = interchange_command({"--import", "only-one"}, {});
     ASSERT_TRUE(usage);
     EXPECT_EQ(usage->status, 2);
     EXPECT_EQ(usage->err, "kov: usage: kov --import FILE BOOK\n");
-    usage = interchange_command({"--export", "ldif", "book.dat"});
+    usage = interchange_command({"--export", "ldif", "book.dat"}, {});
     ASSERT_TRUE(usage);
     EXPECT_EQ(usage->status, 2);
     EXPECT_EQ(usage->err, "kov: --export takes vcard or csv, not \"ldif\"\n");

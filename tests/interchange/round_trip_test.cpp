@@ -12,6 +12,8 @@
 
 namespace {
 
+replace_options saves() { return {true, ""}; }
+
 // Sets a field to exactly these bytes (no blank added).
 void put(address_entry& e, field_id id, const std::string& bytes) { ASSERT_TRUE(set_field(e, id, bytes)) << bytes; }
 
@@ -55,7 +57,7 @@ void expect_round_trip(const std::string& format) {
     const command_result exported = run_export(format, dir.file("book.dat"));
     ASSERT_EQ(exported.status, 0) << exported.err;
     write_file(dir.file("export"), exported.out);
-    const command_result imported = run_import(dir.file("export"), dir.file("new.dat"));
+    const command_result imported = run_import(dir.file("export"), dir.file("new.dat"), saves());
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.out, "240 added, 0 shortened, 0 left out\n");
     address_store back;
