@@ -1,0 +1,225 @@
+#!/usr/bin/env bash
+# Printing through a real CUPS: a private cupsd (its own configuration, socket, spool and
+# logs under a temporary directory) with PDF queues on A4 and on Letter paper. Labels of
+# 14 a sheet for 28 entries make exactly 2 sheets whose lines stand 12 points apart from
+# the top margin, the right column where the pitch puts it; a page of quick prints is one
+# sheet. Skips (77) where CUPS, its PDF driver or poppler are not installed. KEEP=1 leaves
+# the temporary directory (configuration, logs, the PDFs) for a look afterwards.
+kov=$1
+. "$(dirname "$0")/lib/tmux.sh"
+tt_require_tmux
+
+ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+for tool in cupsd lp lpadmin lpstat lpoptions pdfinfo pdftotext ps2pdf; do
+    command -v "$tool" >/dev/null 2>&1 || PATH=$PATH:/usr/sbin command -v "$tool" >/dev/null 2>&1 || {
+        echo "SKIP: $tool is not installed (apt-get install cups cups-client printer-driver-cups-pdf poppler-utils)"
+        exit 77
+    }
+done
+[ -f "$ppd" ] || { echo "SKIP: no $ppd (apt-get install printer-driver-cups-pdf)"; exit 77; }
+[ "$(id -u)" = 0 ] || { echo "SKIP: a private cupsd runs its filters as user lp: root is needed"; exit 77; }
+export PATH=$PATH:/usr/sbin
+
+dir=$(mktemp -d "${TMPDIR:-/tmp}/kov-cups.XXXXXX")
+# A home of its own: a user's ~/.cups/lpoptions would choose another default queue.
+export HOME=$dir/home
+mkdir -p "$HOME"
+cupsd_pid=""
+stop_cupsd() {
+    if [ -n "$cupsd_pid" ]; then
+        kill "$cupsd_pid" 2>/dev/null
+        for _ in $(seq 50); do kill -0 "$cupsd_pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$cupsd_pid" 2>/dev/null
+        cupsd_pid=""
+    fi
+}
+trap 'tt_cleanup; stop_cupsd; [ -n "$KEEP" ] || rm -rf "$dir"' EXIT
+fail() {
+    echo "--- cupsd error log:" >&2
+    tail -20 "$dir/cups/error_log" >&2 2>/dev/null
+    tt_fail "$1"
+}
+
+# The server: everything under $dir/cups; filters run as lp, so its temporary directory
+# and the queues' output directory let lp in. Clients reach it on a loopback port (lpoptions
+# cannot read a queue's paper through a socket of a non-standard name).
+c=$dir/cups
+mkdir -p "$c/spool" "$c/cache" "$c/state" "$c/tmp" "$c/ppd" "$dir/out"
+chmod 0755 "$dir" "$c"
+chgrp lp "$c/tmp" && chmod 1770 "$c/tmp"
+chmod 0777 "$dir/out"
+cat >"$c/cups-files.conf" <<EOF
+ServerRoot $c
+RequestRoot $c/spool
+CacheDir $c/cache
+StateDir $c/state
+TempDir $c/tmp
+ErrorLog $c/error_log
+AccessLog $c/access_log
+PageLog $c/page_log
+FileDevice Yes
+EOF
+for _ in 1 2 3 4 5; do
+    port=$((20000 + RANDOM % 40000))
+    cat >"$c/cupsd.conf" <<EOF
+ServerName localhost
+Listen $c/cups.sock
+Listen 127.0.0.1:$port
+LogLevel warn
+Browsing No
+WebInterface No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+    Allow all
+  </Limit>
+</Policy>
+EOF
+    cupsd -t -c "$c/cupsd.conf" -s "$c/cups-files.conf" >/dev/null 2>&1 || fail "cupsd -t refuses the configuration"
+    cupsd -f -c "$c/cupsd.conf" -s "$c/cups-files.conf" </dev/null >"$c/cupsd.out" 2>&1 &
+    cupsd_pid=$!
+    export CUPS_SERVER=127.0.0.1:$port
+    for _ in $(seq 50); do lpstat -r >/dev/null 2>&1 && break; sleep 0.1; done
+    kill -0 "$cupsd_pid" 2>/dev/null && lpstat -r >/dev/null 2>&1 && break
+    stop_cupsd
+done
+[ -n "$cupsd_pid" ] || fail "cupsd did not start"
+
+# Two PDF queues (the PDF driver's PPD; the filter's output goes to a file of ours).
+for q in A4 Letter; do
+    lpadmin -p "$q" -E -v "file://$dir/out/$q.ps" -P "$ppd" -o "PageSize=$q" 2>/dev/null || fail "lpadmin $q"
+done
+lpoptions -p Letter -l | grep -q '^PageSize/.*\*Letter' || fail "the Letter queue's paper"
+
+# 28 entries, every label line holding text. Fields: first, last, address 1 to 4,
+# telephone, greeting, postal code.
+{
+    printf '%3d %3d %3d %3d %3d %3d@' 28 48 96 31 4 14
+    for i in $(seq -w 1 28); do
+        printf 'F%s @M\201ller%s @%s High St @Town%s @Shire%s @Land%s @555 %s @Dear F @P%s @' \
+            "$i" "$i" "$i" "$i" "$i" "$i" "$i" "$i"
+    done
+} >"$dir/book.dat"
+
+completed=0
+# wait_job QUEUE: the next job has been printed; its pages as a PDF in $dir/QUEUE-N.pdf.
+wait_job() {
+    completed=$((completed + 1))
+    for _ in $(seq 300); do
+        [ "$(lpstat -W completed -o 2>/dev/null | wc -l)" -ge "$completed" ] && break
+        sleep 0.1
+    done
+    [ "$(lpstat -W completed -o | wc -l)" -ge "$completed" ] || fail "job $completed was not printed"
+    [ -s "$dir/out/$1.ps" ] || fail "job $completed did not go to $1"
+    pdf=$dir/$1-$completed.pdf
+    ps2pdf "$dir/out/$1.ps" "$pdf" || fail "the queue's output is not PostScript"
+    rm -f "$dir/out/$1.ps"
+}
+pages() { pdfinfo "$1" | awk '/^Pages:/ { print $2 }'; }
+
+# check_lines PDF TOP CPI LINES...: on every page, each word stands on a line 12 points
+# below the one before, counted from the top margin; the lines with text are the ones
+# listed (any, when none are). With RIGHT set, every line's right column starts RIGHT
+# characters of the pitch after its first word. (The boxes pdftotext gives the filter's
+# glyphs are not exact enough to place every word on its column.)
+check_lines() {
+    local pdf=$1 top=$2 cpi=$3
+    shift 3
+    pdftotext -bbox "$pdf" - | awk -v top="$top" -v cpi="$cpi" -v want="$*" -v right="${RIGHT:-}" '
+        function fail(why) { print "page " page ": " why; bad = 1; exit 1 }
+        function near(v) { return (v - int(v + 0.5)) <= 0.02 && (int(v + 0.5) - v) <= 0.02 }
+        function finish(   i, l, list, col, first, rights) {
+            if (page == 0) return
+            if (n == 0) fail("no text")
+            for (i = 1; i <= n; i++) if (!(wl[i] in left) || wx[i] < left[wl[i]]) left[wl[i]] = wx[i]
+            for (i = 1; i <= n; i++) {
+                col = (wx[i] - left[wl[i]]) * cpi / 72
+                if (col >= 39.5 && (!(wl[i] in first) || col < first[wl[i]])) first[wl[i]] = col
+            }
+            if (right != "") {
+                rights = 0
+                for (l in first) {
+                    rights++
+                    if (first[l] - right > 0.25 || right - first[l] > 0.25) fail("the right column of line " l " starts at " first[l])
+                }
+                if (rights == 0) fail("no right column")
+            }
+            if (want != "") {
+                list = ""
+                for (l = 0; l <= 200; l++) if (l in left) list = list (list == "" ? "" : " ") l
+                if (list != want) fail("text on lines " list ", not " want)
+            }
+        }
+        /<page / { finish(); page++; n = 0; delete left; delete wl; delete wx }
+        /<word / {
+            match($0, /xMin="[^"]*"/); x = substr($0, RSTART + 6, RLENGTH - 7) + 0
+            match($0, /yMin="[^"]*"/); y = substr($0, RSTART + 6, RLENGTH - 7) + 0
+            match($0, /yMax="[^"]*"/); y = (y + substr($0, RSTART + 6, RLENGTH - 7)) / 2
+            # The middle of a word stands within its line of 12 points, the same way on every line.
+            line = (y - top) / 12
+            if (line < 0) fail("a word at y " y " is above the top margin " top)
+            within = line - int(line)
+            if (n == 0 && page == 1) first_within = within
+            if (within < 0.05 || within > 0.95 || within - first_within > 0.01 || first_within - within > 0.01)
+                fail("a word at y " y " is off the 12-point lines below the top margin " top)
+            n++; wl[n] = int(line); wx[n] = x
+        }
+        END { if (!bad) finish(); exit bad }' || fail "$pdf: lines or columns out of place"
+}
+
+# The lines of a sheet of 14 labels: a line of top margin, then 7 rows of 5 lines, 4 apart.
+label_lines=""
+for r in 0 1 2 3 4 5 6; do for l in 0 1 2 3 4; do label_lines="$label_lines $((1 + 9 * r + l))"; done; done
+label_lines=${label_lines# }
+
+for q in A4 Letter; do
+    lpadmin -d "$q"
+    case $q in
+        # A4 has room for half an inch above the text; Letter's 11 inches leave 24 points
+        # for both margins. The right column starts one character past the column width.
+        A4) top=36 pitch_key=F1 cpi=10 right=41 ;;
+        Letter) top=12 pitch_key=F3 cpi=17 right=69 ;;
+    esac
+    tt_start -C "$dir" -e "HOME=$HOME" -e "CUPS_SERVER=$CUPS_SERVER" -- "$kov" book.dat
+    tt_wait_for "book.dat has 28 entries" || fail "no list ($q)"
+
+    # F2, F5 (laser labels, 14 a sheet), F1 (LPT1), Enter, the pitch.
+    tt_keys F2
+    tt_wait_for "Select desired routine" || fail "no routine menu ($q)"
+    tt_keys F5
+    tt_wait_for "Where do you want to send the output?" || fail "no destination menu ($q)"
+    tt_keys F1
+    tt_wait_for "Ensure printer 1 is on" || fail "no printer-ready prompt ($q)"
+    tt_keys Enter
+    tt_wait_for "Select desired pitch" || fail "no pitch question ($q)"
+    tt_keys "$pitch_key"
+    tt_wait_for "has 28 entries" || fail "list not back after the labels ($q)"
+    wait_job "$q"
+    [ "$(pages "$pdf")" = 2 ] || fail "28 labels of 14 a sheet made $(pages "$pdf") sheets on $q"
+    RIGHT=$right check_lines "$pdf" "$top" "$cpi" "$label_lines"
+    [ "$(pdfinfo "$pdf" | awk '/^Page size:/ { print $3 "x" $5 }')" = "$([ $q = A4 ] && echo 595x842 || echo 612x792)" ] ||
+        fail "the sheets are not $q"
+
+    # Seven quick prints of nine lines: 63 lines and the form feed, one sheet.
+    for _ in 1 2 3 4 5 6 7; do tt_keys p; done
+    wait_job "$q"
+    [ "$(pages "$pdf")" = 1 ] || fail "a page of quick prints made $(pages "$pdf") sheets on $q"
+    quick_lines=""
+    for e in 0 1 2 3 4 5 6; do for l in 0 1 2 3 4 5 6; do quick_lines="$quick_lines $((9 * e + l))"; done; done
+    check_lines "$pdf" "$top" 10 "${quick_lines# }"
+
+    # One more quick print is gathered and printed when the program ends.
+    tt_keys p
+    tt_keys Escape
+    status=$(tt_wait_exit) || fail "kov did not end ($q)"
+    [ "$status" = 0 ] || fail "exit status $status ($q)"
+    wait_job "$q"
+    [ "$(pages "$pdf")" = 1 ] || fail "the last quick print made $(pages "$pdf") sheets on $q"
+    tt_cleanup
+done
+echo "PASS"
