@@ -190,6 +190,8 @@ public:
             delscreen(screen_);
         } else {
             leave_plain_lines();
+            // The shell's prompt comes on a line of its own, after the unfinished question.
+            if (plain_line_open_) write_plain("\n");
         }
         if (own_signals_) {
             sigaction(SIGHUP, &old_hup_, nullptr);
@@ -331,6 +333,7 @@ private:
         }
         std::fputs(out.c_str(), out_);
         std::fflush(out_);
+        if (!text.empty() && text.back() != '\a') plain_line_open_ = text.back() != '\n';
     }
 
     // Keys for a typed line: the terminal reads byte by byte without echo (the console
@@ -751,6 +754,7 @@ private:
     SCREEN* screen_ = nullptr;
     bool started_ = false;  // the full screen has begun (until then, plain lines)
     bool plain_raw_ = false;
+    bool plain_line_open_ = false;  // plain output written since the last line break
     struct termios plain_saved_ {};
     struct sigaction old_hup_ {}, old_term_ {}, old_int_ {};
     int rows_ = 25, columns_ = 80;

@@ -6,6 +6,7 @@
 # Usage: bash terminal_edges.sh <kov> <kovset>
 set -u
 kov=$1
+kovset=$2
 . "$(dirname "$0")/lib/tmux.sh"
 tt_require_tmux
 
@@ -31,6 +32,21 @@ tt_wait_for "No names on file  new.bok" || tt_fail "the typed name did not open 
 tt_capture | grep -q "first shell line" && tt_fail "the full screen did not start when the book opened"
 tt_keys Escape
 tt_wait_exit >/dev/null || tt_fail "kov did not end"
+
+# ---- SIGTERM at the prompt: the terminal's modes come back, and the shell's next line
+# starts on a line of its own.
+tt_start -x 80 -y 25 -C "$work" -- bash -c '"$0"; echo "after: $(stty -a | grep -o -- "-\?icanon")"' "$kov"
+tt_wait_for "Enter name of file wanted" || tt_fail "no prompt for the file name"
+tt_type "ab"
+tt_wait_for "wanted ... ab" || tt_fail "no echo at the prompt"
+wrapper=$(tt_tmux display-message -p -t "$TT_SESSION" '#{pane_pid}')
+shell=$(pgrep -P "$wrapper" | head -n 1)
+kov_pid=$(pgrep -P "$shell" | head -n 1)
+[ -n "$kov_pid" ] || tt_fail "kov is not running"
+kill -TERM "$kov_pid"
+tt_wait_for "after:" || tt_fail "kov did not end on SIGTERM at the prompt"
+[ "$(tt_row 0)" = "Enter name of file wanted ... ab" ] || tt_fail "the prompt's line was not ended"
+[ "$(tt_row 1)" = "after: icanon" ] || tt_fail "the terminal's modes were not given back: $(tt_row 1)"
 
 # ---- After the program the terminal has its own colours: the rows below the last line
 # are cleared in them, the attributes reset.
@@ -123,5 +139,19 @@ tt_wait_for "Smith Mr. J." || tt_fail "no list with NO_COLOR empty"
 tt_capture_colour | grep -q $'\e\\[[0-9;]*4[0-7]m' || tt_fail "no colours although NO_COLOR is empty"
 tt_keys Escape
 tt_wait_exit >/dev/null || tt_fail "kov did not end"
+
+# ---- kovset reads the colours as "%d" does: numbers on one line answer the next questions.
+printf '%s' "$two_names" >"$work/book.dat"
+tt_start -x 80 -y 25 -C "$work" -- "$kovset" book.dat
+tt_wait_for "Press F1 to modify display attributes" || tt_fail "no kovset question"
+tt_keys F1
+tt_wait_for "This is the colour for the name list" || tt_fail "no colour question"
+tt_type "9 113 15"
+tt_keys Enter
+tt_wait_for "This is the colour for the menu at bottom of screen" || tt_fail "the line did not answer three questions"
+tt_type "112 0"
+tt_keys Enter
+tt_wait_exit >/dev/null || tt_fail "kovset did not end"
+[ "$(head -c 24 "$work/book.dat")" = "  2 112 113   0   9  15@" ] || tt_fail "colours written: $(head -c 24 "$work/book.dat")"
 
 echo "PASS"
