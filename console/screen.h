@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +12,7 @@
 
 #include "console/keys.h"
 #include "console/terminal.h"
-
-using environment = std::map<std::string, std::string>;
+#include "os/environment.h"
 
 // NO_COLOR asks for a screen without colours when it is set and not empty.
 inline bool colour_refused(const environment& env) {
