@@ -104,6 +104,14 @@ footer=$(tt_row 59)
 [ "$(tt_row 56 | sed 's/\*.*//' | wc -c)" = 57 ] || tt_fail "the end-of-list line is not centred in 132 columns"
 tt_keys Escape
 tt_wait_exit >/dev/null || tt_fail "kov did not end at 200x60"
+# More than 67 lines: the last of the 67 rows holds the footer, the rows below stay empty.
+tt_start -x 140 -y 80 -C "$work" -- "$kov" book.dat
+tt_wait_for "Press F1 for help." || tt_fail "no list at 140x80"
+[ "$(tt_row 66 | sed 's/^ *//')" = "Press Enter to display highlighted name in full.          Press F1 for help." ] ||
+    tt_fail "the footer is not on row 66 at 140x80: '$(tt_row 66)'"
+[ -z "$(tt_capture | sed -n '68,80p' | tr -d ' ')" ] || tt_fail "rows below the 67th are not empty"
+tt_keys Escape
+tt_wait_exit >/dev/null || tt_fail "kov did not end at 140x80"
 
 # ---- Esc and d in one read (a slow link): Esc, which saves and ends; nothing is deleted.
 printf '%s' "$two_names" >"$work/book.dat"
