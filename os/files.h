@@ -20,6 +20,10 @@ struct file_failure {
     std::string backup;
 };
 
+// The file open at `fd` is the one `path` leads to (symbolic links followed): the same
+// device and inode, whatever the name or link used.
+bool is_same_file(int fd, const std::string& path);
+
 // A regular file that nobody may write to (no write permission bit at all). Such a file is
 // left alone also by a user (root) whom the system would let open it for writing.
 bool is_read_only_file(const std::string& path);

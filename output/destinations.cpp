@@ -172,13 +172,33 @@ std::optional<int> choose_destination(session& s, int name_row) {
     }
 }
 
+namespace {
+
+// The file an output name writes to: the typed file, or the file a printer device is set to.
+std::string output_path(const std::string& name, const environment& env) {
+    if (auto device = printer_device_name(name)) {
+        printer_route route = route_for_device(*device, env);
+        return route.how == printer_route::kind::path ? route.target : std::string();
+    }
+    return name;
+}
+
+}  // namespace
+
+bool names_the_book(const session& s, const std::string& output_name) {
+    return s.load_stream && is_same_file(fileno(s.load_stream), output_path(output_name, s.con.env()));
+}
+
 bool open_output(session& s, int first_error_row, int second_error_row, bool blank_after_prompt) {
     console& con = s.con;
     con.show_progress();  // opening may wait (a pipe, a device, a network disk)
     s.print.output_stream.reset();
     std::string why = "the name is longer than " + std::to_string(MAX_FILE_NAME) + " characters";
-    if (s.print.output_name.size() <= MAX_FILE_NAME)
-        s.print.output_stream = open_named_output(file_name::typed(s.print.output_name).path, con.env(), &why);
+    if (s.print.output_name.size() <= MAX_FILE_NAME) {
+        const std::string path = file_name::typed(s.print.output_name).path;
+        if (names_the_book(s, path)) why = output_is_the_book;
+        else s.print.output_stream = open_named_output(path, con.env(), &why);
+    }
     if (s.print.output_stream) {
         s.print.output_stream->set_title(job_title(s, "print run"));
         return true;

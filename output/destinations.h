@@ -27,6 +27,13 @@ std::optional<int> choose_destination(session& s, int name_row);
 // (returns false). The marked-names run
 // writes one blank after the key prompt (blank_after_prompt).
 bool open_output(session& s, int first_error_row, int second_error_row, bool blank_after_prompt = false);
+
+// The file an output name (as the file system spells it) writes to, by any name or link, or
+// the file a printer device so named is set to, is the data file this run holds open: no
+// output may go there, or the book on disk would be replaced by what is written.
+bool names_the_book(const session& s, const std::string& output_name);
+// What to say on the line below an output's could-not-open message when it is the book.
+inline constexpr const char* output_is_the_book = "It is the address book itself.";
 // "Ensure printer n is on": false when Esc abandons the run (the caller then calls abandon_run).
 bool printer_ready_prompt(session& s, int prompt_row, int esc_row);
 

@@ -133,20 +133,23 @@ next_step export_ascii(session& s) {
     say(s, r + 4, c, "Enter name of file to write ");
     con.set_cursor(r + 5, c);
     const file_name name = file_name::typed(con.read_line(2 * MAX_FILE_NAME));
-    if (auto device = printer_device_name(name.shown)) {
+    const bool onto_book = names_the_book(s, name.path);
+    auto device = printer_device_name(name.shown);
+    if (device && !onto_book) {
         export_to_printer(s, r + 6, c, *device, delimiter);
         return close_frame(s);
     }
     con.show_progress();
     std::unique_ptr<output_file> file;
-    if (name.shown.size() <= MAX_FILE_NAME) file = output_file::open(name.path, output_file::mode::append);
+    if (name.shown.size() <= MAX_FILE_NAME && !onto_book) file = output_file::open(name.path, output_file::mode::append);
     if (file) {
         say(s, r + 6, c, "Writing file ...");
         auto failure = write_records(s, *file, [&](const address_entry& e) { return ascii_record(e, delimiter); });
         if (failure) report_write_failure(s, r + 7, c, "The file could not be written:", *failure);
     } else {
         say(s, r + 6, c, "File cannot be opened for writing");
-        say(s, r + 7, c, "Press any key");
+        if (onto_book) say(s, r + 7, c, output_is_the_book);
+        say(s, r + 7 + int(onto_book), c, "Press any key");
         con.read_key();
     }
     return close_frame(s);
@@ -156,14 +159,18 @@ next_step export_dbase(session& s) {
     auto [r, c] = open_frame(s);
     s.con.set_cursor(r, c);
     s.con.show_progress();
-    std::unique_ptr<output_file> file = output_file::open("KOVBASE.TXT", output_file::mode::replace);
+    // The book itself may be called KOVBASE.TXT: it is never emptied to take the export.
+    const bool onto_book = names_the_book(s, "KOVBASE.TXT");
+    std::unique_ptr<output_file> file;
+    if (!onto_book) file = output_file::open("KOVBASE.TXT", output_file::mode::replace);
     if (file) {
         say(s, r + 1, c, "Writing file KOVBASE.TXT...");
         auto failure = write_records(s, *file, dbase_record);
         if (failure) report_write_failure(s, r + 2, c, "File KOVBASE.TXT could not be written:", *failure);
     } else {
         say(s, r + 1, c, "File KOVBASE.TXT cannot be overwritten");
-        say(s, r + 2, c, "Press any key");
+        if (onto_book) say(s, r + 2, c, output_is_the_book);
+        say(s, r + 2 + int(onto_book), c, "Press any key");
         s.con.read_key();
     }
     return close_frame(s);

@@ -295,3 +295,78 @@ TEST_F(SecondUser, ABookInADirectoryThatTakesNoNewFileIsSavedInPlace) {
     EXPECT_NE(out.find("The file is as it was; the names are still held here."), std::string::npos) << out;
     EXPECT_EQ(read_file(name), two_names);
 }
+
+// An output that is the book itself is refused, whatever name or link leads to it.
+TEST(BookKept, APrintRunOntoTheBookIsRefusedAndTheBookKept) {
+    temp_dir dir;
+    const std::string name = dir.file("book.dat");
+    write_file(name, two_names);
+    fs::create_symlink(name, dir.path / "l");
+    fs::create_hard_link(name, dir.path / "h");
+    struct print_case {
+        std::string keys;  // up to the name typed at F3
+        std::string name;
+        int row;           // of the second message line
+    };
+    const print_case cases[] = {
+        {"{F2}{F6}{F3}", name, 2},
+        {"{F2}{F6}{F3}", dir.file("l"), 2},
+        {"{F2}{F6}{F3}", dir.file("h"), 2},
+        {"{F3}{F4}{F3}", name, 21},  // the marked-names run
+    };
+    for (const print_case& c : cases) {
+        scripted_terminal term;
+        term.add_keys(c.keys + c.name + "{Enter}x{Esc}");
+        EXPECT_EQ(run_kov({name}, environment{}, term), 0);
+        ASSERT_GE(term.waits.size(), 2u);
+        const screen_snapshot& w = term.waits[term.waits.size() - 2];
+        EXPECT_EQ(w.text(c.row - 1, 15, 45), " File or subdirectory with that name already ") << w.dump();
+        EXPECT_EQ(w.text(c.row, 15, 45), " exists and cannot be overwritten.           ");
+        EXPECT_EQ(w.text(c.row + 1, 15, 32), " It is the address book itself. ");
+        EXPECT_EQ(read_file(name), two_names) << c.name;
+    }
+    // A printer set to the book's file is refused the same way.
+    scripted_terminal term;
+    term.add_keys("{F2}{F6}{F1}x{Esc}");
+    EXPECT_EQ(run_kov({name}, environment{{"KOV_LPT1", dir.file("l")}}, term), 0);
+    EXPECT_EQ(term.waits.at(term.waits.size() - 2).text(3, 15, 32), " It is the address book itself. ");
+    EXPECT_EQ(read_file(name), two_names);
+}
+
+TEST(BookKept, ExportsOntoTheBookAreRefusedAndTheBookKept) {
+    temp_dir dir;
+    const fs::path old_dir = fs::current_path();
+    fs::current_path(dir.path);
+    write_file("KOVBASE.TXT", two_names);
+    {
+        // F8 with the book called KOVBASE.TXT.
+        scripted_terminal term;
+        term.add_keys("{F8}x{Esc}");
+        EXPECT_EQ(run_kov({"KOVBASE.TXT"}, environment{}, term), 0);
+        const screen_snapshot& w = term.waits.at(term.waits.size() - 2);
+        EXPECT_EQ(w.text(9, 17, 38), "File KOVBASE.TXT cannot be overwritten") << w.dump();
+        EXPECT_EQ(w.text(10, 17, 30), "It is the address book itself.");
+        EXPECT_EQ(w.text(11, 17, 13), "Press any key");
+    }
+    EXPECT_EQ(read_file("KOVBASE.TXT"), two_names);
+    {
+        // F7 onto the book, by another name for it.
+        fs::create_symlink("KOVBASE.TXT", "book.dat");
+        scripted_terminal term;
+        term.add_keys("{F8}x{F7},book.dat{Enter}x{Esc}");
+        EXPECT_EQ(run_kov({"KOVBASE.TXT"}, environment{}, term), 0);
+        const screen_snapshot& w = term.waits.at(term.waits.size() - 2);
+        EXPECT_EQ(w.text(14, 17, 33), "File cannot be opened for writing") << w.dump();
+        EXPECT_EQ(w.text(15, 17, 30), "It is the address book itself.");
+        EXPECT_EQ(w.text(16, 17, 13), "Press any key");
+    }
+    {
+        // F7 to a printer that is set to the book's file.
+        scripted_terminal term;
+        term.add_keys("{F8}x{F7},lpt1{Enter}x{Esc}");
+        EXPECT_EQ(run_kov({"KOVBASE.TXT"}, environment{{"KOV_LPT1", "book.dat"}}, term), 0);
+        EXPECT_EQ(term.waits.at(term.waits.size() - 2).text(15, 17, 30), "It is the address book itself.");
+    }
+    EXPECT_EQ(read_file("KOVBASE.TXT"), two_names);
+    fs::current_path(old_dir);
+}
