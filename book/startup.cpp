@@ -45,14 +45,7 @@ bool nothing_changed(const session& s) { return s.added_count == 0 && s.edited_c
 
 // How the saves of this run keep the book as it was: NAME~ beside it, or in the user's state
 // directory when the book's directory takes no new file.
-replace_options book_save_options(const session& s) {
-    const environment& env = s.con.env();
-    auto value = [&](const char* name) {
-        auto found = env.find(name);
-        return found == env.end() ? std::string() : found->second;
-    };
-    return {true, user_state_directory(value("XDG_STATE_HOME"), value("HOME"))};
-}
+replace_options book_save_options(const session& s) { return book_backup_options(s.con.env()); }
 
 // Deleted because its last entry was: the last contents stay as NAME~. A file that this run
 // made and that never held a book leaves nothing behind.

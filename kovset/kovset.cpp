@@ -93,17 +93,6 @@ std::string read_whole_file(console& con, const file_name& file, open_file& open
     return bytes;
 }
 
-// NAME~ beside the file keeps it as it was before the rewrite, or the user's state directory
-// when the file's directory takes no new file.
-replace_options backup_options(const console& con) {
-    const environment& env = con.env();
-    auto value = [&](const char* name) {
-        auto found = env.find(name);
-        return found == env.end() ? std::string() : found->second;
-    };
-    return {true, user_state_directory(value("XDG_STATE_HOME"), value("HOME"))};
-}
-
 void edit_colours(console& con, const std::vector<std::string>& args, const kovset_options& options) {
     con.get_display_geometry(con.video_mode, con.screen_rows, con.screen_columns);
     con.display_adapter = int16_t(con.detect_adapter());
@@ -146,7 +135,7 @@ void edit_colours(console& con, const std::vector<std::string>& args, const kovs
     con.show_progress();
     replace_report done;
     if (auto failure =
-            replace_file(named.path, write_colour_file(file), options.rewrite_faults, backup_options(con), &done)) {
+            replace_file(named.path, write_colour_file(file), options.rewrite_faults, book_backup_options(con.env()), &done)) {
         if (failure->file_changed)
             report(con, "\n File " + name + " not modified - " + failure->reason() +
                             ".\n The file may be incomplete; it is kept as it was in " +

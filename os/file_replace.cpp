@@ -346,6 +346,14 @@ std::string temporary_prefix(const std::string& target) {
     return directory_of(target) + "/." + base_of(target) + ".new-";
 }
 
+replace_options book_backup_options(const environment& env) {
+    auto value = [&](const char* name) {
+        auto found = env.find(name);
+        return found == env.end() ? std::string() : found->second;
+    };
+    return {true, user_state_directory(value("XDG_STATE_HOME"), value("HOME"))};
+}
+
 std::string user_state_directory(const std::string& xdg_state_home, const std::string& home) {
     if (!xdg_state_home.empty() && xdg_state_home[0] == '/') return xdg_state_home + "/kov";
     if (!home.empty()) return home + "/.local/state/kov";

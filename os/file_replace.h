@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "os/environment.h"
 #include "os/files.h"
 
 // Failures to inject into replace_file, for tests. Each step's count says how many of the
@@ -79,6 +80,10 @@ std::string backup_name_in(const std::string& directory, const std::string& path
 // Every temporary file a replacement of `target` makes is this followed by
 // "<process id>-<number>".
 std::string temporary_prefix(const std::string& target);
+
+// The options of a data file's saves: NAME~ kept, in the user's state directory (from the
+// run's XDG_STATE_HOME and HOME) when the file's directory takes no new file.
+replace_options book_backup_options(const environment& env);
 
 // The user's directory for the programs' state: $XDG_STATE_HOME/kov, else $HOME/.local/state/kov
 // ("" when neither is set).
