@@ -648,7 +648,9 @@ TEST(NameList, APrinterThatCannotBeReachedRingsAndSaysWhyOnTheSeparatorUntilTheN
         EXPECT_EQ(notice.attr(22, 1), r.s.message_colour);
         expect_parked(r, notice);
         for (int row = 0; row < 25; ++row)  // the list stays
-            if (row != 22) EXPECT_EQ(notice.row_text(row), before.row_text(row));
+            if (row != 22) {
+                EXPECT_EQ(notice.row_text(row), before.row_text(row));
+            }
         // The next key acts as usual, and the separator is back.
         const auto& after = r.term.last();
         EXPECT_EQ(after.row_text(22), before.row_text(22));

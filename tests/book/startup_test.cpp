@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "book/startup.h"
+#include "support/fake_cups.h"
 #include "support/kov_test.h"
 
 namespace {
@@ -329,4 +330,18 @@ TEST(Startup, NamesOutsideAsciiAreShownInTheCodePageAndSpelledInUtf8OnDisk) {
     EXPECT_FALSE(file_exists(given));
     EXPECT_EQ(read_file(given + "~"), smith_file);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1) << "no file in another spelling";
+}
+
+TEST(Startup, QuickPrintsLpRefusesAtTheEndAreNamedOnTheExitScreen) {
+    fake_cups cups("PageSize/Page Size: *A4", 1);
+    temp_dir dir;
+    const std::string book = dir.file("book.dat");
+    write_file(book, smith_file);
+    kov_run run;
+    EXPECT_EQ(run.start({book}, "p{Esc}", cups.env()), 0);
+    ASSERT_EQ(cups.calls(), 1);  // after the book: nothing to save here, the job still goes
+    EXPECT_EQ(run.screen().text(11, 10, 45), " The last quick prints could not be printed: ");
+    EXPECT_EQ(run.screen().text(12, 10, 42), " lp: The printer or class does not exist. ");
+    EXPECT_EQ(run.screen().attr(11, 10), 31);  // the book's message colour
+    EXPECT_EQ(read_file(book), smith_file);
 }

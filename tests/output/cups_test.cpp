@@ -2,15 +2,15 @@
 // the arguments and the job of every call.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "os/cups_text.h"
 #include "output/destinations.h"
 #include "output/export.h"
 #include "output/print_menu.h"
+#include "support/fake_cups.h"
 #include "support/output_print_rig.h"
 
 namespace {
@@ -60,32 +60,6 @@ TEST(CupsText, TheQueuesPaperAndItsMargins) {
     EXPECT_EQ(margins_for(792).top, 12);
     EXPECT_EQ(margins_for(842).top, 36);
 }
-
-// A directory first on the PATH with an lp that keeps each call's arguments and job, and an
-// lpoptions that tells the queue's paper.
-struct fake_cups {
-    explicit fake_cups(const std::string& paper_line = "PageSize/Page Size: Letter *A4 Legal", int lp_status = 0) {
-        write_file(dir.file("lp"), "#!/bin/sh\nd='" + dir.path.string() +
-                                       "'\nn=$(($(cat \"$d/count\" 2>/dev/null || echo 0) + 1))\necho $n > \"$d/count\"\n"
-                                       "printf '%s\\n' \"$@\" > \"$d/args-$n\"\ncat > \"$d/job-$n\"\n" +
-                                       (lp_status ? "echo 'lp: The printer or class does not exist.' >&2\n" : "") +
-                                       "exit " + std::to_string(lp_status) + "\n");
-        write_file(dir.file("lpoptions"), "#!/bin/sh\necho 'Resolution/Resolution: *300dpi'\necho '" + paper_line + "'\n");
-        chmod(dir.file("lp").c_str(), 0755);
-        chmod(dir.file("lpoptions").c_str(), 0755);
-    }
-    environment env() const { return {{"PATH", dir.path.string() + ":/usr/bin:/bin"}}; }
-    int calls() const { return file_exists(dir.file("count")) ? std::stoi(read_file(dir.file("count"))) : 0; }
-    std::string job(int n) const { return read_file(dir.file("job-" + std::to_string(n))); }
-    std::vector<std::string> args(int n) const {
-        std::vector<std::string> out;
-        std::string text = read_file(dir.file("args-" + std::to_string(n)));
-        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-            out.push_back(text.substr(at, end - at));
-        return out;
-    }
-    temp_dir dir;
-};
 
 std::vector<std::string> expected_args(const std::string& title, int cpi, int top, int bottom) {
     return {"-t", title, "-o", "document-format=text/plain", "-o", "lpi=6", "-o", "cpi=" + std::to_string(cpi),
@@ -171,6 +145,17 @@ TEST(CupsQuickPrint, GatheredPrintsGoBeforeAPrintRunAndAtTheEnd) {
     EXPECT_EQ(cups.job(3), muller_print);
     EXPECT_FALSE(hand_over_quick_prints_at_end(t.r.s, true));  // nothing left
     EXPECT_EQ(cups.calls(), 3);
+}
+
+TEST(CupsQuickPrint, AfterAHangUpLpThatDoesNotAnswerIsStopped) {
+    fake_cups cups;
+    write_file(cups.dir.file("lp"), "#!/bin/sh\nexec sleep 60\n");
+    cups_rig t(cups);
+    t.r.s.current_entry = 0;
+    quick_print(t.r.s);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(hand_over_quick_prints_at_end(t.r.s, true), "lp did not answer in time");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(HANGUP_PRINT_SECONDS + 5));
 }
 
 TEST(CupsQuickPrint, TheRunsPitchReachesLp) {
