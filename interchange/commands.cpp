@@ -4,19 +4,6 @@
 #include "interchange/import.h"
 #include "os/file_replace.h"
 
-namespace {
-
-// The saves of a book keep its old contents as the full-screen program's saves do.
-replace_options book_saves(const environment& env) {
-    auto value = [&](const char* name) {
-        auto found = env.find(name);
-        return found == env.end() ? std::string() : found->second;
-    };
-    return {true, user_state_directory(value("XDG_STATE_HOME"), value("HOME"))};
-}
-
-}  // namespace
-
 std::optional<command_result> interchange_command(const std::vector<std::string>& args, const environment& env) {
     if (args.empty() || (args[0] != "--import" && args[0] != "--export")) return std::nullopt;
     if (args.size() != 3) {
@@ -26,5 +13,5 @@ std::optional<command_result> interchange_command(const std::vector<std::string>
                                           : "kov: usage: kov --export vcard|csv BOOK\n";
         return usage;
     }
-    return args[0] == "--import" ? run_import(args[1], args[2], book_saves(env)) : run_export(args[1], args[2]);
+    return args[0] == "--import" ? run_import(args[1], args[2], book_backup_options(env)) : run_export(args[1], args[2]);
 }

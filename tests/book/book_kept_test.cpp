@@ -370,3 +370,14 @@ TEST(BookKept, ExportsOntoTheBookAreRefusedAndTheBookKept) {
     EXPECT_EQ(read_file("KOVBASE.TXT"), two_names);
     fs::current_path(old_dir);
 }
+
+TEST(BookKept, AHangUpSaveKeepsTheBookAsItWasToo) {
+    temp_dir dir;
+    const std::string name = dir.file("book.dat");
+    write_file(name, two_names);
+    scripted_terminal term;
+    term.add_keys("{Del}{HUP}");
+    EXPECT_EQ(run_kov({name}, environment{}, term), 0);
+    EXPECT_EQ(read_file(name), after_del);
+    EXPECT_EQ(read_file(name + "~"), two_names);
+}

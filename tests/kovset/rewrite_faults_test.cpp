@@ -8,6 +8,10 @@
 #include "support/kov_test.h"
 #include "os/file_size_limit.h"
 #include "support/kovset_faults.h"
+#include "support/second_user.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,4 +120,30 @@ TEST(KovsetFaults, AFullDiskLeavesTheOldFileAndSaysSo) {
         << child.output;
     EXPECT_EQ(read_file(name), book);
     EXPECT_EQ(leftovers(dir, name), 0);
+}
+
+TEST(KovsetFaults, AGroupSharedFileRewrittenByAnotherMemberKeepsOwnerGroupModeAndFile) {
+    if (!can_be_another_user()) GTEST_SKIP() << "needs root to act as other users";
+    constexpr uid_t owner = 65534, member = 64999;
+    constexpr gid_t group = 64998;
+    temp_dir dir;
+    ASSERT_EQ(chown(dir.path.c_str(), 0, group), 0);
+    ASSERT_EQ(chmod(dir.path.c_str(), 02775), 0);
+    const std::string name = dir.file("club.dat");
+    const std::string entries = some_entries(3);
+    write_file(name, "  3 112 113  30   5  15@" + entries);
+    ASSERT_EQ(chown(name.c_str(), owner, group), 0);
+    ASSERT_EQ(chmod(name.c_str(), 0660), 0);
+    struct stat before;
+    ASSERT_EQ(stat(name.c_str(), &before), 0);
+    child_result child = run_as_user(member, group, {}, [&] { return std::to_string(run_once(name, "{F2}")); });
+    EXPECT_EQ(child.output, "0");
+    EXPECT_EQ(read_file(name), "  3  48  96  31   4  14@" + entries);
+    struct stat after;
+    ASSERT_EQ(stat(name.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, owner);
+    EXPECT_EQ(after.st_gid, group);
+    EXPECT_EQ(after.st_mode & 07777, 0660u);
+    EXPECT_EQ(read_file(name + "~"), "  3 112 113  30   5  15@" + entries);
 }
