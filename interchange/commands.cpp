@@ -13,5 +13,5 @@ std::optional<command_result> interchange_command(const std::vector<std::string>
                                           : "kov: usage: kov --export vcard|csv BOOK\n";
         return usage;
     }
-    return args[0] == "--import" ? run_import(args[1], args[2], book_backup_options(env)) : run_export(args[1], args[2]);
+    return args[0] == "--import" ? run_import(args[1], args[2], book_backup_options(env)) : run_export(args[1], args[2], 1);
 }

@@ -9,5 +9,6 @@
 
 // Runs --import FILE BOOK or --export FORMAT BOOK; nothing when the arguments ask for
 // neither (the full-screen program runs). Wrong arguments give status 2 and the usage.
-// The environment says where the book's old copy goes when its directory takes none.
+// The environment says where the book's old copy goes when its directory takes none; the
+// export goes to the standard output (file descriptor 1).
 std::optional<command_result> interchange_command(const std::vector<std::string>& args, const environment& env);

@@ -4,13 +4,26 @@
 #include "interchange/csv.h"
 #include "interchange/text.h"
 #include "interchange/vcard.h"
+#include "os/file_replace.h"
+#include "os/files.h"
 
-command_result run_export(const std::string& format, const std::string& book_path) {
+#include <sys/stat.h>
+
+command_result run_export(const std::string& format, const std::string& book_path, int output_fd) {
     command_result result;
     const std::string f = lower_ascii(format);
     if (f != "vcard" && f != "csv") {
         result.status = 2;
         result.err = "kov: --export takes vcard or csv, not \"" + format + "\"\n";
+        return result;
+    }
+    if (output_fd >= 0 && is_same_file(output_fd, book_path)) {
+        // "> BOOK" has emptied the book before kov started; ">> BOOK" would spoil it.
+        result.status = 1;
+        result.err = "kov: the standard output is the book " + book_path + " itself; nothing was written to it\n";
+        struct stat st {};
+        if (::stat(book_path.c_str(), &st) == 0 && st.st_size == 0 && ::stat(backup_name(book_path).c_str(), &st) == 0)
+            result.err += "kov: if the shell emptied it, " + backup_name(book_path) + " holds the book as kov last saved it\n";
         return result;
     }
     address_store book;

@@ -5,4 +5,5 @@
 #include "interchange/command_result.h"
 
 // The book in the named format ("vcard" or "csv") in `out`, UTF-8, every entry in table order.
-command_result run_export(const std::string& format, const std::string& book);
+// `output_fd` is where `out` is to go (-1: not known); that file being the book is refused.
+command_result run_export(const std::string& format, const std::string& book, int output_fd = -1);

@@ -32,6 +32,15 @@ grep -q "^kov: cannot read missing.vcf: No such file or directory; nothing was i
 [ -s out ] && fail "a failed export wrote to stdout"
 "$kov" --export vcard book.dat >/dev/full 2>err && fail "export to a full disk succeeded"
 grep -q "^kov: the standard output cannot be written: No space left on device$" err || fail "full disk: $(cat err)"
+# The export onto the book itself is refused, whether appended or replaced by the shell.
+cp book.dat keep.dat
+"$kov" --export csv book.dat >>book.dat 2>err && fail "an export appended to the book succeeded"
+grep -q "^kov: the standard output is the book book.dat itself; nothing was written to it$" err || fail "export onto the book: $(cat err)"
+cmp -s book.dat keep.dat || fail "the export spoilt the book"
+cp book.dat book.dat~
+"$kov" --export csv book.dat >book.dat 2>err && fail "an export over the book succeeded"
+grep -q "book.dat~ holds the book" err || fail "no word of the copy: $(cat err)"
+cp keep.dat book.dat
 "$kov" --export ldif book.dat >out 2>err
 [ $? = 2 ] || fail "unknown format: status not 2"
 "$kov" --import only-one >out 2>err
