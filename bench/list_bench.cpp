@@ -23,6 +23,7 @@
 #include "session/session.h"
 #include "os/cp437.h"
 #include "console/curses_terminal.h"
+#include "os/program_exit.h"
 #include "console/screen.h"
 
 namespace {

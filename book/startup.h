@@ -6,6 +6,7 @@
 
 #include "session/session.h"
 #include "console/terminal.h"
+#include "os/program_exit.h"
 #include "os/file_replace.h"
 
 // Runs kov with its command-line arguments (without the program name) and environment on

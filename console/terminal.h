@@ -39,11 +39,6 @@ struct input_ended : std::runtime_error {
     input_ended() : std::runtime_error("input ended") {}
 };
 
-// Thrown by the programs to end a run with an exit status; caught at the program's entry point.
-struct program_exit {
-    int status = 0;
-};
-
 class terminal {
 public:
     virtual ~terminal() = default;

@@ -6,6 +6,7 @@
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "os/file_replace.h"
+#include "os/program_exit.h"
 
 int run_kovset(const std::vector<std::string>& args, const environment& env, terminal& term);
 

@@ -181,11 +181,6 @@ bool entry_matches_filter(const address_entry& e, std::string_view filter) {
     return false;
 }
 
-bool entry_matches_filter(const session& s, int slot) {
-    if (slot < 0 || slot >= s.entry_count) return false;
-    return entry_matches_filter(s.entry_table[size_t(slot)], std::string_view(s.print.filter_text).substr(0, size_t(s.print.filter_length)));
-}
-
 void ask_leading_spaces(session& s) {
     console& con = s.con;
     con.put_text_stay_at(12, 10, s.highlight_colour, "Select how many leading spaces appear before name/address");

@@ -14,7 +14,6 @@ next_step print_marked_names(session& s);
 // True when the filter occurs, with exact case, in address_2, address_3, address_4 or the
 // postal code of the entry (the stored texts, their trailing blank included).
 bool entry_matches_filter(const address_entry& e, std::string_view filter);
-bool entry_matches_filter(const session& s, int slot);
 
 // The leading-spaces question (rows 12 to 17) into leading_spaces.
 void ask_leading_spaces(session& s);

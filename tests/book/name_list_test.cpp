@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "book/name_list.h"
-#include "console/terminal.h"
+#include "os/program_exit.h"
 #include "support/kov_test.h"
 
 namespace {
