@@ -99,6 +99,14 @@ void open_data_file(session& s) {
     end_program();
 }
 
+// A damaged book with a backup beside it (a save killed half way, say): where to find the
+// book as it was.
+void show_backup_hint(session& s) {
+    const std::string backup = kept_backup(s.data_file_name.path);
+    if (backup.empty()) return;
+    s.con.console_write(" The book as it was before its last save is in " + utf8_to_cp437(backup, nullptr, '?') + "\n");
+}
+
 [[noreturn]] void start_up(session& s, const std::vector<std::string>& args) {
     console& con = s.con;
     con.get_display_geometry(con.video_mode, con.screen_rows, con.screen_columns);
@@ -135,6 +143,7 @@ void open_data_file(session& s) {
         if (!what.empty() && what[0] >= 'a' && what[0] <= 'z') what[0] = char(what[0] - 'a' + 'A');
         con.console_write("\n\n File " + s.data_file_name.shown + ":\n " + what +
                           ".\n The file is damaged or not an address book; it has been left as it was.\n");
+        show_backup_hint(s);
         end_program();
     }
     s.book_loaded = true;

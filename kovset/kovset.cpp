@@ -118,6 +118,8 @@ void edit_colours(console& con, const std::vector<std::string>& args, const kovs
         // A damaged file is never rewritten nor deleted: only the user can mend it.
         con.clear_screen(con.screen_rows, con.screen_columns);
         report(con, "\n\n File " + name + " is damaged - " + read.fault + ".\n It has been left unchanged.\n");
+        if (const std::string backup = kept_backup(named.path); !backup.empty())
+            report(con, " The file as it was before its last rewrite is in " + utf8_to_cp437(backup, nullptr, '?') + "\n");
         end_run();
     }
 

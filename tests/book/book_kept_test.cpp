@@ -381,3 +381,17 @@ TEST(BookKept, AHangUpSaveKeepsTheBookAsItWasToo) {
     EXPECT_EQ(read_file(name), after_del);
     EXPECT_EQ(read_file(name + "~"), two_names);
 }
+
+TEST(BookKept, ADamagedBookWithABackupSaysWhereTheBookAsItWasIs) {
+    temp_dir dir;
+    const std::string name = dir.file("b");
+    // A rewrite in place killed before the file was cut to its new size: text after the last entry.
+    write_file(name, after_del + "Ms. A. @Jon");
+    write_file(name + "~", two_names);
+    scripted_terminal term(25, 132, true);
+    term.add_keys("{Esc}");
+    EXPECT_EQ(run_kov({name}, environment{}, term), 0);
+    EXPECT_EQ(term.final_screen.row_text(3), " The header gives a count of 1 but text follows entry 1.");
+    EXPECT_EQ(term.final_screen.row_text(5), " The book as it was before its last save is in " + name + "~");
+    EXPECT_EQ(read_file(name), after_del + "Ms. A. @Jon");
+}

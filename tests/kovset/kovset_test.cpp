@@ -353,6 +353,20 @@ TEST(Kovset, DamagedFilesAreReportedAndLeftAlone) {
     EXPECT_FALSE(file_exists(long_name));
 }
 
+TEST(Kovset, ADamagedFileWithABackupSaysWhereTheFileAsItWasIs) {
+    temp_dir dir;
+    const std::string name = dir.file("b");
+    write_file(name, book + "Mr. @");
+    write_file(name + "~", book);
+    kovset_run k("{F2}");
+    EXPECT_EQ(k.run({name}), 0);
+    EXPECT_EQ(words_from(k.final(), 2), "File " + name + " is damaged - the header counts 2 entries but more text "
+                                        "follows them. It has been left unchanged. The file as it was before its "
+                                        "last rewrite is in " + name + "~")
+        << k.final().dump();
+    EXPECT_EQ(read_file(name), book + "Mr. @");
+}
+
 TEST(Kovset, AFailedRewriteKeepsTheOldFileAndSaysWhy) {
     for (auto step : {&file_faults::create, &file_faults::write, &file_faults::sync, &file_faults::rename}) {
         temp_dir dir;
