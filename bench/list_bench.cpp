@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "book/name_list.h"
+#include "book/startup.h"
 #include "session/session.h"
 #include "os/cp437.h"
 #include "console/curses_terminal.h"
@@ -127,13 +128,8 @@ void run_keys(benchmark::State& state, std::vector<key_event> cycle) {
     keyed_terminal term(*curses, out, state, cycle);
     console con(term, env);
     auto s = std::make_unique<session>(con);
-    con.get_display_geometry(con.video_mode, con.screen_rows, con.screen_columns);
-    con.setup_screen_save(con.video_mode, con.screen_rows, con.screen_columns);
-    s->menu_colour = s->display_colours[0];
-    s->highlight_colour = s->display_colours[1];
-    s->message_colour = s->display_colours[2];
-    s->list_colour = s->display_colours[3];
-    s->entry_colour = s->display_colours[4];
+    prepare_display(*s);
+    put_colours_in_effect(*s);
     s->name_data_file("book.dat");
     // Names of different lengths and letters, so that a page turn rewrites most cells.
     uint32_t seed = 12345;

@@ -107,7 +107,9 @@ void show_backup_hint(session& s) {
     s.con.console_write(" The book as it was before its last save is in " + utf8_to_cp437(backup, nullptr, '?') + "\n");
 }
 
-[[noreturn]] void start_up(session& s, const std::vector<std::string>& args) {
+}  // namespace
+
+void prepare_display(session& s) {
     console& con = s.con;
     con.get_display_geometry(con.video_mode, con.screen_rows, con.screen_columns);
     con.display_adapter = int16_t(con.detect_adapter());
@@ -118,7 +120,10 @@ void show_backup_hint(session& s) {
 
     s.added_count = s.deleted_count = s.edited_count = s.redisplay_count = 0;
     con.setup_screen_save(con.video_mode, con.screen_rows, con.screen_columns);
+}
 
+void load_book(session& s, const std::vector<std::string>& args) {
+    console& con = s.con;
     file_name named;
     if (!args.empty()) {
         named = file_name::given(args[0]);
@@ -148,10 +153,14 @@ void show_backup_hint(session& s) {
     }
     s.book_loaded = true;
     put_colours_in_effect(s);
+}
 
+void run_book(session& s) {
     if (s.entry_count > 0) run_name_list(s);
     empty_book_screen(s);
 }
+
+namespace {
 
 // The screen save_and_exit starts from: cleared, with the safety-save notice when asked for.
 void show_save_notice(session& s) {
@@ -320,7 +329,9 @@ int run_kov(const std::vector<std::string>& args, const environment& env, termin
     int status = 0;
     bool watched = false;  // somebody is at the screen to read what happens at the end
     try {
-        start_up(s, args);
+        prepare_display(s);
+        load_book(s, args);
+        run_book(s);
     } catch (const program_exit& e) {
         status = e.status;
         watched = true;

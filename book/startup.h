@@ -16,6 +16,22 @@ int run_kov(const std::vector<std::string>& args, const environment& env, termin
 int run_kov(const std::vector<std::string>& args, const environment& env, terminal& term,
             const file_faults& faults);
 
+// The steps of a start, in the order run_kov takes them; tests and benchmarks take the
+// first ones and go on from there. A step that refuses to go on ends the run (throws
+// program_exit) after its message.
+
+// Reads the display geometry and adapter once, switches blinking off where the adapter
+// allows it, takes QELSNO and QELPRG, refuses a screen that is too large, sets the change
+// counters to zero and computes the screen-save settings.
+void prepare_display(session& s);
+// Takes the data file's name (the first argument, else asked for), opens and locks the
+// file, loads it and puts its colours into effect. A name too long, a file that cannot be
+// opened or is in use, and a file that is no book are refused with their reason.
+void load_book(session& s, const std::vector<std::string>& args);
+// The name list screen, or the empty-book screen when the book has no entries; never
+// returns (it ends in save_and_exit or with the deleted file).
+[[noreturn]] void run_book(session& s);
+
 // Puts the five colours into effect: the data file's in video mode 3 or when QELPRG asks
 // for them, otherwise the fallback set for monochrome displays.
 void put_colours_in_effect(session& s);

@@ -113,20 +113,13 @@ size_t one_session(const std::string& name, const std::vector<std::string>& keys
         if (std::string fault = table_fault(s); !fault.empty())
             throw table_broken(fault + "\n" + term.last().dump());
     };
-    con.get_display_geometry(con.video_mode, con.screen_rows, con.screen_columns);
-    con.display_adapter = int16_t(con.detect_adapter());
-    con.set_blink(0);
-    con.setup_screen_save(con.video_mode, con.screen_rows, con.screen_columns);
-    s.name_data_file(name);
-    s.load_stream = std::fopen(name.c_str(), "a+");
-    EXPECT_TRUE(s.load_stream);
-    EXPECT_FALSE(load_address_file(s.load_stream, s));
-    s.book_loaded = true;
-    s.menu_colour = s.display_colours[0];
-    s.highlight_colour = s.display_colours[1];
-    s.message_colour = s.display_colours[2];
-    s.list_colour = s.display_colours[3];
-    s.entry_colour = s.display_colours[4];
+    try {
+        prepare_display(s);
+        load_book(s, {name});
+    } catch (const program_exit&) {
+        ADD_FAILURE() << "the book did not open:\n" << con.text_at(2, 0, 80) << "\n" << con.text_at(3, 0, 80);
+        return offered;
+    }
     try {
         run_name_list(s);
     } catch (const program_exit&) {

@@ -9,9 +9,7 @@
 
 test_rig::test_rig(int rows, int columns, bool colour, environment env)
     : term(rows, columns, colour), con(term, std::move(env)), s(con) {
-    con.get_display_geometry(con.video_mode, con.screen_rows, con.screen_columns);
-    con.display_adapter = int16_t(con.detect_adapter());
-    con.setup_screen_save(con.video_mode, con.screen_rows, con.screen_columns);
+    prepare_display(s);
     put_colours_in_effect(s);
     s.name_data_file("test.dat");
 }

@@ -10,8 +10,8 @@
 #include "console/screen.h"
 
 // A terminal, a console and a session wired together, for testing one screen or command in
-// process. The session's display values are set as start-up would set them (mode 3 colours
-// or mode 7 fallback, geometry from the terminal, screen-save settings).
+// process. The display is prepared as start-up prepares it (prepare_display), and the
+// colours put into effect as for a book with the default colours.
 struct test_rig {
     explicit test_rig(int rows = 25, int columns = 80, bool colour = true, environment env = {});
     scripted_terminal term;
