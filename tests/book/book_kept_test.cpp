@@ -335,8 +335,7 @@ TEST(BookKept, APrintRunOntoTheBookIsRefusedAndTheBookKept) {
 
 TEST(BookKept, ExportsOntoTheBookAreRefusedAndTheBookKept) {
     temp_dir dir;
-    const fs::path old_dir = fs::current_path();
-    fs::current_path(dir.path);
+    working_directory in(dir.path);
     write_file("KOVBASE.TXT", two_names);
     {
         // F8 with the book called KOVBASE.TXT.
@@ -368,7 +367,6 @@ TEST(BookKept, ExportsOntoTheBookAreRefusedAndTheBookKept) {
         EXPECT_EQ(term.waits.at(term.waits.size() - 2).text(15, 17, 30), "It is the address book itself.");
     }
     EXPECT_EQ(read_file("KOVBASE.TXT"), two_names);
-    fs::current_path(old_dir);
 }
 
 TEST(BookKept, AHangUpSaveKeepsTheBookAsItWasToo) {

@@ -90,14 +90,6 @@ std::unique_ptr<address_store> full_book() {
 
 // One run of kov on the book, as start-up would make it, with the table checked before
 // every key. Returns how many keys it used.
-// Runs the test's sessions in the book's directory, so that typed output names land there.
-struct working_directory {
-    explicit working_directory(const std::filesystem::path& dir) : old(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir);
-    }
-    ~working_directory() { std::filesystem::current_path(old); }
-    std::filesystem::path old;
-};
 
 size_t one_session(const std::string& name, const std::vector<std::string>& keys, size_t from, int rows, int columns) {
     checking_terminal term(rows, columns);
@@ -120,16 +112,10 @@ size_t one_session(const std::string& name, const std::vector<std::string>& keys
         ADD_FAILURE() << "the book did not open:\n" << con.text_at(2, 0, 80) << "\n" << con.text_at(3, 0, 80);
         return offered;
     }
-    try {
-        run_name_list(s);
-    } catch (const program_exit&) {
-    } catch (const input_ended&) {
+    if (!run_until_exit([&] { run_name_list(s); })) {
         // Out of keys: leave as Esc would.
         term.before_key = nullptr;
-        try {
-            save_and_exit(s);
-        } catch (const program_exit&) {
-        }
+        run_until_exit([&] { save_and_exit(s); });
     }
     // The file is sound and holds the book as it was at the end.
     if (s.entry_count == 0) {
@@ -157,7 +143,7 @@ TEST(LongSession, ThousandsOfRandomKeysOnAFullBook) {
     for (const auto& [seed, rows, columns] : runs) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(rows) + " rows");
         temp_dir dir;
-        working_directory in_dir(dir.path);
+        working_directory in_dir(dir.path);  // typed output names land beside the book
         const std::string name = dir.file("book.dat");
         const std::vector<std::string> keys = random_keys(2500, seed);
         const auto started = std::chrono::steady_clock::now();

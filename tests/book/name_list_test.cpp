@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "book/name_list.h"
-#include "os/program_exit.h"
 #include "support/kov_test.h"
 
 namespace {
@@ -34,13 +33,7 @@ struct list_rig : test_rig {
     // Runs the list screen on the keys until they run out (true) or the program ends (false).
     bool run(const std::string& keys) {
         term.add_keys(keys);
-        try {
-            run_name_list(s);
-        } catch (const input_ended&) {
-            return true;
-        } catch (const program_exit&) {
-            return false;
-        }
+        return !run_until_exit([&] { run_name_list(s); });
     }
     int park_row() const { return con.screen_rows + 1; }
     temp_dir dir;

@@ -12,18 +12,16 @@
 
 namespace {
 
-const std::string smith_file =
-    "  1  48  96  31   4  14@Mr. J. @Smith @12 High Street @Newtown @ @ @01 234 567 @Dear John @NT1 2AB @";
-
-// A rig holding the book of smith_file, loaded from a file in a temporary directory.
+// A rig holding the book of one_entry_file, loaded from a file in a temporary directory.
 struct saved_book {
     saved_book() {
         name = dir.file("book.dat");
-        write_file(name, smith_file);
+        write_file(name, one_entry_file);
         r.s.name_data_file(name);
-        EXPECT_FALSE(parse_address_file(smith_file, r.s));
+        EXPECT_FALSE(parse_address_file(one_entry_file, r.s));
         r.s.book_loaded = true;
     }
+    // The exit status; a save that waits for a key past the script's end throws input_ended.
     int save() {
         try {
             save_and_exit(r.s);
@@ -73,7 +71,7 @@ TEST(SaveAndExit, ThreeOutcomesAndTheSummaryWithoutGaps) {
         if (c.remove_all) {
             EXPECT_FALSE(file_exists(b.name)) << "an empty book deletes its file";
         } else if (c.rows.empty()) {
-            EXPECT_EQ(read_file(b.name), smith_file) << "nothing changed: the file is left alone";
+            EXPECT_EQ(read_file(b.name), one_entry_file) << "nothing changed: the file is left alone";
         } else {
             EXPECT_EQ(read_file(b.name), format_address_file(b.r.s));
         }
@@ -111,7 +109,7 @@ TEST(SaveAndExit, SafetySaveNotice) {
             EXPECT_EQ(b.row(5), "             1  names on file  " + b.name);
             EXPECT_EQ(b.row(6), "             1  name(s) edited");
         } else {
-            EXPECT_EQ(read_file(b.name), smith_file);
+            EXPECT_EQ(read_file(b.name), one_entry_file);
             EXPECT_EQ(b.row(5), "");
             EXPECT_EQ(con.cursor_row(), 4);
             EXPECT_EQ(con.cursor_column(), 10 + 12 + int(b.name.size()) + 12);
@@ -150,7 +148,7 @@ TEST(SaveAndExit, TheOldFileStaysWhileTheSaveFails) {
     b.r.s.save_faults.rename = {1, EIO};
     // The script ends at the question: the program stops there, the old file as it was.
     EXPECT_THROW(b.save(), input_ended);
-    EXPECT_EQ(read_file(b.name), smith_file);
+    EXPECT_EQ(read_file(b.name), one_entry_file);
     EXPECT_EQ(b.r.term.last().row_text(12), "     putting the new file in place: Input/output error");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(b.dir.path), {}), 1) << "no temporary file left";
 }
@@ -167,7 +165,7 @@ TEST(SaveAndExit, SavingToAnotherFileWhenTheDirectoryIsGone) {
     EXPECT_EQ(b.r.term.waits[0].row_text(12).substr(0, 41), "     creating a temporary file beside it:");
     EXPECT_EQ(b.r.term.waits[1].row_text(17), "     Save to file:");
     EXPECT_EQ(b.r.term.waits[1].cursor_column, 19);
-    EXPECT_EQ(read_file(other), smith_file) << "the book is saved under the new name";
+    EXPECT_EQ(read_file(other), one_entry_file) << "the book is saved under the new name";
     EXPECT_EQ(b.r.s.data_file_name.shown, other);
     EXPECT_EQ(b.row(5), "             1  names on file  " + other);
 }
@@ -175,7 +173,7 @@ TEST(SaveAndExit, SavingToAnotherFileWhenTheDirectoryIsGone) {
 TEST(SaveAfterHangUp, SavesAsEscWouldWithoutAsking) {
     saved_book b;
     EXPECT_EQ(save_after_hangup(b.r.s), "") << "nothing changed";
-    EXPECT_EQ(read_file(b.name), smith_file);
+    EXPECT_EQ(read_file(b.name), one_entry_file);
 
     b.r.s.edited_count = 1;
     b.r.s.entry_table[0].first_name.assign("Dr. J. ");
@@ -194,7 +192,7 @@ TEST(SaveAfterHangUp, AFailedRewriteGoesToAnEmergencyCopy) {
     b.r.add(make_entry("Jones", "Ann"));
     b.r.s.save_faults.create = {1, EROFS};
     EXPECT_EQ(save_after_hangup(b.r.s), b.name + ".saved");
-    EXPECT_EQ(read_file(b.name), smith_file);
+    EXPECT_EQ(read_file(b.name), one_entry_file);
     EXPECT_EQ(read_file(b.name + ".saved"), format_address_file(b.r.s));
 
     // When the directory cannot take it either, the copy goes to the home directory.

@@ -11,9 +11,6 @@
 
 namespace {
 
-const std::string smith_file =
-    "  1  48  96  31   4  14@Mr. J. @Smith @12 High Street @Newtown @ @ @01 234 567 @Dear John @NT1 2AB @";
-
 // One run of kov on a scripted terminal.
 struct kov_run {
     explicit kov_run(int rows = 25, int columns = 80, bool colour = true) : term(rows, columns, colour) {}
@@ -188,7 +185,7 @@ TEST(Startup, FilesThatCannotBeOpenedOrNamed) {
     ASSERT_EQ(long_name.size(), 64u);
     const std::string missing_dir = dir.file("nowhere/book.dat");
     const std::string read_only = dir.file("locked.dat");
-    write_file(read_only, smith_file);
+    write_file(read_only, one_entry_file);
     std::filesystem::permissions(read_only, std::filesystem::perms::owner_read);
     const name_case cases[] = {
         {read_only, false, " File " + read_only + " cannot be opened - may be protected.", ""},
@@ -213,7 +210,7 @@ TEST(Startup, FilesThatCannotBeOpenedOrNamed) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path / "nowhere"));
-    EXPECT_EQ(read_file(read_only), smith_file);
+    EXPECT_EQ(read_file(read_only), one_entry_file);
 }
 
 TEST(Startup, DamagedFilesAreReportedAndLeftAsTheyWere) {
@@ -223,9 +220,9 @@ TEST(Startup, DamagedFilesAreReportedAndLeftAsTheyWere) {
     };
     const damaged cases[] = {
         {header1, "The header gives a count of 1 but no entry follows it"},
-        {"241  48  96  31   4  14@" + smith_file.substr(24), "The header gives a count of 241; a book holds 0 to 240"},
-        {"  2" + smith_file.substr(3), "The header gives a count of 2 but the file ends after entry 1"},
-        {header1 + "Mr. J. Smithsonian @" + smith_file.substr(32),
+        {"241  48  96  31   4  14@" + one_entry_file.substr(24), "The header gives a count of 241; a book holds 0 to 240"},
+        {"  2" + one_entry_file.substr(3), "The header gives a count of 2 but the file ends after entry 1"},
+        {header1 + "Mr. J. Smithsonian @" + one_entry_file.substr(32),
          "Entry 1, field 1 (title and first name) is longer than 18 characters"},
         {header1 + "Mr. J. @@12 High Street @Newtown @ @ @01 @Dear @NT1 @",
          "Entry 1, field 2 (last name) is empty (two @ in a row)"},
@@ -233,9 +230,9 @@ TEST(Startup, DamagedFilesAreReportedAndLeftAsTheyWere) {
         {"\x89PNG\r\n\x1a\n\0\0\0\rIHDR", "The header is not six numbers: item 1 is not a number"},
         {"  1  48  96", "The file ends inside the header, after 3 of its six numbers"},
         // A count below the entries present, or text after them.
-        {"  0" + smith_file.substr(3) + smith_file.substr(24), "The header gives a count of 0 but the file holds 2 entries"},
-        {smith_file + smith_file.substr(24), "The header gives a count of 1 but the file holds 2 entries"},
-        {smith_file + "\r\nx", "The header gives a count of 1 but text follows entry 1"},
+        {"  0" + one_entry_file.substr(3) + one_entry_file.substr(24), "The header gives a count of 0 but the file holds 2 entries"},
+        {one_entry_file + one_entry_file.substr(24), "The header gives a count of 1 but the file holds 2 entries"},
+        {one_entry_file + "\r\nx", "The header gives a count of 1 but text follows entry 1"},
         // Blanks and line ends alone are no book, not an empty one.
         {"   ", "The header is not six numbers: the file holds only blanks and line ends"},
         {"\r\n\r\n" + std::string(3000, ' '), "The header is not six numbers: the file holds only blanks and line ends"},
@@ -257,21 +254,21 @@ TEST(Startup, DamagedFilesAreReportedAndLeftAsTheyWere) {
     for (std::string tail : {"\r\n", "  \r\n\x1a", "\x1a"}) {
         temp_dir dir;
         std::string name = dir.file("book.dat");
-        write_file(name, smith_file + tail);
+        write_file(name, one_entry_file + tail);
         kov_run run;
         run.start({name}, "{Esc}");
         EXPECT_EQ(run.screen().row_text(4).find("damaged"), std::string::npos);
-        EXPECT_EQ(read_file(name), smith_file + tail);
+        EXPECT_EQ(read_file(name), one_entry_file + tail);
     }
 }
 
 TEST(Startup, ABookWithEntriesEndsUntouchedWhenNothingChanged) {
     temp_dir dir;
     std::string name = dir.file("book.dat");
-    write_file(name, smith_file);
+    write_file(name, one_entry_file);
     kov_run run;
     EXPECT_EQ(run.start({name}, "{Esc}"), 0);
-    EXPECT_EQ(read_file(name), smith_file);
+    EXPECT_EQ(read_file(name), one_entry_file);
     for (int row = 0; row < 25; ++row) EXPECT_EQ(run.screen().row_text(row), "") << "no summary";
 }
 
@@ -321,14 +318,14 @@ TEST(Startup, NamesOutsideAsciiAreShownInTheCodePageAndSpelledInUtf8OnDisk) {
     }
     // Given: a UTF-8 argument opens that file and shows its name in the code page.
     const std::string given = dir.file("Müller.dat");
-    write_file(given, smith_file);
+    write_file(given, one_entry_file);
     kov_run run;
     run.start({given}, "{Del}{Esc}");
     EXPECT_EQ(run.term.waits[0].text(0, 0, int(dir.file("M").size()) + 13), dir.file("M") + "\x81ller.dat has");
     // Deleting the only entry empties the book: the file of that spelling is deleted, its last
     // contents kept as its backup.
     EXPECT_FALSE(file_exists(given));
-    EXPECT_EQ(read_file(given + "~"), smith_file);
+    EXPECT_EQ(read_file(given + "~"), one_entry_file);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1) << "no file in another spelling";
 }
 
@@ -336,12 +333,12 @@ TEST(Startup, QuickPrintsLpRefusesAtTheEndAreNamedOnTheExitScreen) {
     fake_cups cups("PageSize/Page Size: *A4", 1);
     temp_dir dir;
     const std::string book = dir.file("book.dat");
-    write_file(book, smith_file);
+    write_file(book, one_entry_file);
     kov_run run;
     EXPECT_EQ(run.start({book}, "p{Esc}", cups.env()), 0);
     ASSERT_EQ(cups.calls(), 1);  // after the book: nothing to save here, the job still goes
     EXPECT_EQ(run.screen().text(11, 10, 45), " The last quick prints could not be printed: ");
     EXPECT_EQ(run.screen().text(12, 10, 42), " lp: The printer or class does not exist. ");
     EXPECT_EQ(run.screen().attr(11, 10), 31);  // the book's message colour
-    EXPECT_EQ(read_file(book), smith_file);
+    EXPECT_EQ(read_file(book), one_entry_file);
 }

@@ -1,8 +1,7 @@
 // Edge cases of the console operations: scrolling, repeated characters, line clearing,
-// cursor shape and parking, blink after save/restore, keys and the code page.
+// cursor shape and parking, blink after save/restore and keys.
 #include <gtest/gtest.h>
 
-#include "os/cp437.h"
 #include "console/keys.h"
 #include "console/scripted_terminal.h"
 #include "console/screen.h"
@@ -181,28 +180,6 @@ TEST(Keys, HangUpWhileWaiting) {
     r.term.add_keys("a{HUP}");
     EXPECT_EQ(r.con.read_key(), 30);
     EXPECT_THROW(r.con.read_key(), terminal_hangup);
-}
-
-TEST(CodePage, AllCodesRoundTripThroughUnicode) {
-    for (int code = 1; code < 256; ++code) {
-        char32_t u = cp437_to_unicode(uint8_t(code));
-        auto back = unicode_to_cp437(u);
-        ASSERT_TRUE(back) << code;
-        EXPECT_EQ(*back, code) << code;
-    }
-    EXPECT_EQ(cp437_to_unicode(16), U'►');
-    EXPECT_EQ(cp437_to_unicode(179), U'│');
-    EXPECT_EQ(cp437_to_unicode(196), U'─');
-    EXPECT_EQ(cp437_to_unicode(205), U'═');
-    EXPECT_EQ(cp437_to_unicode(218), U'┌');
-    EXPECT_EQ(cp437_to_unicode(0), U' ');
-    std::string all;
-    for (int code = 1; code < 256; ++code) all += char(code);
-    bool mapped = false;
-    EXPECT_EQ(utf8_to_cp437(cp437_to_utf8(all), &mapped), all);
-    EXPECT_TRUE(mapped);
-    utf8_to_cp437("x€y", &mapped);
-    EXPECT_FALSE(mapped);
 }
 
 TEST(ConsoleOutput, KeepsAttributesBreaksLinesScrollsAndRings) {

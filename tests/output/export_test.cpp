@@ -10,13 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the test inside a directory (KOVBASE.TXT and relative names land there).
-struct inside_dir {
-    explicit inside_dir(const fs::path& dir) : old(fs::current_path()) { fs::current_path(dir); }
-    ~inside_dir() { fs::current_path(old); }
-    fs::path old;
-};
-
 // A rig with two entries and something on the screen to be restored.
 struct export_rig : test_rig {
     export_rig() {
@@ -151,7 +144,7 @@ TEST(ExportAscii, TwoExportsAreAppendedToOneFile) {
 
 TEST(ExportAscii, FilesThatCannotBeOpened) {
     temp_dir dir;
-    inside_dir in(dir.path);
+    working_directory in(dir.path);
     fs::create_directory(dir.path / "adir");
     write_file("readonly", "kept");
     fs::permissions("readonly", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -189,7 +182,7 @@ TEST(ExportAscii, AWriteFailureIsReportedWithTheReason) {
 
 TEST(ExportDbase, TildesCommasAndCrLf) {
     temp_dir dir;
-    inside_dir in(dir.path);
+    working_directory in(dir.path);
     export_rig r;
     EXPECT_EQ(export_dbase(r.s), next_step::same_page);
     EXPECT_EQ(read_file("KOVBASE.TXT"),
@@ -201,7 +194,7 @@ TEST(ExportDbase, TildesCommasAndCrLf) {
 
 TEST(ExportDbase, TheSecondExportReplacesTheFirstAndTildesStayAsTheyAre) {
     temp_dir dir;
-    inside_dir in(dir.path);
+    working_directory in(dir.path);
     export_rig r;
     export_dbase(r.s);
     test_rig other;
@@ -214,7 +207,7 @@ TEST(ExportDbase, KovbaseThatCannotBeOverwritten) {
     for (bool directory : {true, false}) {
         SCOPED_TRACE(directory ? "a directory" : "a read-only file");
         temp_dir dir;
-        inside_dir in(dir.path);
+        working_directory in(dir.path);
         if (directory) {
             fs::create_directory("KOVBASE.TXT");
         } else {
@@ -238,7 +231,7 @@ TEST(ExportDbase, KovbaseThatCannotBeOverwritten) {
 TEST(ExportDbase, AWriteFailureIsReportedWithTheReason) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     temp_dir dir;
-    inside_dir in(dir.path);
+    working_directory in(dir.path);
     fs::create_symlink("/dev/full", "KOVBASE.TXT");
     export_rig r;
     r.term.add_keys("x");

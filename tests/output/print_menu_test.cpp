@@ -50,11 +50,10 @@ std::string labels(const std::vector<int>& slots, long indent = 0) {
 
 // ---- The routine menu ----
 
-TEST(PrintRoutineMenu, MenuTextsAndAnotherKeyAbandons) {
+TEST(PrintRoutineMenu, MenuTexts) {
     run_rig t(3);
     t.keys("{Esc}");
-    EXPECT_EQ(print_routine_menu(t.s), next_step::new_drawing);
-    EXPECT_TRUE(t.s.full_redraw_pending);
+    print_routine_menu(t.s);
     EXPECT_EQ(t.term.waits.size(), 1u);
     const screen_snapshot& w = t.wait(0);
     EXPECT_EQ(w.text(1, 10, 22), "Select desired routine");
@@ -78,25 +77,49 @@ TEST(PrintRoutineMenu, MenuTextsAndAnotherKeyAbandons) {
         EXPECT_EQ(w.attr(x.row, 7), t.s.list_colour);
     }
     EXPECT_EQ(w.attr(20, 0), t.s.list_colour);  // the work area is blanked
-    EXPECT_FALSE(file_exists(t.dir.file("lpt1")));
 }
 
-TEST(PrintRoutineMenu, EnterAtTheDestinationMenuAbandons) {
-    run_rig t(3);
-    t.keys("{F6}{Enter}");
-    EXPECT_EQ(print_routine_menu(t.s), next_step::new_drawing);
-    EXPECT_TRUE(t.s.full_redraw_pending);
-    EXPECT_EQ(t.wait(1).text(4, 10, 39), "Where do you want to send the output?  ");
-}
-
-TEST(PrintRoutineMenu, ADirectoryAsTheNameAbandons) {
-    run_rig t(3);
-    t.keys("{F6}{F3}" + t.dir.path.string() + "{Enter}x");
-    EXPECT_EQ(print_routine_menu(t.s), next_step::new_drawing);
-    EXPECT_TRUE(t.s.full_redraw_pending);
-    EXPECT_EQ(t.term.keys_left(), 0u);
-    EXPECT_EQ(t.term.last().text(1, 15, 45), " File or subdirectory with that name already ");
-    EXPECT_EQ(t.term.last().text(2, 15, 45), " exists and cannot be overwritten.           ");
+// Every way out of the menu before printing: the list is drawn again in full, nothing is
+// printed and no output stays open.
+TEST(PrintRoutineMenu, EveryWayOfAbandoningDrawsTheListAgainAndPrintsNothing) {
+    struct shown {
+        int row, column;
+        const char* text;
+    };
+    struct abandon_case {
+        const char* how;
+        std::string keys;  // {DIR} stands for the rig's directory
+        int wait;          // the screen that shows `lines`: a wait's index, -1 for the last
+        std::vector<shown> lines;
+        bool printer_opened;  // the run got as far as opening a printer (which stays empty)
+    };
+    const abandon_case cases[] = {
+        {"another key at the menu", "{Esc}", 0, {{1, 10, "Select desired routine"}}, false},
+        {"Enter at the destination menu", "{F6}{Enter}", 1, {{4, 10, "Where do you want to send the output?  "}}, false},
+        {"a directory as the file name", "{F6}{F3}{DIR}{Enter}x", -1,
+         {{1, 15, " File or subdirectory with that name already "}, {2, 15, " exists and cannot be overwritten.           "}},
+         false},
+        {"Esc at the printer-ready prompt", "{F1}{Enter}{F2}{Esc}", 3,
+         {{10, 10, "Ensure printer 2 is on and press ENTER. "}}, true},
+    };
+    for (const abandon_case& c : cases) {
+        SCOPED_TRACE(c.how);
+        run_rig t(3);
+        std::string keys = c.keys;
+        if (size_t at = keys.find("{DIR}"); at != std::string::npos) keys.replace(at, 5, t.dir.path.string());
+        t.keys(keys);
+        EXPECT_EQ(print_routine_menu(t.s), next_step::new_drawing);
+        EXPECT_TRUE(t.s.full_redraw_pending);
+        EXPECT_EQ(t.term.keys_left(), 0u);
+        const screen_snapshot& w = c.wait < 0 ? t.term.last() : t.wait(size_t(c.wait));
+        for (const shown& line : c.lines)
+            EXPECT_EQ(w.text(line.row, line.column, int(std::string(line.text).size())), line.text) << w.dump();
+        for (const char* printer : {"lpt1", "lpt2", "prn"}) {
+            if (c.printer_opened) EXPECT_EQ(t.printed(printer), "") << printer;
+            else EXPECT_FALSE(file_exists(t.dir.file(printer))) << printer;
+        }
+        EXPECT_FALSE(t.s.print.output_stream);
+    }
 }
 
 TEST(PrintRoutineMenu, DotMatrixLabelsToLpt1) {
@@ -120,16 +143,6 @@ TEST(PrintRoutineMenu, DotMatrixLabelsToLpt1) {
     EXPECT_EQ(prompt.row_text(10), "          Ensure printer 1 is on and press ENTER.");
     EXPECT_EQ(prompt.row_text(14), "          If no printer connected, press Esc");
     EXPECT_EQ(prompt.row_text(4), "");
-    EXPECT_FALSE(t.s.print.output_stream);
-}
-
-TEST(PrintRoutineMenu, EscAtThePrinterReadyPromptAbandons) {
-    run_rig t(3);
-    t.keys("{F1}{Enter}{F2}{Esc}");
-    EXPECT_EQ(print_routine_menu(t.s), next_step::new_drawing);
-    EXPECT_TRUE(t.s.full_redraw_pending);
-    EXPECT_EQ(t.wait(3).text(10, 10, 40), "Ensure printer 2 is on and press ENTER. ");
-    EXPECT_EQ(t.lpt2(), "");
     EXPECT_FALSE(t.s.print.output_stream);
 }
 

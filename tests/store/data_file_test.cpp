@@ -10,9 +10,6 @@
 
 namespace {
 
-const std::string smith_file =
-    "  1  48  96  31   4  14@Mr. J. @Smith @12 High Street @Newtown @ @ @01 234 567 @Dear John @NT1 2AB @";
-
 std::unique_ptr<address_store> load(const std::string& bytes, std::optional<data_file_error>* error = nullptr) {
     auto store = std::make_unique<address_store>();
     auto result = parse_address_file(bytes, *store);
@@ -35,8 +32,8 @@ address_entry full_entry(int n) {
 }  // namespace
 
 TEST(DataFile, TheOneEntryExampleLoadsAndWritesBackUnchanged) {
-    ASSERT_EQ(smith_file.size(), 100u);
-    auto store = load(smith_file);
+    ASSERT_EQ(one_entry_file.size(), 100u);
+    auto store = load(one_entry_file);
     ASSERT_EQ(store->entry_count, 1);
     EXPECT_EQ(store->display_colours, default_display_colours);
     const address_entry& e = store->entry_table[0];
@@ -49,7 +46,7 @@ TEST(DataFile, TheOneEntryExampleLoadsAndWritesBackUnchanged) {
     EXPECT_EQ(e.telephone.str(), "01 234 567 ");
     EXPECT_EQ(e.greeting.str(), "Dear John ");
     EXPECT_EQ(e.postal_code.str(), "NT1 2AB ");
-    EXPECT_EQ(format_address_file(*store), smith_file);
+    EXPECT_EQ(format_address_file(*store), one_entry_file);
 }
 
 TEST(DataFile, WritesHeaderThenFieldsWithTheGreetingBeforeThePostalCode) {
@@ -64,7 +61,7 @@ TEST(DataFile, WritesHeaderThenFieldsWithTheGreetingBeforeThePostalCode) {
 TEST(DataFile, HeaderWithoutLeadingBlanksLoadsLikeThePaddedOne) {
     auto store = load("1 48 96 31 4 14@Mr. J. @Smith @12 High Street @Newtown @ @ @01 234 567 @Dear John @NT1 2AB @");
     EXPECT_EQ(store->entry_count, 1);
-    EXPECT_EQ(format_address_file(*store), smith_file);
+    EXPECT_EQ(format_address_file(*store), one_entry_file);
     // White space of any kind and amount between the numbers, or none where the widths part them.
     auto other = load("\n 0\t\t112\n7 112 7 15@");
     EXPECT_EQ(other->entry_count, 0);
@@ -102,8 +99,8 @@ TEST(DataFile, OnlyAFileOfNoBytesIsAnEmptyBook) {
 
 TEST(DataFile, LineBreaksAfterTheLastEntryAreIgnoredAndInsideFieldsKept) {
     for (std::string tail : {"\r\n\x1a", "   ", "\x1a", "\n\n\n", "\r\n \t\x1a\x1a"}) {
-        auto trailing = load(smith_file + tail);
-        EXPECT_EQ(format_address_file(*trailing), smith_file);
+        auto trailing = load(one_entry_file + tail);
+        EXPECT_EQ(format_address_file(*trailing), one_entry_file);
     }
     auto header_and_break = load("  0  48  96  31   4  14@\r\n");
     EXPECT_EQ(header_and_break->entry_count, 0);
@@ -137,7 +134,7 @@ TEST(DataFile, DamagedFilesAreReportedWithWhatAndWhere) {
     };
     const damage cases[] = {
         {header1, 1, 0, "the header gives a count of 1 but no entry follows it"},
-        {"  2  48  96  31   4  14@" + smith_file.substr(24), 2, 0,
+        {"  2  48  96  31   4  14@" + one_entry_file.substr(24), 2, 0,
          "the header gives a count of 2 but the file ends after entry 1"},
         {"241  48  96  31   4  14@", 0, 0, "the header gives a count of 241; a book holds 0 to 240"},
         {" -1  48  96  31   4  14@", 0, 0, "the header gives a count of -1; a book holds 0 to 240"},
@@ -157,12 +154,12 @@ TEST(DataFile, DamagedFilesAreReportedWithWhatAndWhere) {
         {"  1  48  96  31   4  14 Mr. J. @", 0, 0, "the header is not ended by @ after its six numbers"},
         {"  1  48  96  31   4 1400@", 0, 0, "the header is not ended by @ after its six numbers"},
         // A count below the entries present: the entries beyond it would be lost at the next save.
-        {"  0  48  96  31   4  14@" + smith_file.substr(24) + smith_file.substr(24), 1, 0,
+        {"  0  48  96  31   4  14@" + one_entry_file.substr(24) + one_entry_file.substr(24), 1, 0,
          "the header gives a count of 0 but the file holds 2 entries"},
-        {smith_file + smith_file.substr(24) + "\r\n", 2, 0, "the header gives a count of 1 but the file holds 2 entries"},
+        {one_entry_file + one_entry_file.substr(24) + "\r\n", 2, 0, "the header gives a count of 1 but the file holds 2 entries"},
         {"  0  48  96  31   4  14@Mr. J. @", 0, 0, "the header gives a count of 0 but text follows it"},
-        {smith_file + "\r\nP.S. call him", 1, 0, "the header gives a count of 1 but text follows entry 1"},
-        {smith_file + std::string(1, '\0'), 1, 0, "the header gives a count of 1 but text follows entry 1"},
+        {one_entry_file + "\r\nP.S. call him", 1, 0, "the header gives a count of 1 but text follows entry 1"},
+        {one_entry_file + std::string(1, '\0'), 1, 0, "the header gives a count of 1 but text follows entry 1"},
     };
     for (const damage& d : cases) {
         address_store store;
@@ -207,23 +204,23 @@ TEST(DataFile, RandomBytesNeverLoadHalfway) {
 TEST(DataFile, LoadsThroughTheStreamOpenedInAppendUpdateMode) {
     temp_dir dir;
     std::string name = dir.file("book.dat");
-    write_file(name, smith_file);
+    write_file(name, one_entry_file);
     std::FILE* stream = std::fopen(name.c_str(), "a+");
     ASSERT_TRUE(stream);
     address_store store;
     EXPECT_FALSE(load_address_file(stream, store));
     EXPECT_EQ(store.entry_count, 1);
     std::fclose(stream);
-    EXPECT_EQ(read_file(name), smith_file);
+    EXPECT_EQ(read_file(name), one_entry_file);
 }
 
 TEST(DataFile, WriteReplacesTheFileWithTheBook) {
     temp_dir dir;
     std::string name = dir.file("book.dat");
     write_file(name, "old contents that are longer than the new book's bytes ........................................");
-    auto store = load(smith_file);
+    auto store = load(one_entry_file);
     EXPECT_FALSE(write_address_file(name, *store));
-    EXPECT_EQ(read_file(name), smith_file);
+    EXPECT_EQ(read_file(name), one_entry_file);
     // A failure says why and leaves the old file alone.
     file_faults faults;
     faults.write = {1, ENOSPC};
@@ -231,5 +228,5 @@ TEST(DataFile, WriteReplacesTheFileWithTheBook) {
     auto failure = write_address_file(name, *store, &faults);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->reason(), "writing: No space left on device");
-    EXPECT_EQ(read_file(name), smith_file);
+    EXPECT_EQ(read_file(name), one_entry_file);
 }

@@ -1,6 +1,10 @@
 #include "kov_test.h"
 
+#include <gtest/gtest.h>
+
 #include "book/startup.h"
+#include "console/terminal.h"
+#include "os/program_exit.h"
 
 #include <fstream>
 #include <random>
@@ -60,4 +64,28 @@ void write_file(const std::string& path, const std::string& bytes) {
 bool file_exists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+working_directory::working_directory(const std::filesystem::path& dir) : old(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+}
+
+working_directory::~working_directory() {
+    std::error_code ec;
+    std::filesystem::current_path(old, ec);
+}
+
+const std::string one_entry_file =
+    "  1  48  96  31   4  14@Mr. J. @Smith @12 High Street @Newtown @ @ @01 234 567 @Dear John @NT1 2AB @";
+
+std::optional<int> run_until_exit(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const program_exit& e) {
+        return e.status;
+    } catch (const input_ended&) {
+        return std::nullopt;
+    }
+    ADD_FAILURE() << "the step returned instead of ending the program";
+    return std::nullopt;
 }

@@ -1,7 +1,9 @@
 // Shared test helpers: a scripted console and session, entries, temporary directories, files.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,23 @@ struct temp_dir {
     std::string file(const std::string& name) const { return (path / name).string(); }
 };
 
+// The process works in `dir` while the object lives (typed output names, KOVBASE.TXT).
+struct working_directory {
+    explicit working_directory(const std::filesystem::path& dir);
+    ~working_directory();
+    working_directory(const working_directory&) = delete;
+    working_directory& operator=(const working_directory&) = delete;
+    std::filesystem::path old;
+};
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
+
+// A book of one entry (Mr. J. Smith of Newtown) in the default colours, byte for byte as
+// kov writes it.
+extern const std::string one_entry_file;
+
+// Runs `step`, a part of kov that ends the program (the list screen, save_and_exit), to
+// its end: the exit status it ended with, or nothing when the scripted keys ran out first.
+std::optional<int> run_until_exit(const std::function<void()>& step);

@@ -12,12 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct inside_dir {
-    explicit inside_dir(const fs::path& dir) : old(fs::current_path()) { fs::current_path(dir); }
-    ~inside_dir() { fs::current_path(old); }
-    fs::path old;
-};
-
 const char* const first_session =
     "{Ins}"
     "Smith{Enter}Mr. J.{Enter}12 High Street{Enter}Newtown{Enter}{Enter}{Enter}"
@@ -45,7 +39,7 @@ std::string readme_picture() {
 
 TEST(ReadmeFirstSession, WorksAsWrittenAndThePictureIsTheRealListScreen) {
     temp_dir dir;
-    inside_dir in(dir.path);
+    working_directory in(dir.path);
     scripted_terminal term(25, 80, true);
     term.add_keys(first_session);
     EXPECT_EQ(run_kov({"book.dat"}, {}, term), 0);
