@@ -13,13 +13,6 @@
 
 namespace {
 
-std::string directory_of(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 std::string base_of(const std::string& path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -42,18 +35,7 @@ int create_temporary(const std::string& target, std::string& temp_name, file_fau
 
 bool write_all(int fd, std::string_view bytes, file_faults* faults, int& error, off_t offset = -1) {
     if (file_faults::take(faults ? &faults->write : nullptr, error)) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = offset < 0 ? ::write(fd, bytes.data() + done, bytes.size() - done)
-                               : ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + off_t(done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
+    return ::write_all(fd, bytes, error, offset);
 }
 
 bool sync_file(int fd, file_faults* faults, int& error) {

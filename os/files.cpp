@@ -1,7 +1,10 @@
 #include "os/files.h"
 
+#include <cerrno>
 #include <cstring>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 std::string system_reason(int error_number) { return std::strerror(error_number); }
 
@@ -16,4 +19,26 @@ bool is_same_file(int fd, const std::string& path) {
 bool is_read_only_file(const std::string& path) {
     struct stat st;
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
+std::string directory_of(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool write_all(int fd, std::string_view bytes, int& error, off_t offset) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = offset < 0 ? ::write(fd, bytes.data() + done, bytes.size() - done)
+                               : ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + off_t(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
 }

@@ -1,7 +1,10 @@
 // Operating-system file services the programs need beyond the C library.
 #pragma once
 #include <string>
+#include <string_view>
 #include <utility>
+
+#include <sys/types.h>
 
 // The system's reason for the last failure (errno), as a sentence fragment.
 std::string system_reason(int error_number);
@@ -27,3 +30,10 @@ bool is_same_file(int fd, const std::string& path);
 // A regular file that nobody may write to (no write permission bit at all). Such a file is
 // left alone also by a user (root) whom the system would let open it for writing.
 bool is_read_only_file(const std::string& path);
+
+// The folder part of a path ("." for a bare name, "/" for a name in the root).
+std::string directory_of(const std::string& path);
+
+// Writes all of `bytes` to `fd`, at `offset` when it is not negative, going on after
+// interruptions and short writes; false with `error` set when a write fails.
+bool write_all(int fd, std::string_view bytes, int& error, off_t offset = -1);

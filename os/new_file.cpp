@@ -6,17 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "os/files.h"
+
 namespace {
 
 // Names taken beside the plain one before giving up on a directory.
 constexpr int most_other_names = 100;
-
-std::string directory_of(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
 
 // A directory where others may create files (or one that cannot be looked at).
 bool others_may_add_files(const std::string& dir) {
@@ -36,20 +31,6 @@ int create_new(const std::string& path, std::string& name, int& error) {
         if (error != EEXIST) return -1;
     }
     return -1;
-}
-
-bool write_all(int fd, std::string_view bytes, int& error) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
 }
 
 }  // namespace

@@ -46,9 +46,10 @@ std::optional<std::string> find_program(const std::string& name, const environme
     std::string_view path = it->second;
     while (true) {
         size_t colon = path.find(':');
-        std::string dir(path.substr(0, colon));
+        std::string_view dir = path.substr(0, colon);
         if (dir.empty()) dir = ".";
-        std::string candidate = dir + "/" + name;
+        std::string candidate;
+        candidate.append(dir).append(1, '/').append(name);
         if (is_program(candidate)) return candidate;
         if (colon == std::string_view::npos) return std::nullopt;
         path.remove_prefix(colon + 1);

@@ -145,7 +145,9 @@ TEST(SaveFaults, AHangUpWhileTypingSavesEverythingTypedSorted) {
         const std::string saved = read_file(name);
         SCOPED_TRACE(c.keys + " -> " + saved);
         EXPECT_NE(saved.find(c.must_hold), std::string::npos);
-        if (c.names.size() == 2 && c.names[0] == "Smith0 |Mr. J. ") EXPECT_EQ(saved, old_bytes);
+        if (c.names.size() == 2 && c.names[0] == "Smith0 |Mr. J. ") {
+            EXPECT_EQ(saved, old_bytes);
+        }
         // Both programs read the file that the hang-up left.
         auto store = std::make_unique<address_store>();
         EXPECT_FALSE(parse_address_file(saved, *store));

@@ -66,6 +66,16 @@ bool group_gone(int pgid) {
     return true;
 }
 
+// True once the condition holds, asked every 10 ms for up to 5 s.
+template <typename condition>
+bool eventually(condition holds) {
+    for (int i = 0; i < 500; ++i) {
+        if (holds()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return holds();
+}
+
 }  // namespace
 
 TEST(CommandStop, TheCommandsGroupIsStoppedWhenTheProgramIsToEnd) {
@@ -96,9 +106,12 @@ TEST(CommandStop, TheCommandsGroupIsStoppedWhenTheProgramIsToEnd) {
         ASSERT_GT(pid, 0);
         EXPECT_EQ(number_in(group_file), pid) << "the command leads a group of its own";
         EXPECT_NE(pid, int(getpgrp()));
-        EXPECT_TRUE(gone(pid));
-        EXPECT_TRUE(group_gone(pid)) << "something of the command's group still runs";
-        if (int kid = number_now(kid_file)) EXPECT_TRUE(gone(kid)) << "the command's own child still runs";
+        // A killed process may take a moment to end: each is given a few seconds.
+        EXPECT_TRUE(eventually([&] { return gone(pid); }));
+        EXPECT_TRUE(eventually([&] { return group_gone(pid); })) << "something of the command's group still runs";
+        if (int kid = number_now(kid_file)) {
+            EXPECT_TRUE(eventually([&] { return gone(kid); })) << "the command's own child still runs";
+        }
     }
 }
 
