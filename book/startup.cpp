@@ -5,6 +5,7 @@
 
 #include "book/entry_form.h"
 #include "book/name_list.h"
+#include "console/word_wrap.h"
 #include "os/book_file.h"
 #include "os/cp437.h"
 #include "output/destinations.h"
@@ -51,6 +52,12 @@ replace_options book_save_options(const session& s) { return book_backup_options
 // made and that never held a book leaves nothing behind.
 void delete_data_file(const session& s) { remove_plain_file(s.data_file_name.path, book_save_options(s)); }
 
+// A message of the program's own on the plain console, broken between words at the
+// screen's edge.
+void write_wrapped(session& s, const std::string& text) {
+    s.con.console_write(wrap_words(text, s.con.cursor_column(), s.con.screen_columns));
+}
+
 // Opens and locks the data file for the run; a file that is not a book, or a book open in
 // another session, is refused before anything is drawn.
 void open_data_file(session& s) {
@@ -61,14 +68,14 @@ void open_data_file(session& s) {
         s.load_stream = book.stream;
         return;
     case opened_book::outcome::in_use:
-        con.console_write("\n\n File " + s.data_file_name.shown + " is in use - it is open in another session.\n " +
-                          "It has been left as it was; end the other session first.\n");
+        write_wrapped(s, "\n\n File " + s.data_file_name.shown + " is in use - it is open in another session.\n " +
+                             "It has been left as it was; end the other session first.\n");
         end_program();
     case opened_book::outcome::not_a_file:
     case opened_book::outcome::cannot_open: break;
     }
     con.console_write("\n\n File " + s.data_file_name.shown + " cannot be opened - may be protected.\n");
-    if (!book.reason.empty()) con.console_write(" " + book.reason + "\n");
+    if (!book.reason.empty()) write_wrapped(s, " " + book.reason + "\n");
     end_program();
 }
 
@@ -104,7 +111,7 @@ void open_data_file(session& s) {
 void show_backup_hint(session& s) {
     const std::string backup = kept_backup(s.data_file_name.path);
     if (backup.empty()) return;
-    s.con.console_write(" The book as it was before its last save is in " + utf8_to_cp437(backup, nullptr, '?') + "\n");
+    write_wrapped(s, " The book as it was before its last save is in " + utf8_to_cp437(backup, nullptr, '?') + "\n");
 }
 
 }  // namespace
@@ -135,8 +142,8 @@ void load_book(session& s, const std::vector<std::string>& args) {
     const std::string& name = named.shown;
     if (name.size() > MAX_FILE_NAME) {
         // A shortened name would open some other file: the name is refused whole.
-        con.console_write("\n\n File name too long - at most " + std::to_string(MAX_FILE_NAME) +
-                          " characters, this one has " + std::to_string(name.size()) + ":\n " + name + "\n");
+        write_wrapped(s, "\n\n File name too long - at most " + std::to_string(MAX_FILE_NAME) +
+                             " characters, this one has " + std::to_string(name.size()) + ":\n " + name + "\n");
         end_program();
     }
     s.data_file_name = named;
@@ -146,8 +153,8 @@ void load_book(session& s, const std::vector<std::string>& args) {
         // Not a book this program can read whole: reported, and the file left exactly as it is.
         std::string what = damage->message;
         if (!what.empty() && what[0] >= 'a' && what[0] <= 'z') what[0] = char(what[0] - 'a' + 'A');
-        con.console_write("\n\n File " + s.data_file_name.shown + ":\n " + what +
-                          ".\n The file is damaged or not an address book; it has been left as it was.\n");
+        write_wrapped(s, "\n\n File " + s.data_file_name.shown + ":\n " + what +
+                             ".\n The file is damaged or not an address book; it has been left as it was.\n");
         show_backup_hint(s);
         end_program();
     }

@@ -122,6 +122,21 @@ TEST(BookKept, ASecondSessionOnABookIsRefusedAndTheFirstSavesAsUsual) {
     EXPECT_EQ(read_file(name + "~"), two_names);
 }
 
+TEST(BookKept, TheInUseMessageBreaksBetweenWordsOnAnEightyColumnScreen) {
+    temp_dir dir;
+    working_directory here(dir.path);
+    const std::string name = "a-book-with-a-name-as-long-as-a-name-may-be-here.dat";
+    write_file(dir.file(name), two_names);
+    other_session first(name, "{Del}", "{Esc}");
+    scripted_terminal term(25, 80, true);
+    term.add_keys("{Esc}");
+    EXPECT_EQ(run_kov({name}, environment{}, term), 0);
+    EXPECT_EQ(term.final_screen.row_text(2), " File " + name + " is in use - it is");
+    EXPECT_EQ(term.final_screen.row_text(3), " open in another session.");
+    EXPECT_EQ(term.final_screen.row_text(4), " It has been left as it was; end the other session first.");
+    EXPECT_EQ(first.go_on(), 0);
+}
+
 TEST(BookKept, TheLockOfAKilledSessionDoesNotHold) {
     temp_dir dir;
     const std::string name = dir.file("book.dat");
