@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     environment env = program_environment();
     if (auto early = early_options("kov", args)) return *early;
-    if (auto command = interchange_command(args, env)) return finish_command(*command);
+    if (asks_for_interchange(args))
+        if (auto command = interchange_command(args, env)) return finish_command(*command);
     std::string error;
     auto term = open_curses_terminal(env, error);
     if (!term) {

@@ -5,7 +5,7 @@
 #include "os/file_replace.h"
 
 std::optional<command_result> interchange_command(const std::vector<std::string>& args, const environment& env) {
-    if (args.empty() || (args[0] != "--import" && args[0] != "--export")) return std::nullopt;
+    if (!asks_for_interchange(args)) return std::nullopt;
     if (args.size() != 3) {
         command_result usage;
         usage.status = 2;

@@ -7,6 +7,12 @@
 #include "interchange/command_result.h"
 #include "os/environment.h"
 
+// The arguments ask for --import or --export. Inline, so that a start of the full-screen
+// program decides it without reaching the interchange code at all.
+inline bool asks_for_interchange(const std::vector<std::string>& args) {
+    return !args.empty() && (args[0] == "--import" || args[0] == "--export");
+}
+
 // Runs --import FILE BOOK or --export FORMAT BOOK; nothing when the arguments ask for
 // neither (the full-screen program runs). Wrong arguments give status 2 and the usage.
 // The environment says where the book's old copy goes when its directory takes none; the

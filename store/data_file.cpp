@@ -7,6 +7,8 @@
 
 #include "os/files.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 // The white space a "%d" skips and a blank in a scan template matches.
@@ -146,8 +148,13 @@ std::optional<data_file_error> parse_address_file(std::string_view bytes, addres
 std::optional<data_file_error> load_address_file(std::FILE* stream, address_store& store) {
     // A full book is some 63 000 bytes; a file far larger than that is no book of ours.
     constexpr size_t limit = size_t(16) << 20;
+    // The text is read into room made once for the whole file, through a small buffer:
+    // neither a large buffer on the stack nor copies of a growing text.
     std::string bytes;
-    char chunk[65536];
+    struct stat st{};
+    if (fstat(fileno(stream), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes.reserve(std::min(size_t(st.st_size), limit) + 1);
+    char chunk[4096];
     std::clearerr(stream);
     if (std::fseek(stream, 0, SEEK_SET) != 0 && errno != ESPIPE)
         return data_file_error{"the file cannot be read: " + system_reason(errno)};
