@@ -33,7 +33,7 @@ struct import_rig {
     void make_book(int n, const std::string& first = "X") const {
         address_store s;
         for (int i = 0; i < n; ++i) {
-            char last[8];
+            char last[16];
             std::snprintf(last, sizeof last, "B%03d", i);
             s.append_entry(make_entry(last, first));
         }
@@ -45,7 +45,7 @@ struct import_rig {
 std::string cards(int n) {
     std::string out;
     for (int i = 0; i < n; ++i) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "P%03d", i);
         out += std::string("BEGIN:VCARD\r\nVERSION:3.0\r\nN:") + name + ";Ann;;;\r\nEND:VCARD\r\n";
     }
