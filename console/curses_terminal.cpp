@@ -379,17 +379,22 @@ private:
         }
     }
 
+    // Waits up to a second for the terminal's input: its poll events, 0 when none came (or
+    // a signal broke the wait). A hang-up, signalled or met by the poll, ends the waiting.
+    short poll_input() {
+        if (hangup_signalled) throw terminal_hangup();
+        pollfd p{in_fd_, POLLIN, 0};
+        int n = poll(&p, 1, 1000);
+        if (n < 0 && errno != EINTR) {
+            gone_ = true;
+            throw terminal_hangup();
+        }
+        return n > 0 ? p.revents : 0;
+    }
+
     void wait_for_plain_input(std::vector<raw_input>& batch) {
         for (;;) {
-            if (hangup_signalled) throw terminal_hangup();
-            pollfd p{in_fd_, POLLIN, 0};
-            int n = poll(&p, 1, 1000);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                gone_ = true;
-                throw terminal_hangup();
-            }
-            if (n == 0) continue;
+            if (!poll_input()) continue;
             unsigned char buffer[256];
             ssize_t got = read(in_fd_, buffer, sizeof buffer);
             if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -643,18 +648,12 @@ private:
             if (hangup_signalled) throw terminal_hangup();
             read_available(batch);
             if (!batch.empty()) return;
-            pollfd p{in_fd_, POLLIN, 0};
-            int n = poll(&p, 1, 1000);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                gone_ = true;
-                throw terminal_hangup();
-            }
-            if (n == 0) continue;
+            const short events = poll_input();
+            if (!events) continue;
             read_available(batch);
             if (!batch.empty()) return;
             // Readable but nothing to read: the terminal is gone (end of file, hang-up).
-            if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) || ++empty_reads >= 3) {
+            if ((events & (POLLHUP | POLLERR | POLLNVAL)) || ++empty_reads >= 3) {
                 gone_ = true;
                 throw terminal_hangup();
             }
