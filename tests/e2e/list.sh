@@ -9,14 +9,7 @@ tt_require_tmux
 dir=$(mktemp -d "${TMPDIR:-/tmp}/kov-list.XXXXXX")
 trap 'tt_cleanup; rm -rf "$dir"' EXIT
 
-# The book: the header of count and colours, then nine fields per entry, each ended by @,
-# in the order first, last, address 1 to 4, telephone, greeting, postal code.
-{
-    printf '%3d %3d %3d %3d %3d %3d@' 240 48 96 31 4 14
-    for i in $(seq 0 239); do
-        printf 'F @Name%03d @%d Long Road @Town @ @ @555 %03d @Dear F @P%03d @' "$i" "$i" "$i" "$i"
-    done
-} >"$dir/book.dat"
+tt_full_book "$dir/book.dat"
 cp "$dir/book.dat" "$dir/original.dat"
 
 # The colours in effect where TEXT starts on row ROW (zero-based), as "foreground/background/bold".

@@ -162,3 +162,15 @@ tt_fail() {
     echo "----------------" >&2
     exit 1
 }
+
+# tt_full_book FILE: a book of 240 names, Name000 to Name239 in name order. The header of
+# count and colours, then nine fields per entry, each ended by @, in the order first,
+# last, address 1 to 4, telephone, greeting, postal code.
+tt_full_book() {
+    {
+        printf '%3d %3d %3d %3d %3d %3d@' 240 48 96 31 4 14
+        for i in $(seq 0 239); do
+            printf 'F @Name%03d @%d Long Road @Town @ @ @555 %03d @Dear F @P%03d @' "$i" "$i" "$i" "$i"
+        done
+    } >"$1"
+}
