@@ -97,6 +97,27 @@ TEST(CupsQuickPrint, QuickPrintsGatherIntoOneJobEndedByTheFormFeed) {
     EXPECT_TRUE(t.r.term.waits.empty());
 }
 
+// The gathered page goes to lp once it holds 55 lines or more.
+TEST(CupsQuickPrint, ThePageGoesAtFiftyFiveLines) {
+    struct {
+        uint16_t before;
+        int jobs;
+    } cases[] = {{45, 0}, {46, 1}, {47, 1}};  // 54, 55 and 56 lines
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before + 9);
+        fake_cups cups;
+        cups_rig t(cups);
+        t.r.s.current_entry = 0;
+        t.r.s.print.quick_print_lines = c.before;
+        quick_print(t.r.s);
+        ASSERT_EQ(cups.calls(), c.jobs);
+        if (c.jobs) {
+            EXPECT_EQ(cups.job(1), muller_print + "\f");
+        }
+        EXPECT_EQ(t.r.s.print.quick_print_lines, c.jobs ? 0 : 54);
+    }
+}
+
 TEST(CupsQuickPrint, FEndsThePageAndAloneSendsNothing) {
     fake_cups cups("PageSize/Media Size: *Letter A4");
     cups_rig t(cups);

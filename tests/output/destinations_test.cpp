@@ -52,6 +52,23 @@ TEST(QuickPrint, SevenPrintsEndWithAFormFeedAndTheCountRestarts) {
     EXPECT_EQ(t.prn(), expected + "\f");
 }
 
+// The page ends with a form feed once it holds 55 lines or more.
+TEST(QuickPrint, TheFormFeedComesAtFiftyFiveLines) {
+    struct {
+        uint16_t before, after;
+        bool form_feed;
+    } cases[] = {{45, 54, false}, {46, 0, true}, {47, 0, true}};  // 54, 55 and 56 lines
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before + 9);
+        list_rig t;
+        t.s.current_entry = 0;
+        t.s.print.quick_print_lines = c.before;
+        quick_print(t.s);
+        EXPECT_EQ(t.s.print.quick_print_lines, c.after);
+        EXPECT_EQ(t.prn(), full_print + (c.form_feed ? "\f" : ""));
+    }
+}
+
 TEST(QuickPrint, FormFeedLeavesTheCountAlone) {
     list_rig t;
     t.s.current_entry = 1;  // fields of single blanks are printed too: 9 lines
