@@ -11,6 +11,7 @@
 #include "output/destinations.h"
 #include "os/files.h"
 #include "os/new_file.h"
+#include "os/visible_text.h"
 #include "store/data_file.h"
 
 namespace {
@@ -68,13 +69,13 @@ void open_data_file(session& s) {
         s.load_stream = book.stream;
         return;
     case opened_book::outcome::in_use:
-        write_wrapped(s, "\n\n File " + s.data_file_name.shown + " is in use - it is open in another session.\n " +
+        write_wrapped(s, "\n\n File " + visible_cp437(s.data_file_name.shown) + " is in use - it is open in another session.\n " +
                              "It has been left as it was; end the other session first.\n");
         end_program();
     case opened_book::outcome::not_a_file:
     case opened_book::outcome::cannot_open: break;
     }
-    con.console_write("\n\n File " + s.data_file_name.shown + " cannot be opened - may be protected.\n");
+    con.console_write("\n\n File " + visible_cp437(s.data_file_name.shown) + " cannot be opened - may be protected.\n");
     if (!book.reason.empty()) write_wrapped(s, " " + book.reason + "\n");
     end_program();
 }
@@ -111,7 +112,7 @@ void open_data_file(session& s) {
 void show_backup_hint(session& s) {
     const std::string backup = kept_backup(s.data_file_name.path);
     if (backup.empty()) return;
-    write_wrapped(s, " The book as it was before its last save is in " + utf8_to_cp437(backup, nullptr, '?') + "\n");
+    write_wrapped(s, " The book as it was before its last save is in " + visible_cp437(utf8_to_cp437(backup, nullptr, '?')) + "\n");
 }
 
 }  // namespace
@@ -143,7 +144,7 @@ void load_book(session& s, const std::vector<std::string>& args) {
     if (name.size() > MAX_FILE_NAME) {
         // A shortened name would open some other file: the name is refused whole.
         write_wrapped(s, "\n\n File name too long - at most " + std::to_string(MAX_FILE_NAME) +
-                             " characters, this one has " + std::to_string(name.size()) + ":\n " + name + "\n");
+                             " characters, this one has " + std::to_string(name.size()) + ":\n " + visible_cp437(name) + "\n");
         end_program();
     }
     s.data_file_name = named;
@@ -153,7 +154,7 @@ void load_book(session& s, const std::vector<std::string>& args) {
         // Not a book this program can read whole: reported, and the file left exactly as it is.
         std::string what = damage->message;
         if (!what.empty() && what[0] >= 'a' && what[0] <= 'z') what[0] = char(what[0] - 'a' + 'A');
-        write_wrapped(s, "\n\n File " + s.data_file_name.shown + ":\n " + what +
+        write_wrapped(s, "\n\n File " + visible_cp437(s.data_file_name.shown) + ":\n " + what +
                              ".\n The file is damaged or not an address book; it has been left as it was.\n");
         show_backup_hint(s);
         end_program();

@@ -6,6 +6,7 @@
 #include "interchange/vcard.h"
 #include "os/file_replace.h"
 #include "os/files.h"
+#include "os/visible_text.h"
 
 #include <sys/stat.h>
 
@@ -14,22 +15,22 @@ command_result run_export(const std::string& format, const std::string& book_pat
     const std::string f = lower_ascii(format);
     if (f != "vcard" && f != "csv") {
         result.status = 2;
-        result.err = "kov: --export takes vcard or csv, not \"" + format + "\"\n";
+        result.err = "kov: --export takes vcard or csv, not \"" + visible_text(format) + "\"\n";
         return result;
     }
     if (output_fd >= 0 && is_same_file(output_fd, book_path)) {
         // "> BOOK" has emptied the book before kov started; ">> BOOK" would spoil it.
         result.status = 1;
-        result.err = "kov: the standard output is the book " + book_path + " itself; nothing was written to it\n";
+        result.err = "kov: the standard output is the book " + visible_text(book_path) + " itself; nothing was written to it\n";
         struct stat st {};
         if (::stat(book_path.c_str(), &st) == 0 && st.st_size == 0 && ::stat(backup_name(book_path).c_str(), &st) == 0)
-            result.err += "kov: if the shell emptied it, " + backup_name(book_path) + " holds the book as kov last saved it\n";
+            result.err += "kov: if the shell emptied it, " + visible_text(backup_name(book_path)) + " holds the book as kov last saved it\n";
         return result;
     }
     address_store book;
     if (auto problem = read_book(book_path, book)) {
         result.status = 1;
-        result.err = "kov: " + *problem + "\n";
+        result.err = "kov: " + visible_text(*problem) + "\n";
         return result;
     }
     result.out = f == "vcard" ? write_vcards(book) : write_csv(book);

@@ -10,6 +10,7 @@
 #include "interchange/to_entry.h"
 #include "interchange/vcard.h"
 #include "os/files.h"
+#include "os/visible_text.h"
 #include "os/whole_file.h"
 #include "store/data_file.h"
 #include "store/entry_sort.h"
@@ -81,7 +82,7 @@ command_result run_import(const std::string& file, const std::string& book_path,
     command_result result;
     auto fail = [&](const std::string& message) {
         result.status = 1;
-        result.err = "kov: " + message + "\n";
+        result.err = "kov: " + visible_text(message) + "\n";
         return result;
     };
     const auto bytes = read_whole_file(file, largest_file);
@@ -114,9 +115,10 @@ command_result run_import(const std::string& file, const std::string& book_path,
             return fail(book_path + " could not be saved (" + failure->reason() + "); it is as it was");
         }
         if (!saved.no_backup_reason.empty())
-            result.out += "no copy of the book as it was could be kept (" + saved.no_backup_reason + ")\n";
+            result.out += visible_text("no copy of the book as it was could be kept (" + saved.no_backup_reason + ")") + "\n";
     }
-    for (const std::string& line : report.lines) result.out += line + "\n";
+    // Names and values come from the file: their control characters are shown, never sent.
+    for (const std::string& line : report.lines) result.out += visible_text(line) + "\n";
     result.out += report.summary() + "\n";
     return result;
 }

@@ -13,6 +13,7 @@
 #include "os/book_file.h"
 #include "os/cp437.h"
 #include "os/files.h"
+#include "os/visible_text.h"
 
 namespace kovset {
 namespace {
@@ -35,9 +36,8 @@ void report(console& con, const std::string& text) {
 file_name ask_file_name(console& con, const std::vector<std::string>& args) {
     if (!args.empty()) {
         file_name given = file_name::given(args[0]);
-        const std::string& shown = given.shown;
-        if (shown.size() > max_name_length) {
-            report(con, "\n\n File name " + shown + " is longer than " + std::to_string(max_name_length) +
+        if (given.shown.size() > max_name_length) {
+            report(con, "\n\n File name " + visible_cp437(given.shown) + " is longer than " + std::to_string(max_name_length) +
                               " characters.\n");
             end_run();
         }
@@ -64,7 +64,7 @@ struct open_file {
 // second session, and reads it whole. Only a plain file is a data file: a device or a pipe
 // is never read, emptied or deleted; a read-only file is left alone also by root.
 std::string read_whole_file(console& con, const file_name& file, open_file& opened) {
-    const std::string& name = file.shown;
+    const std::string name = visible_cp437(file.shown);
     opened_book book = open_book(file.path);
     if (book.result == opened_book::outcome::in_use) {
         report(con, "\n\n File " + name + " is in use - it is open in another session.\n" +
@@ -101,7 +101,7 @@ void edit_colours(console& con, const std::vector<std::string>& args, const kovs
     con.use_bios_output = con.use_bios_requested();
 
     const file_name named = ask_file_name(con, args);
-    const std::string& name = named.shown;
+    const std::string name = visible_cp437(named.shown);  // for messages on the console
     open_file opened;
     const std::string bytes = read_whole_file(con, named, opened);
 

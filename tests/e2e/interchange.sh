@@ -46,4 +46,19 @@ cp keep.dat book.dat
 "$kov" --import only-one >out 2>err
 [ $? = 2 ] || fail "missing argument: status not 2"
 grep -q "usage: kov --import FILE BOOK" err || fail "no usage line: $(cat err)"
+# Names that carry terminal controls: the report shows them escaped, never sends them, and
+# keeps the letters. ESC [2J, OSC 0 (the window title), OSC 52 (a clipboard write), BEL, the
+# C1 CSI and a right-to-left override, in a vCard and in a CSV.
+printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nN:\033[2J\033]0;owned\a\xc3\x84rger@\xce\xa9;Ren\xc3\xa9\033]52;c;ZWNobyBoaQ==\a\xc2\x9b31m\xe2\x80\xae;;;\r\nEND:VCARD\r\n' >evil.vcf
+printf 'Last Name,First Name\r\n"\033[2J\xc3\x84rger@\xce\xa9","Ren\xc3\xa9\033]52;c;ZWNobyBoaQ==\a\xc2\x9b31m\xe2\x80\xae"\r\n' >evil.csv
+for f in evil.vcf evil.csv; do
+    rm -f evil.dat
+    "$kov" --import "$f" evil.dat >out 2>err || fail "import $f: status $?"
+    LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' out err && fail "$f: a control character reached the terminal: $(od -c out | head)"
+    LC_ALL=C grep -qP '\xc2[\x80-\x9f]|\xe2\x80[\xaa-\xae]|\xe2\x81[\xa6-\xa9]' out err && fail "$f: a C1 or bidirectional control reached the terminal"
+    grep -q 'Ärger@Ω' out || fail "$f: the letters of the name are not in the report: $(cat out)"
+    grep -q '\\u001B\[2J' out || fail "$f: the escape is not shown: $(cat out)"
+done
+"$kov" --import $'name\033]0;x\a.vcf' evil.dat >out 2>err && fail "import of a missing file with controls in its name succeeded"
+grep -q '^kov: cannot read name\\u001B\]0;x\\u0007.vcf: No such file' err || fail "the file name is not escaped: $(cat err)"
 echo "PASS"
