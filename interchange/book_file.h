@@ -25,6 +25,7 @@ struct locked_book {
 // another session), or a damaged one (left as it is).
 std::optional<std::string> open_book_to_change(const std::string& path, address_store& store, locked_book& book);
 
-// Reads the book at `path` into the store without changing anything; a missing book,
-// one that is no regular file and a damaged one are refused as above.
+// Reads the book at `path` into the store without changing anything, under the shared lock
+// of a reader (os/book_file.h): a book open in a session is refused at once, and so are a
+// missing book, one that is no regular file and a damaged one.
 std::optional<std::string> read_book(const std::string& path, address_store& store);

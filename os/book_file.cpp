@@ -71,30 +71,43 @@ void remove_stale_temporaries(const std::string& target) {
     }
 }
 
-opened_book open_book(const std::string& path) {
+namespace {
+
+opened_book refused(int error) {
     opened_book book;
-    if (path.empty()) return book;
+    book.error = error;
+    return book;
+}
+
+// Opens the book at `path` and takes its lock: the exclusive one of a session (the file
+// made when missing, opened for appending updates) or the shared one of a reader.
+opened_book open_locked(const std::string& path, bool reader) {
+    if (path.empty()) return refused(ENOENT);
     for (int attempt = 0; attempt < 10; ++attempt) {
         struct stat before;
         const bool existed = ::stat(path.c_str(), &before) == 0;
+        if (!existed && reader) return refused(errno);
         // Only a regular file is a book: a pipe would hang the program, a device swallow the book.
         if (existed && !S_ISREG(before.st_mode)) return not_a_file(before.st_mode);
         // A read-only book stays closed also for root, whom the system would let write it.
-        if (is_read_only_file(path)) return book;
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-        if (fd < 0) return book;
+        if (!reader && is_read_only_file(path)) return refused(EACCES);
+        const int flags = reader ? O_RDONLY : O_RDWR | O_CREAT | O_APPEND;
+        int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd < 0) return refused(errno);
         struct stat st;
         if (::fstat(fd, &st) != 0) {
+            const int error = errno;
             ::close(fd);
-            return book;
+            return refused(error);
         }
         if (!S_ISREG(st.st_mode)) {
             ::close(fd);
             return not_a_file(st.st_mode);
         }
-        ::fcntl(fd, F_SETFL, O_APPEND);
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
+        ::fcntl(fd, F_SETFL, reader ? 0 : O_APPEND);
+        if (::flock(fd, (reader ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
             ::close(fd);
+            opened_book book;
             book.result = opened_book::outcome::in_use;
             book.reason = "It is open in another session; it has been left as it was.";
             return book;
@@ -107,15 +120,23 @@ opened_book open_book(const std::string& path) {
             ::close(fd);
             continue;
         }
-        book.stream = ::fdopen(fd, "a+");
+        opened_book book;
+        book.stream = ::fdopen(fd, reader ? "r" : "a+");
         if (!book.stream) {
+            book.error = errno;
             ::close(fd);
             return book;
         }
         book.result = opened_book::outcome::opened;
         book.created = !existed;
-        remove_stale_temporaries(resolve_links(path));
+        if (!reader) remove_stale_temporaries(resolve_links(path));
         return book;
     }
-    return book;
+    return refused(EAGAIN);
 }
+
+}  // namespace
+
+opened_book open_book(const std::string& path) { return open_locked(path, false); }
+
+opened_book open_book_to_read(const std::string& path) { return open_locked(path, true); }

@@ -101,6 +101,42 @@ TEST(BookFile, ASecondOpenOfTheSameBookIsRefusedUntilTheFirstEnds) {
     std::fclose(after_kill.stream);
 }
 
+TEST(BookFile, ReadersShareTheLockThatASessionHoldsAlone) {
+    temp_dir dir;
+    const std::string name = dir.file("book.dat");
+    const std::string bytes = "  0  48  96  31   4  14@";
+    write_file(name, bytes);
+    opened_book first = open_book_to_read(name);
+    ASSERT_EQ(first.result, opened_book::outcome::opened);
+    // A second reader does not wait for the first; a session has to.
+    opened_book second = open_book_to_read(name);
+    ASSERT_EQ(second.result, opened_book::outcome::opened);
+    EXPECT_EQ(open_book(name).result, opened_book::outcome::in_use);
+    std::fclose(first.stream);
+    std::fclose(second.stream);
+
+    opened_book session = open_book(name);
+    ASSERT_EQ(session.result, opened_book::outcome::opened);
+    opened_book reader = open_book_to_read(name);
+    EXPECT_EQ(reader.result, opened_book::outcome::in_use);
+    EXPECT_EQ(reader.stream, nullptr);
+    EXPECT_EQ(reader.reason, "It is open in another session; it has been left as it was.");
+    std::fclose(session.stream);
+    EXPECT_EQ(read_file(name), bytes);
+
+    // A reader makes no file, and reads only files.
+    opened_book missing = open_book_to_read(dir.file("missing.dat"));
+    EXPECT_EQ(missing.result, opened_book::outcome::cannot_open);
+    EXPECT_EQ(missing.error, ENOENT);
+    EXPECT_FALSE(fs::exists(dir.file("missing.dat")));
+    EXPECT_EQ(open_book_to_read("/dev/null").result, opened_book::outcome::not_a_file);
+    // A read-only book can be read.
+    ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+    opened_book read_only = open_book_to_read(name);
+    ASSERT_EQ(read_only.result, opened_book::outcome::opened);
+    std::fclose(read_only.stream);
+}
+
 TEST(BookFile, OnlyTheLeftoversOfDeadSavesOfThisBookAreRemoved) {
     temp_dir dir;
     const std::string name = dir.file("book.dat");
