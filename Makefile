@@ -8,6 +8,8 @@ ARGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Extra CMake settings for the first configuration of $(BUILD) (CI hides GoogleTest this way)
 CMAKE_FLAGS ?=
+# KOV_WERROR=ON (here or in the environment): warnings stop the build, as in CI; a user's build leaves it off
+KOV_WERROR ?= OFF
 
 .PHONY: all build run test bench install uninstall clean prerequisites test-prerequisites sanitize
 
@@ -22,7 +24,7 @@ test-prerequisites: prerequisites
 	@{ test -d /usr/include/gtest || test -d /usr/local/include/gtest; } || { echo "GoogleTest is missing (the tests need it; make run does not): apt-get install libgtest-dev"; exit 1; }
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DKOV_WERROR=$(KOV_WERROR) $(CMAKE_FLAGS)
 
 build: prerequisites $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target kov kovset
@@ -34,7 +36,7 @@ run: build
 # afterwards still builds only the programs.
 test: test-prerequisites $(BUILD)/CMakeCache.txt
 	@command -v tmux >/dev/null || echo "note: tmux is missing (apt-get install tmux); the end-to-end tests are skipped"
-	cmake -S . -B $(BUILD) -DKOV_TESTS=ON -DKOV_BENCH=ON
+	cmake -S . -B $(BUILD) -DKOV_TESTS=ON -DKOV_BENCH=ON -DKOV_WERROR=$(KOV_WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
@@ -45,7 +47,7 @@ bench: prerequisites $(BUILD)/CMakeCache.txt
 	./$(BUILD)/bench/kov_bench
 
 sanitize: test-prerequisites
-	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKOV_SANITIZE=ON -DKOV_TESTS=ON
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKOV_SANITIZE=ON -DKOV_TESTS=ON -DKOV_WERROR=$(KOV_WERROR)
 	cmake --build build-sanitize -j $(JOBS)
 	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 

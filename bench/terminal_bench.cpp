@@ -56,7 +56,7 @@ long minimal_bytes(const std::vector<uint16_t>& before, const std::vector<uint16
 
 void put(std::vector<uint16_t>& cells, int row, int column, uint8_t attr, const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i)
-        cells[size_t(row) * columns + column + i] = uint16_t(attr) << 8 | uint8_t(text[i]);
+        cells[size_t(row) * columns + column + i] = make_cell(attr, uint8_t(text[i]));
 }
 
 // A list screen: header and footer bars, a frame, two columns of names.
@@ -135,8 +135,8 @@ void BM_terminal_highlight_move(benchmark::State& state) {
     }
     // The highlight moves from the name in row 5 to the one beside it, and back.
     std::vector<uint16_t> a = list_screen(), b = a;
-    for (int c = 5; c < 35; ++c) a[5 * columns + c] = uint16_t(0x70) << 8 | (a[5 * columns + c] & 0xFF);
-    for (int c = 43; c < 73; ++c) b[5 * columns + c] = uint16_t(0x70) << 8 | (b[5 * columns + c] & 0xFF);
+    for (int c = 5; c < 35; ++c) a[5 * columns + c] = make_cell(0x70, cell_char(a[5 * columns + c]));
+    for (int c = 43; c < 73; ++c) b[5 * columns + c] = make_cell(0x70, cell_char(b[5 * columns + c]));
     alternate(state, m, a, b);
 }
 BENCHMARK(BM_terminal_highlight_move);
@@ -154,8 +154,8 @@ void BM_terminal_full_redraw(benchmark::State& state) {
         size_t row = i / columns, column = i % columns;
         uint8_t ch = uint8_t('A' + i % 26);
         uint8_t attr = column >= 20 && column < 60 ? 0x70 : row % 2 ? 0x3F : 0x2E;
-        if (ch == (a[i] & 0xFF)) ++ch;
-        b[i] = uint16_t(attr) << 8 | ch;
+        if (ch == cell_char(a[i])) ++ch;
+        b[i] = make_cell(attr, ch);
     }
     alternate(state, m, a, b);
 }

@@ -557,8 +557,8 @@ private:
     }
 
     void put_cell(int row, int column, uint16_t cell) {
-        uint8_t ch = cell & 0xFF;
-        const drawn_look& look = looks_[cell >> 8];
+        uint8_t ch = cell_char(cell);
+        const drawn_look& look = looks_[cell_attr(cell)];
         wchar_t wch[2] = {look.blank ? L' ' : glyph_[ch].ch, 0};
         attr_t attrs = look.attrs | (look.blank ? 0 : glyph_[ch].extra);
         cchar_t cc;
@@ -707,7 +707,7 @@ private:
             int last_written = -1;
             for (int r = 0; r < rows; ++r)
                 for (int c = 0; c < last_columns_; ++c) {
-                    uint8_t ch = last_[size_t(r) * last_columns_ + c] & 0xFF;
+                    uint8_t ch = cell_char(last_[size_t(r) * last_columns_ + c]);
                     if (ch != 0 && ch != ' ' && ch != 255) last_written = r;
                 }
             row = last_written + 1;

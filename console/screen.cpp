@@ -4,7 +4,7 @@
 #include <cstring>
 
 namespace {
-constexpr uint16_t blank_cell(uint8_t attr) { return uint16_t(attr) << 8 | ' '; }
+constexpr uint16_t blank_cell(uint8_t attr) { return make_cell(attr, ' '); }
 }  // namespace
 
 console::console(terminal& term, environment env) : term_(term), env_(std::move(env)) {
@@ -42,7 +42,7 @@ void console::get_cursor(int& row, int& column) const {
 
 void console::put_cell(int row, int column, uint8_t ch, uint8_t attr) {
     if (row < 0 || row >= rows_ || column < 0 || column >= columns_) return;
-    cells_[size_t(row) * columns_ + column] = uint16_t(attr) << 8 | ch;
+    cells_[size_t(row) * columns_ + column] = make_cell(attr, ch);
 }
 
 uint16_t console::cell(int row, int column) const {
@@ -92,7 +92,7 @@ void console::put_char_repeat(int character, int count, int attribute) {
     if (cur_row_ >= rows_ || cur_col_ >= columns_) return;
     long p = long(cur_row_) * columns_ + cur_col_;
     for (int i = 0; i < count && p < long(cells_.size()); ++i, ++p)
-        cells_[size_t(p)] = uint16_t(uint8_t(attribute)) << 8 | uint8_t(character);
+        cells_[size_t(p)] = make_cell(uint8_t(attribute), uint8_t(character));
 }
 
 void console::clear_line() {
@@ -115,7 +115,7 @@ void console::write_text(bool use_bios, int attribute, std::string_view text, bo
     } else {
         long p = long(row) * columns_ + start;
         for (int i = 0; i < length; ++i, ++p)
-            if (p >= 0 && p < long(cells_.size())) cells_[size_t(p)] = uint16_t(attr) << 8 | uint8_t(text[i]);
+            if (p >= 0 && p < long(cells_.size())) cells_[size_t(p)] = make_cell(attr, uint8_t(text[i]));
     }
     if (move_after) set_cursor(row, start + length);
     else if (!use_bios) set_cursor(row, start);
@@ -236,8 +236,8 @@ void console::restore_screen() {
     size_t bytes = std::min({size_t(screen_save_size), screen_save_buffer_.size(), cells_.size() * 2});
     for (size_t i = 0; i < bytes; ++i) {
         uint16_t& c = cells_[i / 2];
-        if (i % 2) c = uint16_t(screen_save_buffer_[i]) << 8 | (c & 0xFF);
-        else c = (c & 0xFF00) | screen_save_buffer_[i];
+        if (i % 2) c = make_cell(screen_save_buffer_[i], cell_char(c));
+        else c = make_cell(cell_attr(c), screen_save_buffer_[i]);
     }
     if (video_mode != 7 && use_bios_output) term_.port_write(0x3D8, cga_mode_show);
     if (display_adapter >= 1 && display_adapter <= 6) set_blink(blink_setting);

@@ -95,8 +95,8 @@ public:
 
     // ---- Inspection (tests, the terminal) ----
     uint16_t cell(int row, int column) const;
-    uint8_t char_at(int row, int column) const { return cell(row, column) & 0xFF; }
-    uint8_t attr_at(int row, int column) const { return cell(row, column) >> 8; }
+    uint8_t char_at(int row, int column) const { return cell_char(cell(row, column)); }
+    uint8_t attr_at(int row, int column) const { return cell_attr(cell(row, column)); }
     std::string text_at(int row, int column, int length) const;  // CP437 bytes
     int cursor_row() const { return cur_row_; }
     int cursor_column() const { return cur_col_; }

@@ -20,8 +20,8 @@ struct screen_snapshot {
     int bells = 0;  // bells sounded since the previous wait
 
     uint16_t cell(int row, int column) const;
-    uint8_t char_at(int row, int column) const { return cell(row, column) & 0xFF; }
-    uint8_t attr(int row, int column) const { return cell(row, column) >> 8; }
+    uint8_t char_at(int row, int column) const { return cell_char(cell(row, column)); }
+    uint8_t attr(int row, int column) const { return cell_attr(cell(row, column)); }
     std::string text(int row, int column, int length) const;  // CP437 bytes
     std::string row_text(int row) const;                      // the whole row, trailing blanks cut
     std::string dump() const;                                 // every row, for failure messages

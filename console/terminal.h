@@ -8,6 +8,11 @@
 
 #include "console/keys.h"
 
+// A cell of the text screen: the character in the low byte, the attribute in the high one.
+constexpr uint16_t make_cell(uint8_t attr, uint8_t ch) { return uint16_t(attr << 8 | ch); }
+constexpr uint8_t cell_char(uint16_t cell) { return uint8_t(cell & 0xFF); }
+constexpr uint8_t cell_attr(uint16_t cell) { return uint8_t(cell >> 8); }
+
 // The text screen as the terminal is to show it.
 struct screen_image {
     int rows = 0;                  // number of rows (last row index + 1)
