@@ -2,22 +2,43 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "os/made_name.h"
+
 namespace {
 
 int last_error() { return errno ? errno : EIO; }
 
 }  // namespace
 
-std::unique_ptr<output_file> output_file::open(const std::string& path, mode how, file_failure* why) {
-    auto refuse = [&](int error) -> std::unique_ptr<output_file> {
-        if (why) *why = {"opening", error};
+std::unique_ptr<output_file> output_file::open(const std::string& path, mode how, file_failure* why,
+                                               name_from chosen) {
+    auto refuse = [&](file_failure failure) -> std::unique_ptr<output_file> {
+        if (why) *why = std::move(failure);
         return nullptr;
     };
-    if (path.empty()) return refuse(ENOENT);
-    if (is_read_only_file(path)) return refuse(EACCES);
+    if (path.empty()) return refuse({"opening", ENOENT});
+    const bool made = chosen == name_from::program;
+    if (made && !may_follow_final_link(path)) return refuse({foreign_link_refused, 0});
+    if (is_read_only_file(path)) return refuse({"opening", EACCES});
     errno = 0;
-    std::FILE* f = std::fopen(path.c_str(), how == mode::append ? "abe" : "wbe");
-    if (!f) return refuse(last_error());
+    std::FILE* f = nullptr;
+    if (made) {
+        file_failure failure;
+        int fd = open_made_name(path, O_WRONLY | O_CREAT | (how == mode::append ? O_APPEND : O_TRUNC), 0666, failure);
+        if (fd < 0) return refuse(failure);
+        f = ::fdopen(fd, how == mode::append ? "ab" : "wb");
+        if (!f) {
+            int error = last_error();
+            ::close(fd);
+            return refuse({"opening", error});
+        }
+    } else {
+        f = std::fopen(path.c_str(), how == mode::append ? "abe" : "wbe");
+    }
+    if (!f) return refuse({"opening", last_error()});
     return std::unique_ptr<output_file>(new output_file(f));
 }
 

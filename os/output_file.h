@@ -15,10 +15,15 @@ public:
         replace,  // created when missing, emptied when it exists
         append,   // created when missing, added to when it exists
     };
+    // Who chose the name: a name the user typed is opened as it stands, links followed; at a
+    // name the program makes itself a final symbolic link is followed only when it is the
+    // user's or the directory owner's (os/made_name.h).
+    enum class name_from { user, program };
     // Nothing when it cannot be opened, and `why` (when given) says why. A read-only file
     // (no write permission bit at all) is left as it is, also for root, whom the system
     // would let open it.
-    static std::unique_ptr<output_file> open(const std::string& path, mode how, file_failure* why = nullptr);
+    static std::unique_ptr<output_file> open(const std::string& path, mode how, file_failure* why = nullptr,
+                                             name_from chosen = name_from::user);
 
     output_file(const output_file&) = delete;
     output_file& operator=(const output_file&) = delete;

@@ -34,6 +34,8 @@ bool open_output(session& s, int first_error_row, int second_error_row, bool bla
 bool names_the_book(const session& s, const std::string& output_name);
 // What to say on the line below an output's could-not-open message when it is the book.
 inline constexpr const char* output_is_the_book = "It is the address book itself.";
+// The same when the name is the program's own and a link another user made stands there.
+inline constexpr const char* output_is_a_foreign_link = "It is a symbolic link another user made.";
 // "Ensure printer n is on": false when Esc abandons the run (the caller then calls abandon_run).
 bool printer_ready_prompt(session& s, int prompt_row, int esc_row);
 

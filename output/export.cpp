@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "os/file_name.h"
+#include "os/made_name.h"
 #include "os/output_file.h"
 #include "os/printer.h"
 #include "output/destinations.h"
@@ -160,17 +161,23 @@ next_step export_dbase(session& s) {
     s.con.set_cursor(r, c);
     s.con.show_progress();
     // The book itself may be called KOVBASE.TXT: it is never emptied to take the export.
+    // The name is the program's own, not the user's: a link another user put there (in a
+    // shared directory) is not followed.
     const bool onto_book = names_the_book(s, "KOVBASE.TXT");
     std::unique_ptr<output_file> file;
-    if (!onto_book) file = output_file::open("KOVBASE.TXT", output_file::mode::replace);
+    file_failure why;
+    if (!onto_book)
+        file = output_file::open("KOVBASE.TXT", output_file::mode::replace, &why, output_file::name_from::program);
     if (file) {
         say(s, r + 1, c, "Writing file KOVBASE.TXT...");
         auto failure = write_records(s, *file, dbase_record);
         if (failure) report_write_failure(s, r + 2, c, "File KOVBASE.TXT could not be written:", *failure);
     } else {
         say(s, r + 1, c, "File KOVBASE.TXT cannot be overwritten");
-        if (onto_book) say(s, r + 2, c, output_is_the_book);
-        say(s, r + 2 + int(onto_book), c, "Press any key");
+        int row = r + 2;
+        if (onto_book) say(s, row++, c, output_is_the_book);
+        else if (why.error == 0 && why.step == foreign_link_refused) say(s, row++, c, output_is_a_foreign_link);
+        say(s, row, c, "Press any key");
         s.con.read_key();
     }
     return close_frame(s);

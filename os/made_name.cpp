@@ -1,0 +1,88 @@
+#include "os/made_name.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string base_of(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The directory of a name, open for looking up the name in it (and for nothing else).
+class directory_handle {
+public:
+    explicit directory_handle(const std::string& path)
+        : fd_(::open(directory_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+    directory_handle(const directory_handle&) = delete;
+    directory_handle& operator=(const directory_handle&) = delete;
+    ~directory_handle() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The link at `name` in the directory, when it is one that may be followed.
+bool trusted_link(int directory, const std::string& name, struct stat& link) {
+    struct stat dir;
+    if (::fstat(directory, &dir) != 0 || ::fstatat(directory, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISLNK(link.st_mode)) return false;
+    return link.st_uid == ::geteuid() || link.st_uid == dir.st_uid;
+}
+
+}  // namespace
+
+bool may_follow_final_link(const std::string& path) {
+    if (path.empty()) return true;
+    directory_handle dir(path);
+    if (dir.fd() < 0) return true;  // nothing there to follow
+    struct stat st;
+    if (::fstatat(dir.fd(), base_of(path).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) return true;
+    return trusted_link(dir.fd(), base_of(path), st);
+}
+
+int open_made_name(const std::string& path, int flags, mode_t mode, file_failure& why) {
+    auto refuse = [&](const char* step, int error) {
+        why = file_failure(step, error);
+        return -1;
+    };
+    if (path.empty()) return refuse("opening", ENOENT);
+    directory_handle dir(path);
+    if (dir.fd() < 0) return refuse("opening", errno);
+    const std::string name = base_of(path);
+    const bool truncate = (flags & O_TRUNC) != 0;
+    flags = (flags & ~O_TRUNC) | O_CLOEXEC;
+
+    int fd = ::openat(dir.fd(), name.c_str(), flags | O_NOFOLLOW, mode);
+    if (fd < 0) {
+        // A final link gives ELOOP (or EACCES, where the system guards links in shared
+        // directories itself). It is followed only when it is this user's or the directory
+        // owner's, and only when the name still holds that same link once the file is open.
+        const int error = errno;
+        struct stat before, after;
+        if (::fstatat(dir.fd(), name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(before.st_mode))
+            return refuse("opening", error);
+        if (!trusted_link(dir.fd(), name, before)) return refuse(foreign_link_refused, 0);
+        fd = ::openat(dir.fd(), name.c_str(), flags, mode);
+        if (fd < 0) return refuse("opening", errno);
+        if (!trusted_link(dir.fd(), name, after) || after.st_ino != before.st_ino || after.st_dev != before.st_dev) {
+            ::close(fd);
+            return refuse(foreign_link_refused, 0);
+        }
+    }
+    struct stat st;
+    if (truncate && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+        int error = errno;
+        ::close(fd);
+        return refuse("opening", error);
+    }
+    return fd;
+}
