@@ -5,23 +5,6 @@
 #include "book/entry_form.h"
 #include "book/sorting.h"
 
-namespace {
-
-// What row 1 says about each field while editing, in form order.
-constexpr const char* current_entry_texts[9] = {
-    "Current entry for last name is:           ",
-    "Current entry for first name is:          ",
-    "Current entry for address line 1 is:      ",
-    "Current entry for address line 2 is:      ",
-    "Current entry for address line 3 is:      ",
-    "Current entry for address line 4 is:      ",
-    "Current entry for postal code is:         ",
-    "Current entry for telephone no. is:       ",
-    "Current entry for greeting is:     ",
-};
-
-}  // namespace
-
 next_step edit_entry(session& s) {
     console& con = s.con;
     s.full_redraw_pending = true;
@@ -34,12 +17,13 @@ next_step edit_entry(session& s) {
     // saved over a whole value) and sorts a retyped name in, as the end of the edit would.
     try {
         for (size_t i = 0; i < form_fields.size(); ++i) {
-            field_id id = form_fields[i].id;
+            const form_field& f = form_fields[i];
+            field_id id = f.id;
             if (i > 0) {
                 con.set_cursor(1, 1);
                 con.clear_line();
             }
-            con.put_text_at(1, 1, s.entry_colour, current_entry_texts[i]);
+            con.put_text_at(1, 1, s.entry_colour, f.current_text);
             con.put_text_at(1, 41, s.entry_colour, field_value(s.entry_table[size_t(s.current_entry)], id));
             con.put_text_at(2, 1, s.message_colour, "Press  F1  to change,   F2  to keep ");
             con.console_char(' ');
@@ -69,20 +53,18 @@ next_step edit_entry(session& s) {
 next_step show_entry(session& s) {
     console& con = s.con;
     const address_entry& e = s.entry_table[size_t(s.current_entry)];
-    const int m = con.screen_rows / 2;
-    const int x = (con.screen_columns - 46) / 2;
     const int ec = s.entry_colour;
 
     con.save_screen();
     uint16_t shape = con.hide_cursor();
-    con.draw_box(m - 6, x - 3, m + 7, x + 41, ec, 15);
+    const auto [m, x] = con.draw_middle_box(ec);
     // first_name ends in its blank, which separates it from last_name
     con.put_text_at(m - 4, x, ec, e.first_name.str() + e.last_name.str());
     con.put_text_at(m - 3, x, ec, e.address_1.view());
     con.put_text_at(m - 2, x, ec, e.address_2.view());
     con.put_text_at(m - 1, x, ec, e.address_3.view());
     int row = m;
-    if (e.address_4.size() > 1) {  // more than its blank
+    if (has_address_4(e)) {
         con.put_text_at(m, x, ec, e.address_4.view());
         ++row;
     }
@@ -90,7 +72,7 @@ next_step show_entry(session& s) {
     con.put_text(con.use_bios_output, ec, e.postal_code.view());
     if (!e.telephone.empty()) con.put_text_at(row++, x, ec, e.telephone.view());
     if (!e.greeting.empty()) con.put_text_at(row, x, ec, e.greeting.view());
-    con.put_text_stay_at(m + 6, x + 3, s.highlight_colour, " *** Press ENTER to continue ***  ");
+    con.put_text_stay_at(m + 6, x + 3, s.highlight_colour, press_enter_prompt);
     con.set_cursor_shape(shape);
     con.set_cursor(con.screen_rows + 5, 0);  // out of sight below the last row
     con.read_key();

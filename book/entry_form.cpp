@@ -4,16 +4,26 @@
 
 #include "book/sorting.h"
 
+// In the order the fields are asked for. The last three prompts for adding are shorter
+// than the others, so row 4 is blanked before each of them.
 const std::array<form_field, 9> form_fields = {{
-    {field_id::last_name, 5, "Last name:", 20, 19},
-    {field_id::first_name, 7, "Title and first name:", 17, 17},
-    {field_id::address_1, 9, "Address line 1:", 37, 37},
-    {field_id::address_2, 11, "Address line 2:", 37, 37},
-    {field_id::address_3, 13, "Address line 3:", 37, 37},
-    {field_id::address_4, 15, "Address line 4:", 29, 29},
-    {field_id::postal_code, 17, "Postal code:", 11, 11},
-    {field_id::telephone, 19, "Telephone number:", 34, 34},
-    {field_id::greeting, 21, "Greeting (e.g. Dear Mr. Jones)", 24, 24},
+    {field_id::last_name, 5, "Last name:", 20, 19, "Enter last name                         ",
+     "Current entry for last name is:           "},
+    {field_id::first_name, 7, "Title and first name:", 17, 17, "Enter title and first name (or initials)",
+     "Current entry for first name is:          "},
+    {field_id::address_1, 9, "Address line 1:", 37, 37, "Enter line 1 of address                 ",
+     "Current entry for address line 1 is:      "},
+    {field_id::address_2, 11, "Address line 2:", 37, 37, "Enter line 2 of address                 ",
+     "Current entry for address line 2 is:      "},
+    {field_id::address_3, 13, "Address line 3:", 37, 37, "Enter line 3 of address                 ",
+     "Current entry for address line 3 is:      "},
+    {field_id::address_4, 15, "Address line 4:", 29, 29, "Enter line 4 of address                 ",
+     "Current entry for address line 4 is:      "},
+    {field_id::postal_code, 17, "Postal code:", 11, 11, "Enter postal code", "Current entry for postal code is:         "},
+    {field_id::telephone, 19, "Telephone number:", 34, 34, "Enter telephone number",
+     "Current entry for telephone no. is:       "},
+    {field_id::greeting, 21, "Greeting (e.g. Dear Mr. Jones)", 24, 24, "Enter greeting for letter",
+     "Current entry for greeting is:     "},
 }};
 
 const form_field& form_field_of(field_id id) {
@@ -27,26 +37,13 @@ namespace {
 constexpr int input_marker = 16;
 constexpr int input_marker_attribute = 15;
 
-// The prompts above the form while adding, in form order. The last three are shorter
-// than the others, so row 4 is blanked before each of them.
-constexpr const char* add_prompts[9] = {
-    "Enter last name                         ",
-    "Enter title and first name (or initials)",
-    "Enter line 1 of address                 ",
-    "Enter line 2 of address                 ",
-    "Enter line 3 of address                 ",
-    "Enter line 4 of address                 ",
-    "Enter postal code",
-    "Enter telephone number",
-    "Enter greeting for letter",
-};
-constexpr int first_short_prompt = 6;
+constexpr int first_short_prompt = 6;  // the first of the shorter adding prompts
 
 void show_table_full(session& s) {
     console& con = s.con;
     con.clear_screen(con.screen_rows, con.screen_columns);
     con.put_text_at(15, 10, s.message_colour, " Allocated array space full - no more additions possible. ");
-    con.put_text_at(con.screen_rows, 20, s.message_colour, " *** Press ENTER to continue ***  ");
+    con.put_text_at(con.screen_rows, 20, s.message_colour, press_enter_prompt);
     con.read_key();
 }
 
@@ -128,7 +125,7 @@ next_step add_entries_until_done(session& s, bool& added_any) {
                     con.set_cursor(4, 1);
                     con.clear_line();
                 }
-                con.put_text_at(4, 1, s.entry_colour, add_prompts[asked]);
+                con.put_text_at(4, 1, s.entry_colour, form_fields[asked].add_prompt);
                 read_field(s, slot, form_fields[asked].id);
             }
         } catch (terminal_hangup& gone) {

@@ -17,6 +17,8 @@ struct form_field {
     const char* label;  // at column 1
     int bar_width;      // blanks from column 39; "<" follows directly
     int longest_typed;  // the typed text without the blank that is appended
+    const char* add_prompt;    // on row 4 while adding
+    const char* current_text;  // on row 1 while editing, the field's value after it
 };
 inline constexpr int form_marker_column = 36;
 inline constexpr int form_bar_column = 39;

@@ -199,6 +199,12 @@ void console::setup_screen_save(int mode, int rows, int columns) {
 bool console::file_colours_requested() const { return env_.count("QELPRG") != 0; }
 bool console::use_bios_requested() const { return env_.count("QELSNO") != 0; }
 
+console::middle_box console::draw_middle_box(int fill_attribute) {
+    middle_box box{screen_rows / 2, (screen_columns - 46) / 2};
+    draw_box(box.middle_row - 6, box.text_column - 3, box.middle_row + 7, box.text_column + 41, fill_attribute, 15);
+    return box;
+}
+
 void console::draw_box(int top, int left, int bottom, int right, int fill_attribute, int frame_attribute) {
     scroll_window(top, left, bottom, right, 0, 6, fill_attribute);
     set_cursor(top, left + 1);

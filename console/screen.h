@@ -20,6 +20,9 @@ inline bool colour_refused(const environment& env) {
     return it != env.end() && !it->second.empty();
 }
 
+// The prompt of every screen that waits for Enter, two blanks at its end.
+inline constexpr std::string_view press_enter_prompt = " *** Press ENTER to continue ***  ";
+
 class console {
 public:
     console(terminal& term, environment env);
@@ -62,6 +65,13 @@ public:
 
     // ---- Boxes and screen save/restore ----
     void draw_box(int top, int left, int bottom, int right, int fill_attribute, int frame_attribute);
+    // The box of 14 rows and 45 columns in the middle of the screen, in which an entry is
+    // shown and the exports ask their questions; its texts begin at text_column.
+    struct middle_box {
+        int middle_row;
+        int text_column;
+    };
+    middle_box draw_middle_box(int fill_attribute);
     void save_screen();
     void restore_screen();
 

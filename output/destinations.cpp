@@ -9,10 +9,9 @@
 #include "os/files.h"
 #include "os/printer.h"
 #include "output/layouts.h"
+#include "output/menu_text.h"
 
 namespace {
-
-const char* const press_enter = " *** Press ENTER to continue ***  ";
 
 // A text cut to what fits from `column` to the right edge, control characters shown as '?'.
 std::string fitted(const console& con, int column, std::string text) {
@@ -57,7 +56,7 @@ void report_failed_job(session& s, const std::string& name, const job_result& r)
         if (detail.empty() && r.error_number != 0) detail = system_reason(r.error_number);
     }
     if (!detail.empty()) con.put_text_at(row + 1, 10, s.list_colour, fitted(con, 10, detail));
-    con.put_text_at(con.screen_rows, 20, s.message_colour, press_enter);
+    con.put_text_at(con.screen_rows, 20, s.message_colour, press_enter_prompt);
     con.read_key();
 }
 
@@ -136,15 +135,22 @@ void blank_work_area(session& s) {
     s.con.scroll_window(1, 0, s.con.screen_rows, s.con.screen_columns - 1, 0, 6, s.list_colour);
 }
 
+namespace {
+
+constexpr menu_text destination_menu[] = {
+    {6, 10, true, " F1 "},
+    {6, 16, false, " - printer 1 (LPT1:)"},
+    {8, 10, true, " F2 "},
+    {8, 16, false, " - printer 2 (LPT2:)"},
+    {10, 10, true, " F3 "},
+    {10, 16, false, " - user-named file or printer  "},
+};
+
+}  // namespace
+
 void show_destination_menu(session& s) {
-    console& con = s.con;
-    con.put_text_at(4, 10, s.highlight_colour, "Where do you want to send the output?  ");
-    con.put_text_at(6, 10, s.menu_colour, " F1 ");
-    con.put_text_at(6, 16, s.list_colour, " - printer 1 (LPT1:)");
-    con.put_text_at(8, 10, s.menu_colour, " F2 ");
-    con.put_text_at(8, 16, s.list_colour, " - printer 2 (LPT2:)");
-    con.put_text_at(10, 10, s.menu_colour, " F3 ");
-    con.put_text_at(10, 16, s.list_colour, " - user-named file or printer  ");
+    s.con.put_text_at(4, 10, s.highlight_colour, "Where do you want to send the output?  ");
+    draw(s, destination_menu);
 }
 
 std::optional<int> choose_destination(session& s, int name_row) {
@@ -206,7 +212,7 @@ bool open_output(session& s, int first_error_row, int second_error_row, bool bla
     con.put_text_at(first_error_row, 15, s.message_colour, " File or subdirectory with that name already ");
     con.put_text_at(second_error_row, 15, s.message_colour, " exists and cannot be overwritten.           ");
     con.put_text_at(second_error_row + 1, 15, s.message_colour, fitted(con, 15, " " + why + " "));
-    con.put_text_at(con.screen_rows, 20, s.message_colour, press_enter);
+    con.put_text_at(con.screen_rows, 20, s.message_colour, press_enter_prompt);
     if (blank_after_prompt) con.console_char(' ');
     con.read_key();
     abandon_run(s);

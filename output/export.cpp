@@ -22,10 +22,8 @@ struct export_frame {
 export_frame open_frame(session& s) {
     console& con = s.con;
     con.save_screen();
-    int h = con.screen_rows / 2;
-    int c = (con.screen_columns - 46) / 2;
-    con.draw_box(h - 6, c - 3, h + 7, c + 41, s.highlight_colour, 15);
-    return {h - 4, c};
+    console::middle_box box = con.draw_middle_box(s.highlight_colour);
+    return {box.middle_row - 4, box.text_column};
 }
 
 next_step close_frame(session& s) {

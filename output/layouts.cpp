@@ -15,9 +15,6 @@ void indent(std::string& out, long blanks) {
     if (blanks > 0) out.append(size_t(blanks), ' ');
 }
 
-// An address_4 of at most one character (its blank) counts as empty.
-bool has_address_4(const address_entry& e) { return e.address_4.size() > 1; }
-
 // The last address line of a label: the county, `gap` blanks and the postal code, or the
 // postal code alone.
 std::string county_and_postal(const address_entry& e, std::string_view gap) {

@@ -7,15 +7,9 @@
 
 #include "output/destinations.h"
 #include "output/layouts.h"
+#include "output/menu_text.h"
 
 namespace {
-
-struct menu_text {
-    int row;
-    int column;
-    bool key;  // a key label in menu_colour, else a description in list_colour
-    const char* text;
-};
 
 constexpr menu_text routine_menu[] = {
     {6, 1, true, " F1 "},
@@ -47,11 +41,6 @@ constexpr menu_text pitch_menu[] = {
     {8, 16, false, "  -  12 (e.g. 10 point Prestige Elite or 12 point Letter Gothic)"},
     {10, 16, false, "  -  17 (e.g. 8.5 point Line Printer)   "},
 };
-
-template <size_t N>
-void draw(session& s, const menu_text (&texts)[N]) {
-    for (const menu_text& t : texts) s.con.put_text_at(t.row, t.column, t.key ? s.menu_colour : s.list_colour, t.text);
-}
 
 // Each run's settings, by the key chosen at the routine menu.
 struct routine_settings {

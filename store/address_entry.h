@@ -39,6 +39,10 @@ struct address_entry {
     bool operator==(const address_entry&) const = default;
 };
 
+// Whether address line 4 (the county) is on a label or the shown entry: a line 4 of at most
+// one character, the blank that ends every typed field, counts as empty.
+inline bool has_address_4(const address_entry& e) { return e.address_4.size() > 1; }
+
 // The nine fields by number, for code that walks them.
 enum class field_id { first_name, last_name, address_1, address_2, address_3, address_4, telephone, postal_code, greeting };
 
