@@ -2,9 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "os/file_replace.h"
 
 std::string system_reason(int error_number) { return std::strerror(error_number); }
 
@@ -14,6 +18,17 @@ bool is_same_file(int fd, const std::string& path) {
     struct stat open_st, path_st;
     if (fd < 0 || path.empty() || ::fstat(fd, &open_st) != 0 || ::stat(path.c_str(), &path_st) != 0) return false;
     return open_st.st_dev == path_st.st_dev && open_st.st_ino == path_st.st_ino;
+}
+
+bool leads_to(const std::string& path, const std::string& file) {
+    struct stat path_st, file_st;
+    if (path.empty() || file.empty()) return false;
+    if (::stat(path.c_str(), &path_st) == 0)
+        return ::stat(file.c_str(), &file_st) == 0 && path_st.st_dev == file_st.st_dev && path_st.st_ino == file_st.st_ino;
+    std::error_code ec, ec2;
+    const std::filesystem::path where = std::filesystem::weakly_canonical(resolve_links(path), ec);
+    const std::filesystem::path what = std::filesystem::weakly_canonical(resolve_links(file), ec2);
+    return !ec && !ec2 && where == what;
 }
 
 bool is_read_only_file(const std::string& path) {

@@ -27,6 +27,10 @@ struct file_failure {
 // device and inode, whatever the name or link used.
 bool is_same_file(int fd, const std::string& path);
 
+// `path` leads to `file`: the same file when `path` names one (by any name or link), else
+// the same place once links, "." and ".." are taken out (a file about to be created).
+bool leads_to(const std::string& path, const std::string& file);
+
 // A regular file that nobody may write to (no write permission bit at all). Such a file is
 // left alone also by a user (root) whom the system would let open it for writing.
 bool is_read_only_file(const std::string& path);

@@ -6,6 +6,7 @@
 
 #include "os/cp437.h"
 #include "os/file_name.h"
+#include "os/file_replace.h"
 #include "os/files.h"
 #include "os/printer.h"
 #include "output/layouts.h"
@@ -97,7 +98,9 @@ bool send_to_prn(session& s, const std::string& bytes) {
         return true;
     }
     std::string why;
-    std::unique_ptr<print_output> prn = open_printer("PRN", s.con.env(), &why);
+    std::unique_ptr<print_output> prn;
+    if (auto refused = output_onto_the_book(s, "PRN")) why = *refused;
+    else prn = open_printer("PRN", s.con.env(), &why);
     if (!prn) {
         prn_unreachable(s, why);
         return false;
@@ -191,8 +194,17 @@ std::string output_path(const std::string& name, const environment& env) {
 
 }  // namespace
 
-bool names_the_book(const session& s, const std::string& output_name) {
-    return s.load_stream && is_same_file(fileno(s.load_stream), output_path(output_name, s.con.env()));
+std::optional<std::string> output_onto_the_book(const session& s, const std::string& output_name) {
+    if (!s.load_stream) return std::nullopt;
+    const std::string path = output_path(output_name, s.con.env());
+    if (path.empty()) return std::nullopt;
+    if (is_same_file(fileno(s.load_stream), path)) return std::string(output_is_the_book);
+    const std::string book = resolve_links(s.data_file_name.path);
+    const std::string state_directory = book_backup_options(s.con.env()).backup_directory;
+    if (leads_to(path, backup_name(book)) ||
+        (!state_directory.empty() && leads_to(path, backup_name_in(state_directory, book))))
+        return std::string(output_is_the_backup);
+    return std::nullopt;
 }
 
 bool open_output(session& s, int first_error_row, int second_error_row, bool blank_after_prompt) {
@@ -202,7 +214,7 @@ bool open_output(session& s, int first_error_row, int second_error_row, bool bla
     std::string why = "the name is longer than " + std::to_string(MAX_FILE_NAME) + " characters";
     if (s.print.output_name.size() <= MAX_FILE_NAME) {
         const std::string path = file_name::typed(s.print.output_name).path;
-        if (names_the_book(s, path)) why = output_is_the_book;
+        if (auto refused = output_onto_the_book(s, path)) why = *refused;
         else s.print.output_stream = open_named_output(path, con.env(), &why);
     }
     if (s.print.output_stream) {

@@ -1,6 +1,7 @@
 // Output destinations and printers: the destination menu, opening an output, quick print, form feed.
 #pragma once
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "session/session.h"
@@ -28,12 +29,16 @@ std::optional<int> choose_destination(session& s, int name_row);
 // writes one blank after the key prompt (blank_after_prompt).
 bool open_output(session& s, int first_error_row, int second_error_row, bool blank_after_prompt = false);
 
-// The file an output name (as the file system spells it) writes to, by any name or link, or
-// the file a printer device so named is set to, is the data file this run holds open: no
-// output may go there, or the book on disk would be replaced by what is written.
-bool names_the_book(const session& s, const std::string& output_name);
-// What to say on the line below an output's could-not-open message when it is the book.
+// Why no output may go to an output name (as the file system spells it), or nothing when it
+// may: the file it writes to, by any name or link, or the file a printer device so named is
+// set to, is the data file this run holds open (the book on disk would be replaced by what
+// is written), or the book's backup copy, NAME~ beside it or in the state directory (the one
+// copy from before the session, which the next save may need).
+std::optional<std::string> output_onto_the_book(const session& s, const std::string& output_name);
+// What to say on the line below an output's could-not-open message when it is the book or
+// its backup copy.
 inline constexpr const char* output_is_the_book = "It is the address book itself.";
+inline constexpr const char* output_is_the_backup = "It is the address book's backup copy.";
 // The same when the name is the program's own and a link another user made stands there.
 inline constexpr const char* output_is_a_foreign_link = "It is a symbolic link another user made.";
 // "Ensure printer n is on": false when Esc abandons the run (the caller then calls abandon_run).

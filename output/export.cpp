@@ -132,7 +132,7 @@ next_step export_ascii(session& s) {
     say(s, r + 4, c, "Enter name of file to write ");
     con.set_cursor(r + 5, c);
     const file_name name = file_name::typed(con.read_line(2 * MAX_FILE_NAME));
-    const bool onto_book = names_the_book(s, name.path);
+    const std::optional<std::string> onto_book = output_onto_the_book(s, name.path);
     auto device = printer_device_name(name.shown);
     if (device && !onto_book) {
         export_to_printer(s, r + 6, c, *device, delimiter);
@@ -147,8 +147,8 @@ next_step export_ascii(session& s) {
         if (failure) report_write_failure(s, r + 7, c, "The file could not be written:", *failure);
     } else {
         say(s, r + 6, c, "File cannot be opened for writing");
-        if (onto_book) say(s, r + 7, c, output_is_the_book);
-        say(s, r + 7 + int(onto_book), c, "Press any key");
+        if (onto_book) say(s, r + 7, c, *onto_book);
+        say(s, r + 7 + int(bool(onto_book)), c, "Press any key");
         con.read_key();
     }
     return close_frame(s);
@@ -161,7 +161,7 @@ next_step export_dbase(session& s) {
     // The book itself may be called KOVBASE.TXT: it is never emptied to take the export.
     // The name is the program's own, not the user's: a link another user put there (in a
     // shared directory) is not followed.
-    const bool onto_book = names_the_book(s, "KOVBASE.TXT");
+    const std::optional<std::string> onto_book = output_onto_the_book(s, "KOVBASE.TXT");
     std::unique_ptr<output_file> file;
     file_failure why;
     if (!onto_book)
@@ -173,7 +173,7 @@ next_step export_dbase(session& s) {
     } else {
         say(s, r + 1, c, "File KOVBASE.TXT cannot be overwritten");
         int row = r + 2;
-        if (onto_book) say(s, row++, c, output_is_the_book);
+        if (onto_book) say(s, row++, c, *onto_book);
         else if (why.error == 0 && why.step == foreign_link_refused) say(s, row++, c, output_is_a_foreign_link);
         say(s, row, c, "Press any key");
         s.con.read_key();

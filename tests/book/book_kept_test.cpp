@@ -348,6 +348,123 @@ TEST(BookKept, APrintRunOntoTheBookIsRefusedAndTheBookKept) {
     EXPECT_EQ(read_file(name), two_names);
 }
 
+// p and f onto the book or its backup copy ring the bell and say why on the separator row,
+// as for a printer that cannot be reached; the book and NAME~ stay as they were.
+TEST(BookKept, QuickPrintAndFormFeedOntoTheBookOrItsBackupAreRefused) {
+    temp_dir dir;
+    const std::string name = dir.file("book.dat"), backup = name + "~";
+    fs::create_symlink(name, dir.path / "l");
+    fs::create_symlink(backup, dir.path / "lb");
+    const std::string book = " It is the address book itself. ", copy = " It is the address book's backup copy. ";
+    struct prn_case {
+        std::string prn;
+        std::string reason;
+    };
+    const prn_case cases[] = {
+        {name, book},
+        {dir.file("l"), book},
+        {dir.file("h"), book},                        // a hard link, by its absolute path
+        {dir.file("sub/../book.dat"), book},
+        {backup, copy},
+        {dir.file("lb"), copy},
+        {dir.file("hb"), copy},
+        {dir.file("sub/../book.dat~"), copy},
+    };
+    for (const prn_case& c : cases)
+        for (const std::string keys : {"p", "f", "{Del}p", "{Del}f"}) {
+            SCOPED_TRACE(c.prn + " " + keys);
+            write_file(name, two_names);
+            write_file(backup, "  0  48  96  31   4  14@");  // an older generation
+            fs::remove(dir.path / "h");
+            fs::remove(dir.path / "hb");
+            fs::create_hard_link(name, dir.path / "h");
+            fs::create_hard_link(backup, dir.path / "hb");
+            fs::create_directories(dir.path / "sub");
+            scripted_terminal term;
+            term.add_keys(keys + "{Down}{Esc}");
+            EXPECT_EQ(run_kov({name}, environment{{"KOV_PRN", c.prn}}, term), 0);
+            const screen_snapshot& notice = term.waits.at(keys.size() > 1 ? 2 : 1);
+            EXPECT_EQ(notice.bells, 1);
+            EXPECT_EQ(notice.text(22, 1, int(c.reason.size())), c.reason) << notice.dump();
+            if (keys.size() == 1) {
+                EXPECT_EQ(read_file(name), two_names);
+                EXPECT_EQ(read_file(backup), "  0  48  96  31   4  14@");
+            } else {  // the deletion is saved, and NAME~ is the book from before the session
+                EXPECT_EQ(read_file(name), after_del);
+                EXPECT_EQ(read_file(backup), two_names);
+            }
+        }
+    // A backup that is not there yet is not created by a print.
+    write_file(name, two_names);
+    fs::remove(backup);
+    scripted_terminal term;
+    term.add_keys("p{Esc}");
+    EXPECT_EQ(run_kov({name}, environment{{"KOV_PRN", backup}}, term), 0);
+    EXPECT_EQ(term.waits.at(1).text(22, 1, int(copy.size())), copy);
+    EXPECT_FALSE(file_exists(backup));
+}
+
+// Every other output onto NAME~ is refused as one onto the book is.
+TEST(BookKept, RunsAndExportsOntoTheBackupAreRefused) {
+    temp_dir dir;
+    working_directory in(dir.path);
+    write_file("book.dat", two_names);
+    write_file("book.dat~", "  0  48  96  31   4  14@");
+    {
+        scripted_terminal term;
+        term.add_keys("{F2}{F6}{F3}book.dat~{Enter}x{Esc}");
+        EXPECT_EQ(run_kov({"book.dat"}, environment{}, term), 0);
+        EXPECT_EQ(term.waits.at(term.waits.size() - 2).text(3, 15, 39), " It is the address book's backup copy. ");
+    }
+    {
+        scripted_terminal term;
+        term.add_keys("{F2}{F6}{F2}x{Esc}");
+        EXPECT_EQ(run_kov({"book.dat"}, environment{{"KOV_LPT2", dir.file("book.dat~")}}, term), 0);
+        EXPECT_EQ(term.waits.at(term.waits.size() - 2).text(3, 15, 39), " It is the address book's backup copy. ");
+    }
+    {
+        scripted_terminal term;
+        term.add_keys("{F7},book.dat~{Enter}x{Esc}");
+        EXPECT_EQ(run_kov({"book.dat"}, environment{}, term), 0);
+        const screen_snapshot& w = term.waits.at(term.waits.size() - 2);
+        EXPECT_EQ(w.text(14, 17, 33), "File cannot be opened for writing") << w.dump();
+        EXPECT_EQ(w.text(15, 17, 37), "It is the address book's backup copy.");
+        EXPECT_EQ(w.text(16, 17, 13), "Press any key");
+    }
+    {
+        scripted_terminal term;
+        term.add_keys("{F7},LPT1{Enter}x{Esc}");
+        EXPECT_EQ(run_kov({"book.dat"}, environment{{"KOV_LPT1", "book.dat~"}}, term), 0);
+        EXPECT_EQ(term.waits.at(term.waits.size() - 2).text(15, 17, 37), "It is the address book's backup copy.");
+    }
+    {
+        // F8 where the book's backup copy is called KOVBASE.TXT.
+        fs::rename("book.dat", "KOVBASE.TX");
+        fs::rename("book.dat~", "KOVBASE.TX~");
+        fs::create_symlink("KOVBASE.TX~", "KOVBASE.TXT");
+        scripted_terminal term;
+        term.add_keys("{F8}x{Esc}");
+        EXPECT_EQ(run_kov({"KOVBASE.TX"}, environment{}, term), 0);
+        const screen_snapshot& w = term.waits.at(term.waits.size() - 2);
+        EXPECT_EQ(w.text(10, 17, 37), "It is the address book's backup copy.") << w.dump();
+        EXPECT_EQ(read_file("KOVBASE.TX~"), "  0  48  96  31   4  14@");
+        fs::rename("KOVBASE.TX", "book.dat");
+        fs::rename("KOVBASE.TX~", "book.dat~");
+    }
+    EXPECT_EQ(read_file("book.dat"), two_names);
+    EXPECT_EQ(read_file("book.dat~"), "  0  48  96  31   4  14@");
+    // The copy in the state directory, for a book whose directory takes no new file.
+    temp_dir home;
+    const std::string state_copy = backup_name_in(home.file(".local/state/kov"), dir.file("book.dat"));
+    fs::create_directories(home.file(".local/state/kov"));
+    write_file(state_copy, two_names);
+    scripted_terminal term;
+    term.add_keys("p{Esc}");
+    EXPECT_EQ(run_kov({"book.dat"}, environment{{"HOME", home.path.string()}, {"KOV_PRN", state_copy}}, term), 0);
+    EXPECT_EQ(term.waits.at(1).text(22, 1, 39), " It is the address book's backup copy. ");
+    EXPECT_EQ(read_file(state_copy), two_names);
+}
+
 TEST(BookKept, ExportsOntoTheBookAreRefusedAndTheBookKept) {
     temp_dir dir;
     working_directory in(dir.path);
