@@ -1,7 +1,11 @@
 // Files of other address books, as the import reads them: any bytes read as vCard or CSV
 // give either a failure with its line or entries that the data file can hold (every field
 // its capacity at most, never empty, without "@"); and what was imported, exported as
-// vCard and as CSV and imported again, comes back field for field.
+// vCard and as CSV and imported again, comes back field for field. The lenient reader:
+// every person is added or left out, a card that cannot be read says why, the report
+// lines show no control character, and the same text with CR CR LF line ends or in
+// UTF-16 gives the same entries.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +15,7 @@
 #include "interchange/csv.h"
 #include "interchange/import.h"
 #include "interchange/vcard.h"
+#include "os/visible_text.h"
 
 namespace {
 
@@ -41,6 +46,38 @@ void expect_back(const address_store& book, const std::string& exported) {
         if (!(back->entry_table[size_t(i)] == book.entry_table[size_t(i)])) broken("an entry changed by export and import");
 }
 
+// The entries the import makes of the bytes; nothing when they are refused.
+std::unique_ptr<address_store> imported(const std::string& bytes) {
+    const read_result r = read_people(bytes);
+    if (r.failure) return nullptr;
+    auto book = std::make_unique<address_store>();
+    import_people(*book, r.people);
+    return book;
+}
+
+void expect_same(const address_store* a, const address_store* b, const char* what) {
+    if (!a || !b) {
+        if (a != b) broken(what);
+        return;
+    }
+    if (a->entry_count != b->entry_count) broken(what);
+    for (int i = 0; i < a->entry_count; ++i)
+        if (!(a->entry_table[size_t(i)] == b->entry_table[size_t(i)])) broken(what);
+}
+
+void check_report(const read_result& r, const import_report& report) {
+    if (size_t(report.added + report.left_out) != r.people.size()) broken("a person neither added nor left out");
+    for (const contact& c : r.people)
+        if (c.unreadable && c.unreadable->empty()) broken("a card left out without a reason");
+    std::vector<std::string> lines = r.notes;
+    lines.insert(lines.end(), report.lines.begin(), report.lines.end());
+    for (const std::string& line : lines) {
+        if (line.empty()) broken("an empty report line");
+        for (char c : visible_text(line))
+            if (uint8_t(c) < 0x20 || c == 0x7F) broken("a control character in a report line");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -51,8 +88,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     auto book = std::make_unique<address_store>();
-    import_people(*book, r.people);
+    check_report(r, import_people(*book, r.people));
     check_entries(*book);
+    // Line ends as an editor counts them: LF and CR CR LF end the same lines.
+    if (bytes.find('\r') == std::string::npos && bytes.find('\n') != std::string::npos) {
+        std::string crcrlf;
+        for (char c : bytes) crcrlf += c == '\n' ? std::string("\r\r\n") : std::string(1, c);
+        expect_same(book.get(), imported(crcrlf).get(), "CR CR LF line ends read otherwise than LF");
+    }
+    // ASCII text in UTF-16 without a byte order mark reads as the same text.
+    if (bytes.size() >= 4 && std::all_of(bytes.begin(), bytes.end(), [](char c) { return c > 0 && c < 0x7F; })) {
+        std::string wide;
+        for (char c : bytes) {
+            wide += c;
+            wide += '\0';
+        }
+        expect_same(book.get(), imported(wide).get(), "UTF-16 read otherwise than the same text in UTF-8");
+    }
     expect_back(*book, write_vcards(*book));
     expect_back(*book, write_csv(*book));
     return 0;

@@ -16,6 +16,16 @@ struct contact {
     std::vector<std::string> address_lines;  // street first; more than four are joined
     std::string postal_code;
     std::string telephone;
+    std::string organisation;  // the company, the name of a contact that has no other
+    // The name as the card spells it in Latin letters or kana, for a name in a script that
+    // code page 437 cannot hold (iPhone's X-PHONETIC-*, vCard 4's SORT-AS, SOUND;X-IRMC-N).
+    std::string phonetic_last;
+    std::string phonetic_given;
+    // What the reader had to make of the person's card ("cut off by the end of the file at
+    // line 9; read as far as it goes").
+    std::vector<std::string> notes;
+    // A card that cannot be read: why, with its line; the person is left out.
+    std::optional<std::string> unreadable;
     // kov's own values, kept exactly (the trailing blank included), by field_id; they
     // take the place of the values above.
     std::array<std::optional<std::string>, 9> exact;
@@ -32,5 +42,6 @@ struct read_failure {
 
 struct read_result {
     std::vector<contact> people;
+    std::vector<std::string> notes;  // lines of the file that were passed over, and why
     std::optional<read_failure> failure;
 };

@@ -36,33 +36,57 @@ const std::vector<std::string> phone_columns = {"Primary Phone", "Home Phone", "
                                                 "Business Phone", "Work Phone", "Home Phone 2", "Business Phone 2",
                                                 "Other Phone", "Company Main Phone"};
 
-// One address as Outlook or Thunderbird write it, by column name.
+// The columns that show a file of contacts although kov takes nothing from them.
+const std::vector<std::string> email_columns = {"E-mail Address", "E-mail 1 - Value", "Primary Email", "Email",
+                                                "E-mail", "Email Address", "Email Home", "Email Work"};
+const std::vector<std::string> company_columns = {"Company", "Organization", "Organisation", "Organization 1 - Name",
+                                                  "Organization Name", "Company Name"};
+// The name in Latin letters or kana: Google's Yomi and phonetic columns.
+const std::vector<std::string> phonetic_last_columns = {"Family Name Yomi", "Phonetic Last Name"};
+const std::vector<std::string> phonetic_given_columns = {"Given Name Yomi", "Phonetic First Name"};
+
+// One address as Outlook, Thunderbird or Roundcube write it, by column names: each part in
+// the names of each program, for one person's columns may mix them (Roundcube writes
+// "Business Street" beside "Work City" and "Home Zip").
 struct address_columns {
     std::vector<std::string> lines;  // street lines, PO box
-    std::string city, region, postal, country;
+    std::vector<std::string> city, region, postal, country;
 };
 const std::vector<address_columns> fixed_addresses = {
-    {{"Home Street", "Home Street 2", "Home Street 3", "Home Address PO Box"}, "Home City", "Home State",
-     "Home Postal Code", "Home Country/Region"},
-    {{"Home Address", "Home Address 2"}, "Home City", "Home State", "Home ZipCode", "Home Country"},
-    {{"Business Street", "Business Street 2", "Business Street 3", "Business Address PO Box"}, "Business City",
-     "Business State", "Business Postal Code", "Business Country/Region"},
-    {{"Work Address", "Work Address 2"}, "Work City", "Work State", "Work ZipCode", "Work Country"},
-    {{"Other Street", "Other Street 2", "Other Street 3", "Other Address PO Box"}, "Other City", "Other State",
-     "Other Postal Code", "Other Country/Region"},
+    {{"Home Street", "Home Street 2", "Home Street 3", "Home Address", "Home Address 2", "Home Address PO Box"},
+     {"Home City"},
+     {"Home State", "Home Region"},
+     {"Home Postal Code", "Home ZipCode", "Home Zip", "Home Zip Code"},
+     {"Home Country/Region", "Home Country"}},
+    {{"Business Street", "Business Street 2", "Business Street 3", "Work Address", "Work Address 2", "Work Street",
+      "Business Address PO Box"},
+     {"Business City", "Work City"},
+     {"Business State", "Work State"},
+     {"Business Postal Code", "Work ZipCode", "Work Zip", "Business Zip", "Work Postal Code"},
+     {"Business Country/Region", "Work Country", "Business Country"}},
+    {{"Other Street", "Other Street 2", "Other Street 3", "Other Address", "Other Address PO Box"},
+     {"Other City"},
+     {"Other State"},
+     {"Other Postal Code", "Other ZipCode", "Other Zip"},
+     {"Other Country/Region", "Other Country"}},
 };
 
 struct row {
     int line;
     std::vector<std::string> fields;
+    bool broken = false;  // a quote opened at `broken_line` is never closed
+    int broken_line = 0;
 };
 
-// Splits RFC 4180 text into rows; a quote that is never closed fails at its row's line.
-std::optional<read_failure> split_rows(std::string_view text, char separator, std::vector<row>& rows) {
+// Splits RFC 4180 text (line ends made single LFs) into rows. A row with a quote that is never
+// closed would swallow the rest of the file: it is kept as broken (`broken`, its line) and the
+// rows go on at the line after its start.
+void split_rows(std::string_view text, char separator, std::vector<row>& rows) {
     int line = 1;
     size_t i = 0;
     while (i < text.size()) {
-        row r{line, {}};
+        row r{line, {}, false};
+        const size_t row_start = i;
         std::string field;
         bool quoted_field = false;
         for (;;) {
@@ -75,21 +99,33 @@ std::optional<read_failure> split_rows(std::string_view text, char separator, st
                 // A quoted field: up to the lone closing quote; "" is one quote.
                 quoted_field = true;
                 const int opened = line;
-                ++i;
-                for (;;) {
-                    if (i >= text.size()) return read_failure{opened, "a quoted field is not closed"};
-                    if (text[i] == '"') {
-                        if (i + 1 < text.size() && text[i + 1] == '"') {
+                size_t j = i + 1;
+                bool closed = false;
+                for (; j < text.size(); ++j) {
+                    if (text[j] == '"') {
+                        if (j + 1 < text.size() && text[j + 1] == '"') {
                             field += '"';
-                            i += 2;
+                            ++j;
                             continue;
                         }
-                        ++i;
+                        closed = true;
                         break;
                     }
-                    if (text[i] == '\n') ++line;
-                    field += text[i++];
+                    if (text[j] == '\n') ++line;
+                    field += text[j];
                 }
+                if (!closed) {
+                    // The field as far as its line goes, and the next row at the line after the row's first.
+                    r.broken = true;
+                    r.broken_line = opened;
+                    const size_t field_end = std::min(text.find('\n', i), text.size());
+                    r.fields.push_back(std::string(text.substr(i + 1, field_end - i - 1)));
+                    const size_t end = text.find('\n', row_start);
+                    i = end == std::string_view::npos ? text.size() : end + 1;
+                    line = r.line + 1;
+                    break;
+                }
+                i = j + 1;
                 continue;
             }
             if (c == separator) {
@@ -99,9 +135,9 @@ std::optional<read_failure> split_rows(std::string_view text, char separator, st
                 ++i;
                 continue;
             }
-            if (c == '\r' || c == '\n') {
+            if (c == '\n') {
                 r.fields.push_back(field);
-                i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+                ++i;
                 ++line;
                 break;
             }
@@ -110,7 +146,6 @@ std::optional<read_failure> split_rows(std::string_view text, char separator, st
         }
         rows.push_back(std::move(r));
     }
-    return std::nullopt;
 }
 
 // The separator the header row holds most of (outside quotes): comma, semicolon or tab.
@@ -220,8 +255,8 @@ void read_address(const header_map& headers, const row_reader& in, contact& c) {
             continue;
         std::vector<std::string> lines;
         for (const std::string& l : a.lines) add_lines(lines, in.get(l));
-        for (const std::string* part : {&a.city, &a.region, &a.country}) add_lines(lines, in.get(*part));
-        const std::string postal = trimmed(in.get(a.postal));
+        for (const auto* part : {&a.city, &a.region, &a.country}) add_lines(lines, in.first_of(*part));
+        const std::string postal = in.first_of(a.postal);
         if (lines.empty() && postal.empty()) continue;
         c.address_lines = lines;
         c.postal_code = postal;
@@ -251,8 +286,10 @@ std::vector<std::string> known_columns() {
         all.push_back(g);
     for (const address_columns& a : fixed_addresses) {
         all.insert(all.end(), a.lines.begin(), a.lines.end());
-        for (const std::string* part : {&a.city, &a.region, &a.postal, &a.country}) all.push_back(*part);
+        for (const auto* part : {&a.city, &a.region, &a.postal, &a.country}) all.insert(all.end(), part->begin(), part->end());
     }
+    all.insert(all.end(), company_columns.begin(), company_columns.end());
+    all.insert(all.end(), email_columns.begin(), email_columns.end());
     for (const own_column& o : own_columns) all.push_back(o.name);
     std::vector<std::string> unique;
     for (const std::string& n : all)
@@ -273,23 +310,24 @@ std::string quoted(std::string_view text) {
 
 read_result read_csv(std::string_view bytes) {
     read_result result;
-    const std::string text = file_text_as_utf8(bytes);
-    std::vector<row> rows;
-    if (auto failure = split_rows(text, separator_of(text), rows)) {
-        result.failure = failure;
-        return result;
-    }
+    const std::string text = editor_lines(file_text_as_utf8(bytes));
     // An empty file (such as the export of an empty book) holds nobody.
     if (trimmed(text).empty()) return result;
+    std::vector<row> rows;
+    split_rows(text, separator_of(text), rows);
+    if (rows[0].broken) {
+        result.failure = read_failure{rows[0].broken_line, "a quoted field of the header row is not closed"};
+        return result;
+    }
     const header_map headers(rows[0].fields);
     bool own = true;
     for (const own_column& o : own_columns) own = own && headers.exact(o.name);
     bool known = own;
     for (const std::string& name : known_columns()) known = known || headers.find(name);
     if (!known) {
-        std::string names;
-        for (const std::string& n : known_columns()) names += (names.empty() ? "" : ", ") + n;
-        result.failure = read_failure{rows[0].line, "not a vCard file, and as CSV its header row has none of the columns kov knows; it looks for " + names};
+        result.failure = read_failure{rows[0].line, "not a vCard file, and as CSV its header row names none of the "
+                                                    "columns kov reads (such as Last Name, First Name, Home Street, "
+                                                    "Phone 1 - Value)"};
         return result;
     }
     for (size_t i = 1; i < rows.size(); ++i) {
@@ -297,6 +335,9 @@ read_result read_csv(std::string_view bytes) {
         if (std::all_of(r.fields.begin(), r.fields.end(), [](const std::string& f) { return f.empty(); })) continue;
         contact c;
         c.where = "line " + std::to_string(r.line);
+        if (r.broken)
+            c.unreadable = "a quoted field opened at line " + std::to_string(r.broken_line) +
+                           " is never closed; the rows go on at line " + std::to_string(r.line + 1);
         const row_reader in{headers, r};
         if (own) {
             for (const own_column& o : own_columns) {
@@ -306,16 +347,24 @@ read_result read_csv(std::string_view bytes) {
             result.people.push_back(std::move(c));
             continue;
         }
-        c.last_name = in.first_of(last_columns);
-        c.given_name = in.first_of(given_columns);
-        c.first_name = join_present({in.first_of(prefix_columns), c.given_name, in.first_of(middle_columns)}, " ");
+        // A name that is only an e-mail address is no name.
+        auto name_of = [&](const std::vector<std::string>& columns) {
+            const std::string v = in.first_of(columns);
+            return is_email_address(v) ? std::string() : v;
+        };
+        c.last_name = name_of(last_columns);
+        c.given_name = name_of(given_columns);
+        c.first_name = join_present({name_of(prefix_columns), c.given_name, name_of(middle_columns)}, " ");
         if (c.last_name.empty() && c.first_name.empty()) {
-            const std::string full = in.first_of(full_name_columns);
+            const std::string full = name_of(full_name_columns);
             const size_t blank = full.find_last_of(' ');
             c.last_name = blank == std::string::npos ? full : trimmed(full.substr(blank + 1));
             c.first_name = blank == std::string::npos ? "" : trimmed(full.substr(0, blank));
             c.given_name = c.first_name;
         }
+        c.organisation = name_of(company_columns);
+        c.phonetic_last = in.first_of(phonetic_last_columns);
+        c.phonetic_given = in.first_of(phonetic_given_columns);
         read_address(headers, in, c);
         read_telephone(headers, in, c);
         result.people.push_back(std::move(c));

@@ -21,17 +21,25 @@ namespace {
 constexpr size_t largest_file = 64u << 20;
 
 std::string person_label(const contact& c) {
-    const std::string name = join_present({c.first_name, c.last_name}, " ");
+    std::string name = join_present({c.first_name, c.last_name}, " ");
+    if (name.empty()) name = trimmed(c.organisation);
     return name.empty() ? c.where : c.where + " (" + name + ")";
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const std::string& p : parts) out += (out.empty() ? "" : "; ") + p;
+    return out;
 }
 
 }  // namespace
 
 read_result read_people(std::string_view bytes) {
-    const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+    const bool utf16 = is_utf16(bytes);
     if (const size_t nul = bytes.find('\0'); nul != std::string_view::npos && !utf16) {
         read_result r;
-        const int line = 1 + int(std::count(bytes.begin(), bytes.begin() + long(nul), '\n'));
+        const std::string before = editor_lines(bytes.substr(0, nul));
+        const int line = 1 + int(std::count(before.begin(), before.end(), '\n'));
         r.failure = read_failure{line, "a NUL byte: this is no vCard or CSV text"};
         return r;
     }
@@ -48,13 +56,18 @@ std::string import_report::summary() const {
 import_report import_people(address_store& book, const std::vector<contact>& people) {
     import_report r;
     const int before = book.entry_count;
+    int nameless = 0;
     for (const contact& c : people) {
         const converted_entry conv = entry_from_contact(c);
         const auto old_end = book.entry_table.begin() + before;
+        std::vector<std::string> said = c.notes;
         std::string why;
-        if (conv.empty) {
-            why = "no name, address or telephone number";
-            for (const std::string& change : conv.changes) why += "; " + change;
+        if (c.unreadable) why = "it cannot be read: " + *c.unreadable;
+        else if (conv.empty) {
+            // Nothing to put on a label.
+            why = "no name or address";
+            ++nameless;
+            said.insert(said.end(), conv.changes.begin(), conv.changes.end());
         }
         else if (std::find(book.entry_table.begin(), old_end, conv.entry) != old_end) why = "already in the book";
         else if (book.entry_count >= MAX_ENTRIES) {
@@ -63,16 +76,20 @@ import_report import_people(address_store& book, const std::vector<contact>& peo
         }
         if (!why.empty()) {
             ++r.left_out;
-            r.lines.push_back(person_label(c) + ": left out: " + why);
+            said.insert(said.begin(), "left out: " + why);
+            r.lines.push_back(person_label(c) + ": " + joined(said));
             continue;
         }
         book.append_entry(conv.entry);
         ++r.added;
-        if (conv.changes.empty()) continue;
-        ++r.shortened;
-        std::string line = person_label(c) + ": ";
-        for (size_t i = 0; i < conv.changes.size(); ++i) line += (i ? "; " : "") + conv.changes[i];
-        r.lines.push_back(line);
+        if (!conv.changes.empty()) ++r.shortened;
+        said.insert(said.end(), conv.changes.begin(), conv.changes.end());
+        if (!said.empty()) r.lines.push_back(person_label(c) + ": " + joined(said));
+    }
+    if (nameless > 0 && nameless == int(people.size())) {
+        // A file of e-mail addresses, say: no error, and not a line for each of them.
+        r.nobody_named = true;
+        r.lines = {"nobody in the file has a name or a postal address"};
     }
     return r;
 }
@@ -117,6 +134,7 @@ command_result run_import(const std::string& file, const std::string& book_path,
         if (!saved.no_backup_reason.empty())
             result.out += visible_text("no copy of the book as it was could be kept (" + saved.no_backup_reason + ")") + "\n";
     }
+    for (const std::string& note : people.notes) result.out += visible_text(note) + "\n";
     // Names and values come from the file: their control characters are shown, never sent.
     for (const std::string& line : report.lines) result.out += visible_text(line) + "\n";
     result.out += report.summary() + "\n";

@@ -18,10 +18,12 @@ struct import_report {
     int shortened = 0;  // added with a value cut or a letter dropped
     int left_out = 0;
     bool full = false;  // the book reached its 240 names
+    bool nobody_named = false;  // nobody had a name or an address: one line says so
     std::string summary() const;  // "27 added, 2 shortened, 1 left out: the book is full"
 };
 
-// Appends the people to the book as entries, leaving out those with nothing kov keeps,
+// Appends the people to the book as entries, leaving out those whose card cannot be read,
+// those with no name (nor organisation) and no postal address,
 // those equal field for field to an entry that was in the book before, and those beyond
 // the 240th name. The entries already there do not change; the table is not sorted here.
 import_report import_people(address_store& book, const std::vector<contact>& people);

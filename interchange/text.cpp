@@ -1,5 +1,7 @@
 #include "interchange/text.h"
 
+#include <algorithm>
+
 #include "os/charset.h"
 #include "os/cp437.h"
 
@@ -50,13 +52,84 @@ bool needs_exact_form(std::string_view stored) {
     return trimmed(typed).size() != typed.size();
 }
 
-std::string file_text_as_utf8(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    else if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
-        if (auto text = charset_to_utf8(bytes, "UTF-16")) return *text;
+namespace {
+
+// The order of UTF-16 bytes: 'L' (little end first), 'B', or 0 when the bytes are no UTF-16.
+char utf16_order(std::string_view bytes) {
+    if (bytes.substr(0, 2) == "\xFF\xFE") return 'L';
+    if (bytes.substr(0, 2) == "\xFE\xFF") return 'B';
+    // Without a mark: text of Latin letters has a zero in every other byte.
+    const size_t n = std::min<size_t>(bytes.size(), 4096) & ~size_t(1);
+    if (n < 4) return 0;
+    size_t even = 0, odd = 0;
+    for (size_t i = 0; i < n; i += 2) {
+        even += bytes[i] == 0;
+        odd += bytes[i + 1] == 0;
     }
-    if (is_utf8(bytes)) return std::string(bytes);
-    if (auto text = charset_to_utf8(bytes, "WINDOWS-1252")) return *text;
-    if (auto text = charset_to_utf8(bytes, "ISO-8859-1")) return *text;
+    const size_t pairs = n / 2;
+    if (odd * 2 >= pairs && even * 8 < pairs) return 'L';
+    if (even * 2 >= pairs && odd * 8 < pairs) return 'B';
+    return 0;
+}
+
+}  // namespace
+
+bool is_utf16(std::string_view bytes) { return utf16_order(bytes) != 0; }
+
+std::optional<std::string> utf16_as_utf8(std::string_view bytes) {
+    const char order = utf16_order(bytes);
+    if (!order) return std::nullopt;
+    const bool marked = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+    if (marked) bytes.remove_prefix(2);
+    if (bytes.size() % 2) bytes.remove_suffix(1);  // a last byte alone is no character
+    return charset_to_utf8(bytes, order == 'L' ? "UTF-16LE" : "UTF-16BE");
+}
+
+std::string file_text(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
+    if (auto text = utf16_as_utf8(bytes)) {
+        if (text->substr(0, 3) == "\xEF\xBB\xBF") text->erase(0, 3);
+        return *text;
+    }
     return std::string(bytes);
+}
+
+std::string file_text_as_utf8(std::string_view bytes) {
+    const std::string text = file_text(bytes);
+    if (is_utf8(text)) return text;
+    if (auto converted = charset_to_utf8(text, "WINDOWS-1252")) return *converted;
+    if (auto converted = charset_to_utf8(text, "ISO-8859-1")) return *converted;
+    return text;
+}
+
+std::string editor_lines(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            out += text[i];
+            continue;
+        }
+        size_t j = i;
+        while (j < text.size() && text[j] == '\r') ++j;
+        if (j < text.size() && text[j] == '\n') {
+            // CR LF, or CR CR LF: one line end.
+            if (j - i <= 2) {
+                out += '\n';
+                i = j;
+                continue;
+            }
+        }
+        out += '\n';  // a CR alone
+    }
+    return out;
+}
+
+bool is_email_address(std::string_view text) {
+    const std::string t = trimmed(text);
+    const size_t at = t.find('@');
+    if (at == std::string::npos || at == 0 || t.find('@', at + 1) != std::string::npos) return false;
+    if (t.find_first_of(" \t,;<>()") != std::string::npos) return false;
+    const size_t dot = t.find('.', at);
+    return dot != std::string::npos && dot > at + 1 && dot + 1 < t.size();
 }

@@ -1,5 +1,6 @@
 // Small text helpers shared by the vCard and CSV readers and writers.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,18 @@ std::string typed_form(std::string_view stored);
 // True when the typed form does not bring the stored value back: the value does not end
 // in its one blank, or the typed form starts or ends with white space, or holds a line end.
 bool needs_exact_form(std::string_view stored);
-// The bytes made UTF-8: a byte order mark of UTF-8 is dropped, UTF-16 with its mark is
-// converted, and bytes that are not UTF-8 are read as Windows-1252 (as Outlook writes).
+// UTF-16 text, with or without a byte order mark (its zero bytes show it without one),
+// made UTF-8; nothing when the bytes are not UTF-16.
+std::optional<std::string> utf16_as_utf8(std::string_view bytes);
+bool is_utf16(std::string_view bytes);
+// The bytes of a file without the byte order mark of UTF-8, UTF-16 made UTF-8; other
+// bytes as they are (a vCard names the character set of each value).
+std::string file_text(std::string_view bytes);
+// The bytes made UTF-8 as file_text does, and bytes that are not UTF-8 then read as
+// Windows-1252 (as Outlook writes).
 std::string file_text_as_utf8(std::string_view bytes);
+// The text with its line ends as an editor counts them: LF, CR LF, CR CR LF (as some
+// phones write) and a CR alone each end one line, written as one LF.
+std::string editor_lines(std::string_view text);
+// True when the text is an e-mail address and nothing else ("ann@example.com").
+bool is_email_address(std::string_view text);

@@ -51,6 +51,9 @@ field_result convert(std::string_view utf8, field_id id, bool exact) {
 
 converted_entry entry_from_contact(const contact& c) {
     converted_entry out;
+    // A company can take a label: without a person's name, the organisation is the last name.
+    const bool named = !trimmed(c.last_name).empty() || !trimmed(c.first_name).empty();
+    const std::string last_name = named ? c.last_name : c.organisation;
     std::vector<std::string> lines = c.address_lines;
     if (lines.size() > 4) {
         std::vector<std::string> rest(lines.begin() + 3, lines.end());
@@ -69,20 +72,21 @@ converted_entry entry_from_contact(const contact& c) {
         field_id id;
         const std::string* typed;
     } sources[] = {
-        {field_id::last_name, &c.last_name},   {field_id::first_name, &c.first_name},
+        {field_id::last_name, &last_name},   {field_id::first_name, &c.first_name},
         {field_id::address_1, &lines[0]},      {field_id::address_2, &lines[1]},
         {field_id::address_3, &lines[2]},      {field_id::address_4, &lines[3]},
         {field_id::postal_code, &c.postal_code}, {field_id::telephone, &c.telephone},
         {field_id::greeting, &greeting},
     };
-    bool anything = false;
+    bool name_or_address = false;
     for (const source& s : sources) {
         const std::optional<std::string>& own = c.exact_of(s.id);
         const bool is_address = s.id >= field_id::address_1 && s.id <= field_id::address_4;
         const bool exact = own.has_value() || (is_address && own_address);
         const std::string value = own ? *own : (exact ? std::string() : *s.typed);
         const field_result r = convert(value, s.id, exact);
-        if (s.id != field_id::greeting && !trimmed(r.stored).empty()) anything = true;
+        if (s.id != field_id::greeting && s.id != field_id::telephone && !trimmed(r.stored).empty())
+            name_or_address = true;
         set_field(out.entry, s.id, r.stored);
         const std::string what = field_description(s.id);
         if (!r.dropped.empty()) out.changes.push_back(r.dropped + " dropped from the " + what + " (no such letter in code page 437)");
@@ -93,6 +97,6 @@ converted_entry entry_from_contact(const contact& c) {
     // An entry of kov's own is kept even when every field is a blank, as the entry form keeps it.
     bool own = false;
     for (const auto& e : c.exact) own = own || e.has_value();
-    out.empty = !anything && !own;
+    out.empty = !name_or_address && !own;
     return out;
 }

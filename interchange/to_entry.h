@@ -9,7 +9,7 @@
 struct converted_entry {
     address_entry entry;
     std::vector<std::string> changes;  // e.g. "last name shortened to 19 characters"
-    bool empty = false;  // no name, address or telephone number left (none of kov's own values)
+    bool empty = false;  // no name (nor organisation) or address left, and none of kov's own values
 };
 
 // Each value converted to code page 437 (the nearest spelling of a letter the code page

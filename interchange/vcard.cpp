@@ -34,15 +34,15 @@ struct physical_line {
     std::string text;
 };
 
+// The lines of a text whose line ends are single LFs (editor_lines), numbered from 1.
 std::vector<physical_line> split_lines(std::string_view text) {
     std::vector<physical_line> lines;
     int number = 1;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != '\n' && text[i] != '\r') continue;
-        lines.push_back({number++, std::string(text.substr(start, i - start))});
-        if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n') ++i;
-        start = i + 1;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        lines.push_back({number++, std::string(text.substr(start, end - start))});
+        start = end + 1;
     }
     return lines;
 }
@@ -213,6 +213,21 @@ const property* pick_telephone(const std::vector<property>& props) {
     return usual ? usual : first;
 }
 
+// A value of 8-bit bytes without a CHARSET of its own is read in the character set that
+// another value of the card names (a 2.1 card of a Greek or Cyrillic Windows names it once).
+void assume_card_charset(std::vector<property>& props) {
+    const parameter* named = nullptr;
+    for (const property& p : props)
+        if (const parameter* c = p.find("CHARSET"); c && !equal_ignoring_case(c->value, "UTF-8") && !named) named = c;
+    if (!named) return;
+    const parameter charset = *named;
+    for (property& p : props) {
+        if (p.find("CHARSET")) continue;
+        const std::string bytes = p.quoted_printable() ? decode_quoted_printable(p.value) : p.value;
+        if (!is_utf8(bytes) && charset_to_utf8(bytes, charset.value)) p.parameters.push_back(charset);
+    }
+}
+
 contact card_contact(int number, const std::vector<property>& props) {
     contact c;
     c.where = "card " + std::to_string(number);
@@ -224,19 +239,44 @@ contact card_contact(int number, const std::vector<property>& props) {
         for (const exact_property& e : exact_properties)
             if (p.name == e.name && !c.exact_of(e.id)) c.exact_of(e.id) = text_value(p);
     }
+    // A name that is only an e-mail address is no name.
+    auto name_part = [](const std::string& text) { return is_email_address(text) ? std::string() : trimmed(text); };
     if (n) {
         const std::vector<std::string> parts = components(*n);
-        c.last_name = trimmed(component(parts, 0));
-        c.given_name = trimmed(component(parts, 1));
-        c.first_name = join_present({component(parts, 3), component(parts, 1), component(parts, 2)}, " ");
+        c.last_name = name_part(component(parts, 0));
+        c.given_name = name_part(component(parts, 1));
+        c.first_name = join_present({name_part(component(parts, 3)), c.given_name, name_part(component(parts, 2))}, " ");
+        // vCard 4's SORT-AS: the family name and the given name as they sort, here split
+        // by commas (or by semicolons, as some phones write it).
+        std::string sort_as;
+        for (const parameter& q : n->parameters)
+            if (q.name == "SORT-AS") sort_as += (sort_as.empty() ? "" : ",") + q.value;
+        if (!sort_as.empty()) {
+            for (char& ch : sort_as)
+                if (ch == ';') ch = ',';
+            const size_t comma = sort_as.find(',');
+            c.phonetic_last = trimmed(sort_as.substr(0, comma));
+            if (comma != std::string::npos) c.phonetic_given = trimmed(sort_as.substr(comma + 1, sort_as.find(',', comma + 1) - comma - 1));
+        }
     }
     if (c.last_name.empty() && c.first_name.empty() && fn) {
         // The full name alone: its last word is the last name.
-        const std::string full = trimmed(text_value(*fn));
+        const std::string full = name_part(text_value(*fn));
         const size_t blank = full.find_last_of(' ');
         c.last_name = blank == std::string::npos ? full : trimmed(full.substr(blank + 1));
         c.first_name = blank == std::string::npos ? "" : trimmed(full.substr(0, blank));
         c.given_name = c.first_name;
+    }
+    for (const property& p : props) {
+        if (p.name == "ORG" && c.organisation.empty()) c.organisation = name_part(components(p).front());
+        // The phonetic name of iPhones and Android, and of Japanese 2.1 phones (SOUND;X-IRMC-N).
+        if (p.name == "X-PHONETIC-LAST-NAME" && c.phonetic_last.empty()) c.phonetic_last = trimmed(text_value(p));
+        if (p.name == "X-PHONETIC-FIRST-NAME" && c.phonetic_given.empty()) c.phonetic_given = trimmed(text_value(p));
+        if (p.name == "SOUND" && p.of_type("X-IRMC-N") && c.phonetic_last.empty() && c.phonetic_given.empty()) {
+            const std::vector<std::string> parts = components(p);
+            c.phonetic_last = trimmed(component(parts, 0));
+            c.phonetic_given = trimmed(component(parts, 1));
+        }
     }
     if (const property* adr = pick_address(props)) {
         const std::vector<std::string> parts = components(*adr);
@@ -263,6 +303,61 @@ contact card_contact(int number, const std::vector<property>& props) {
         c.telephone = number_text;
     }
     return c;
+}
+
+// A content line: a name (a group before it allowed) of letters, digits and "-", then
+// parameters, then ":" and the value.
+bool looks_like_property(std::string_view line) {
+    const size_t colon = value_start(line);
+    if (colon == std::string_view::npos) return false;
+    std::string_view head = line.substr(0, colon);
+    if (const size_t semicolon = head.find(';'); semicolon != std::string_view::npos) head = head.substr(0, semicolon);
+    const std::string name = trimmed(head);
+    if (name.empty()) return false;
+    for (char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+              c == '.'))
+            return false;
+    return true;
+}
+
+bool is_card_edge(std::string_view line) {
+    const std::string t = upper_ascii(trimmed(line));
+    return t == "BEGIN:VCARD" || t == "END:VCARD";
+}
+
+// The parameters of a line, in capitals, up to its value.
+std::string head_of(std::string_view line) {
+    const size_t colon = value_start(line);
+    return upper_ascii(line.substr(0, colon == std::string_view::npos ? 0 : colon));
+}
+
+bool ends_in_soft_break(std::string_view line) {
+    return !line.empty() && line.back() == '=' && head_of(line).find("QUOTED-PRINTABLE") != std::string::npos;
+}
+
+// A property whose value is base64 (a photo, a sound, a key).
+bool holds_base64(std::string_view line) {
+    const std::string head = head_of(line);
+    return head.find("BASE64") != std::string::npos || head.find("ENCODING=B;") != std::string::npos ||
+           (head.size() >= 10 && head.compare(head.size() - 10, 10, "ENCODING=B") == 0);
+}
+
+bool is_base64_line(std::string_view line) {
+    const std::string t = trimmed(line);
+    if (t.empty()) return false;
+    for (char c : t)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+              c == '='))
+            return false;
+    return true;
+}
+
+// A value that ends in one backslash (not an escaped one): a 2.1 card continues it on the next line.
+bool ends_in_backslash(std::string_view line) {
+    size_t n = 0;
+    while (n < line.size() && line[line.size() - 1 - n] == '\\') ++n;
+    return n % 2 == 1 && value_start(line) != std::string_view::npos;
 }
 
 // ---- Writing ----
@@ -308,75 +403,119 @@ void put_line(std::string& out, std::string_view line) {
 }  // namespace
 
 bool looks_like_vcard(std::string_view bytes) {
-    const std::string text = file_text_as_utf8(bytes.substr(0, 4096));
-    for (const physical_line& l : split_lines(text)) {
-        const std::string t = trimmed(l.text);
-        if (t.empty()) continue;
-        return equal_ignoring_case(t, "BEGIN:VCARD");
-    }
+    // A file of cards may start with comment lines, blanks or some other text.
+    const std::string text = editor_lines(file_text(bytes.substr(0, 8192)));
+    for (const physical_line& l : split_lines(text))
+        if (equal_ignoring_case(trimmed(l.text), "BEGIN:VCARD")) return true;
     return false;
 }
 
 read_result read_vcards(std::string_view bytes) {
     read_result result;
-    std::string text(bytes);
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.erase(0, 3);
-    else if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") text = file_text_as_utf8(text);
-    const std::vector<physical_line> lines = split_lines(text);
+    const std::vector<physical_line> lines = split_lines(editor_lines(file_text(bytes)));
 
-    // Logical lines: folded lines joined, and the soft line breaks of quoted-printable.
+    // Logical lines: folded lines joined, and the lines that plainly continue the one before
+    // although they are not folded: the soft line breaks of quoted-printable, the base64 of a
+    // photo written without indent, a 2.1 value that ends in a backslash. Comment lines go.
     std::vector<physical_line> logical;
+    bool soft_break = false;   // the last line ends in a quoted-printable soft line break
+    bool blank_skipped = false;
     for (const physical_line& l : lines) {
         if (!logical.empty()) {
             physical_line& last = logical.back();
-            const bool qp = last.text.size() && last.text.back() == '=' &&
-                            upper_ascii(last.text.substr(0, value_start(last.text))).find("QUOTED-PRINTABLE") !=
-                                std::string::npos;
-            if (qp) {
-                last.text.pop_back();
-                last.text += l.text;
+            if (soft_break) {
+                if (trimmed(l.text).empty()) {
+                    blank_skipped = true;  // an editor's CR CR LF seen as two line ends
+                    continue;
+                }
+                const bool card_edge = is_card_edge(l.text);
+                if (!card_edge && !(blank_skipped && looks_like_property(l.text))) {
+                    last.text.pop_back();
+                    last.text += l.text;
+                    soft_break = ends_in_soft_break(last.text);
+                    blank_skipped = false;
+                    continue;
+                }
+                soft_break = blank_skipped = false;
+            }
+            if (!l.text.empty() && (l.text[0] == ' ' || l.text[0] == '\t') && !trimmed(last.text).empty()) {
+                last.text += l.text.substr(1);
+                soft_break = ends_in_soft_break(last.text);
                 continue;
             }
-            if (!l.text.empty() && (l.text[0] == ' ' || l.text[0] == '\t')) {
-                last.text += l.text.substr(1);
+            if (is_base64_line(l.text) && holds_base64(last.text)) {
+                last.text += trimmed(l.text);
+                continue;
+            }
+            if (ends_in_backslash(last.text) && !trimmed(l.text).empty() && !looks_like_property(l.text)) {
+                last.text.pop_back();
+                last.text += "\\n" + l.text;
                 continue;
             }
         }
+        if (!l.text.empty() && l.text[0] == '#') continue;  // a comment line
         logical.push_back(l);
+        soft_break = ends_in_soft_break(l.text);
+        blank_skipped = false;
     }
 
     int depth = 0, cards = 0, card_line = 0;
+    bool outside = false;  // the line before was text outside the cards
     std::vector<property> props;
+    std::optional<std::string> unreadable;
+    auto finish_card = [&](bool cut_off, int last_line) {
+        assume_card_charset(props);
+        contact c = card_contact(++cards, props);
+        if (cut_off)
+            c.notes.push_back("cut off by the end of the file at line " + std::to_string(last_line) +
+                              " (the card starts at line " + std::to_string(card_line) + "): read as far as it goes");
+        c.unreadable = unreadable;
+        result.people.push_back(std::move(c));
+    };
     for (const physical_line& l : logical) {
         if (trimmed(l.text).empty()) continue;
-        std::optional<property> p = parse_property(l.number, l.text);
-        if (!p) {
-            result.failure = read_failure{l.number, "not a vCard line: it has no \":\""};
-            return result;
-        }
-        const std::string value = upper_ascii(trimmed(p->value));
-        if (p->name == "BEGIN" && value == "VCARD") {
-            if (depth++ == 0) {
-                props.clear();
-                card_line = l.number;
-            }
-            continue;
-        }
-        if (p->name == "END" && value == "VCARD") {
-            if (depth == 0) {
-                result.failure = read_failure{l.number, "END:VCARD without BEGIN:VCARD"};
-                return result;
-            }
-            if (--depth == 0) result.people.push_back(card_contact(++cards, props));
-            continue;
-        }
+        std::optional<property> p = looks_like_property(l.text) ? parse_property(l.number, l.text) : std::nullopt;
+        const std::string value = p ? upper_ascii(trimmed(p->value)) : std::string();
+        const bool begin = p && p->name == "BEGIN" && value == "VCARD";
+        const bool end = p && p->name == "END" && value == "VCARD";
         if (depth == 0) {
-            result.failure = read_failure{l.number, "a line outside BEGIN:VCARD and END:VCARD"};
-            return result;
+            if (begin) {
+                depth = 1;
+                props.clear();
+                unreadable.reset();
+                card_line = l.number;
+                outside = false;
+                continue;
+            }
+            if (!outside)
+                result.notes.push_back("line " + std::to_string(l.number) + ": " +
+                                       (end ? "END:VCARD without BEGIN:VCARD" : "text outside the cards") +
+                                       "; passed over");
+            outside = !end;
+            continue;
         }
-        if (depth == 1) props.push_back(std::move(*p));
+        if (begin) {
+            ++depth;  // a card inside the card (a 2.1 AGENT): not a person of the book
+            continue;
+        }
+        if (end) {
+            if (--depth == 0) finish_card(false, l.number);
+            continue;
+        }
+        if (depth > 1) continue;
+        if (!p) {
+            if (!unreadable)
+                unreadable = "line " + std::to_string(l.number) + " is no vCard line (it has no name and \":\")";
+            continue;
+        }
+        props.push_back(std::move(*p));
     }
-    if (depth > 0) result.failure = read_failure{card_line, "the card that starts here has no END:VCARD"};
+    if (depth > 0) {
+        int last_line = card_line;
+        for (const physical_line& l : lines)
+            if (!trimmed(l.text).empty()) last_line = l.number;
+        finish_card(true, last_line);
+    }
     return result;
 }
 

@@ -6,7 +6,7 @@
 #include "interchange/contact.h"
 #include "store/entry_table.h"
 
-// True when the first line that is not blank opens a card (BEGIN:VCARD).
+// True when a line near the start of the file opens a card (BEGIN:VCARD).
 bool looks_like_vcard(std::string_view bytes);
 
 // Reads every card: folded lines, escaped commas, semicolons and line ends, and the

@@ -106,17 +106,21 @@ TEST(Import, StopsAt240AndSaysHowManyWereLeftOut) {
     EXPECT_EQ(s.entry_table[239].last_name.str(), "P003 ");
 }
 
-TEST(Import, PeopleWithNothingKovKeepsAreLeftOut) {
+TEST(Import, PeopleWithoutNameOrAddressAreLeftOut) {
     import_rig r;
-    const command_result res =
-        run_import(r.file("mail.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL:x@example.com\r\nEND:VCARD\r\n"), r.book, saves());
+    const command_result res = run_import(
+        r.file("mail.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL:x@example.com\r\nEND:VCARD\r\n"
+                           "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Ashdown;Ann;;;\r\nEND:VCARD\r\n"),
+        r.book, saves());
     EXPECT_EQ(res.status, 0);
-    EXPECT_EQ(res.out, "card 1: left out: no name, address or telephone number\n0 added, 0 shortened, 1 left out\n");
-    EXPECT_FALSE(file_exists(r.book));  // nothing added: no book made
-    // A name of which no letter has a spelling, and nothing else, leaves nothing either.
-    const command_result han = run_import(r.file("han.csv", "Last Name,First Name\r\n\xE7\x8E\x8B,\r\n"), r.book, saves());
-    EXPECT_EQ(han.out, "line 2 (\xE7\x8E\x8B): left out: no name, address or telephone number; \xE7\x8E\x8B dropped "
-                       "from the last name (no such letter in code page 437)\n0 added, 0 shortened, 1 left out\n");
+    EXPECT_EQ(res.out, "card 1: left out: no name or address\n1 added, 0 shortened, 1 left out\n");
+    // A name of which no letter has a spelling, and nothing else, leaves nothing either; a
+    // file of such people says so in one line, and makes no book.
+    const std::string other = r.dir.file("other.dat");
+    const command_result none = run_import(r.file("none.csv", "Last Name,First Name\r\n\xF0\x9F\x98\x80,\r\n"), other, saves());
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, "nobody in the file has a name or a postal address\n0 added, 0 shortened, 1 left out\n");
+    EXPECT_FALSE(file_exists(other));
 }
 
 TEST(Import, ADamagedBookIsRefusedAndLeftAsItWas) {
@@ -161,13 +165,24 @@ TEST(Import, AFileThatCannotBeReadWholeWritesNothing) {
     EXPECT_EQ(read_file(r.book), before);
 }
 
+TEST(Import, ACardThatCannotBeReadIsNamedAndTheOthersComeIn) {
+    import_rig r;
+    const command_result res = run_import(
+        r.file("bad.vcf", "BEGIN:VCARD\nVERSION:3.0\nN:A;B;;;\nthis is no property\nEND:VCARD\n"
+                          "BEGIN:VCARD\nVERSION:3.0\nN:Ashdown;Ann;;;\nEND:VCARD\n"),
+        r.book, saves());
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(res.out, "card 1 (B A): left out: it cannot be read: line 4 is no vCard line (it has no name and \":\")\n"
+                       "1 added, 0 shortened, 1 left out\n");
+    EXPECT_EQ(r.load().entry_count, 1);
+}
+
 TEST(Import, AFileThatIsNotVCardOrCsvIsRefusedWithTheLine) {
     import_rig r;
-    const command_result res =
-        run_import(r.file("bad.vcf", "BEGIN:VCARD\nVERSION:3.0\nN:A;B;;;\nthis is no property\nEND:VCARD\n"), r.book, saves());
+    const command_result res = run_import(r.file("bad.vcf", std::string("hello\r\r\nworld") + '\0'), r.book, saves());
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(res.err, "kov: " + r.dir.file("bad.vcf") +
-                           ", line 4: not a vCard line: it has no \":\"; nothing was imported\n");
+                           ", line 2: a NUL byte: this is no vCard or CSV text; nothing was imported\n");
     EXPECT_FALSE(file_exists(r.book));
 }
 

@@ -95,16 +95,11 @@ TEST(Readers, FilesThatAreNotVCardOrCsvFailAtTheLine) {
         int line;
         std::string message_start;
     } cases[] = {
-        {"a line without a colon", "BEGIN:VCARD\r\nVERSION:3.0\r\nN Smith;John\r\nEND:VCARD\r\n", 3,
-         "not a vCard line"},
-        {"a card never ended", "\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;John;;;\r\n", 2,
-         "the card that starts here"},
-        {"text after a card", "BEGIN:VCARD\nN:A;B;;;\nEND:VCARD\nhello: there\n", 4, "a line outside"},
-        {"an END alone", "BEGIN:VCARD\nEND:VCARD\nEND:VCARD\n", 3, "END:VCARD without"},
         {"a book of kov", "  1  48  96  31   4  14@Mr. J. @Smith @ @ @ @ @ @ @ @", 1, "not a vCard file"},
-        {"an unclosed quote", "Last Name,First Name\r\nSmith,John\r\n\"Jones,Ann\r\nBrown,Bob\r\n", 3,
-         "a quoted field is not closed"},
+        {"an unclosed quote in the header row", "Last Name,\"First Name\r\nSmith,John\r\n", 1,
+         "a quoted field of the header row is not closed"},
         {"a picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), 3, "a NUL byte"},
+        {"a NUL after CR CR LF lines", std::string("BEGIN:VCARD\r\r\nN:A\r\r\n") + '\0', 3, "a NUL byte"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,11 +118,11 @@ TEST(Readers, AnEmptyFileHoldsNobody) {
     }
 }
 
-TEST(Readers, ACsvWithoutKnownColumnsNamesTheOnesLookedFor) {
-    const read_result r = read_people("Email,Phone\r\na@example.com,1\r\n");
+TEST(Readers, ACsvWithoutKnownColumnsSaysWhatKovReadsInOneShortLine) {
+    const read_result r = read_people("Colour,Size\r\nred,1\r\n");
     ASSERT_TRUE(r.failure);
-    EXPECT_NE(r.failure->message.find("First Name, Given Name"), std::string::npos);
-    EXPECT_NE(r.failure->message.find("Home Phone"), std::string::npos);
+    EXPECT_EQ(r.failure->message, "not a vCard file, and as CSV its header row names none of the columns kov reads "
+                                  "(such as Last Name, First Name, Home Street, Phone 1 - Value)");
 }
 
 TEST(Readers, CsvQuotingAndBlankRows) {
