@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "book/name_list.h"
-#include "book/startup.h"
+#include "book/startup_steps.h"
 #include "session/session.h"
 #include "os/cp437.h"
 #include "console/curses_terminal.h"

@@ -26,13 +26,16 @@ const std::array<form_field, 9> form_fields = {{
      "Current entry for greeting is:     "},
 }};
 
+namespace {
+
+constexpr int form_marker_column = 36;
+constexpr int form_bar_column = 39;
+
 const form_field& form_field_of(field_id id) {
     for (const form_field& f : form_fields)
         if (f.id == id) return f;
     return form_fields[0];
 }
-
-namespace {
 
 constexpr int input_marker = 16;
 constexpr int input_marker_attribute = 15;

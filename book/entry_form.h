@@ -20,7 +20,4 @@ struct form_field {
     const char* add_prompt;    // on row 4 while adding
     const char* current_text;  // on row 1 while editing, the field's value after it
 };
-inline constexpr int form_marker_column = 36;
-inline constexpr int form_bar_column = 39;
 extern const std::array<form_field, 9> form_fields;
-const form_field& form_field_of(field_id id);

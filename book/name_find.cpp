@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "book/name_fold.h"
+
 namespace {
 
 // The letters of code page 437 from 128 on, without their accents and in small letters

@@ -10,12 +10,20 @@
 #include "book/entry_form.h"
 #include "book/name_find.h"
 #include "book/sorting.h"
-#include "book/startup.h"
+#include "book/startup_steps.h"
 #include "output/destinations.h"
 #include "output/export.h"
 #include "output/print_menu.h"
 
 namespace {
+
+// How the command keys of one page end.
+enum class page_end {
+    same_page,    // the keys go on with the same page and highlight
+    next_page,    // PgDn in the middle of the list
+    other_page,   // the page that holds highlighted_entry, with it highlighted
+    new_drawing,  // the list is to be drawn again from its first page
+};
 
 // The drawing that finds the counter at this value saves the work and ends the program.
 constexpr int safety_save_drawing = 30;
@@ -56,6 +64,13 @@ std::pair<int, int> position_of(const session& s, int slot) {
     const int on_page = slot % s.names_per_page;
     if (on_page < s.names_per_column) return {1 + on_page, 1};
     return {1 + on_page - s.names_per_column, right_column(s)};
+}
+
+// A name as the list shows it: the last name followed directly by the first name.
+std::string list_name(const address_entry& e) {
+    std::string name(e.last_name.view());
+    name += e.first_name.view();
+    return name;
 }
 
 void write_name(session& s, int slot, int row, int column, int attribute) {
@@ -166,14 +181,7 @@ void mark_highlighted(session& s) {
     s.full_redraw_pending = true;
 }
 
-}  // namespace
-
-std::string list_name(const address_entry& e) {
-    std::string name(e.last_name.view());
-    name += e.first_name.view();
-    return name;
-}
-
+// The header, the separator line and the two footer lines.
 void draw_list_frame(session& s) {
     console& con = s.con;
     const int rows = con.screen_rows, columns = con.screen_columns;
@@ -189,6 +197,7 @@ void draw_list_frame(session& s) {
     con.put_text(con.use_bios_output, s.menu_colour, "Press F1 for help.");
 }
 
+// The help box of F1 (the caller saves and restores the screen around it).
 void show_help(session& s) {
     console& con = s.con;
     con.draw_box(3, 10, 21, 65, s.menu_colour, frame_attribute);
@@ -198,8 +207,6 @@ void show_help(session& s) {
     con.set_cursor(con.screen_rows + 5, 0);
     con.read_key();
 }
-
-namespace {
 
 // What the key loop does around a command, stated once per key in the table below.
 enum need : unsigned {
@@ -327,8 +334,7 @@ page_end run_list_key(session& s, const list_key& k) {
     return step;
 }
 
-}  // namespace
-
+// The highlight on a name of the page on screen, then the command keys.
 page_end list_command_loop(session& s, int highlight) {
     const auto [row, column] = position_of(s, highlight);
     s.highlight_row = int16_t(row);
@@ -352,6 +358,7 @@ page_end list_command_loop(session& s, int highlight) {
     }
 }
 
+// The names of the page on screen (page_number) and, on the last page, the end line.
 void draw_page(session& s) {
     console& con = s.con;
     blank_window(s, s.list_colour);
@@ -366,6 +373,8 @@ void draw_page(session& s) {
         con.put_text_at(con.screen_rows - 3, (con.screen_columns - 19) / 2, s.message_colour, "*** End of list ***");
 }
 
+// One drawing of the list from its first page, with the command keys of each page.
+// Returns when a command asks for a new drawing; the program may also end inside.
 void draw_name_list(session& s) {
     console& con = s.con;
     const int rows = con.screen_rows, columns = con.screen_columns;
@@ -414,6 +423,8 @@ void draw_name_list(session& s) {
         }
     }
 }
+
+}  // namespace
 
 void run_name_list(session& s) {
     // Each pass is one drawing; a command that asks for a new drawing ends the pass, so

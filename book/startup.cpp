@@ -1,4 +1,5 @@
 #include "book/startup.h"
+#include "book/startup_steps.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -88,6 +88,8 @@ void prn_unreachable(session& s, const std::string& reason) {
     s.separator_notice = reason;
 }
 
+void hand_over_quick_prints(session& s);
+
 // Sends bytes to PRN: on lp they join the gathered job, which a form feed at their end
 // hands over; elsewhere they are a job of their own. False when PRN cannot be reached.
 bool send_to_prn(session& s, const std::string& bytes) {
@@ -126,6 +128,12 @@ job_result close_gathered(session& s, int time_limit) {
         throw terminal_hangup();
     }
     return r;
+}
+
+// Hands the gathered quick prints to lp; a job lp refuses is reported on the screen.
+void hand_over_quick_prints(session& s) {
+    job_result r = close_gathered(s, 0);
+    if (!r.ok()) report_over_list(s, "PRN", r);
 }
 
 }  // namespace
@@ -282,10 +290,6 @@ next_step send_form_feed(session& s) {
     return next_step::same_page;
 }
 
-void hand_over_quick_prints(session& s) {
-    job_result r = close_gathered(s, 0);
-    if (!r.ok()) report_over_list(s, "PRN", r);
-}
 
 std::optional<std::string> hand_over_quick_prints_at_end(session& s, bool hung_up) {
     job_result r = close_gathered(s, hung_up ? HANGUP_PRINT_SECONDS : ENDING_PRINT_SECONDS);

@@ -11,10 +11,9 @@
 // the bell and leaves its reason for the list's separator row.
 next_step quick_print(session& s);
 next_step send_form_feed(session& s);
-// Hands the gathered quick prints to lp; a job lp refuses is reported on the screen.
-void hand_over_quick_prints(session& s);
-// The same when the program ends (after the book is saved), with a time limit on lp after
-// a hang-up. The reason, for the exit screen, when lp did not take the job.
+// Hands the gathered quick prints to lp when the program ends (after the book is saved),
+// with a time limit on lp after a hang-up. The reason, for the exit screen, when lp did
+// not take the job.
 std::optional<std::string> hand_over_quick_prints_at_end(session& s, bool hung_up);
 
 // The destination menu, drawn on the blanked rows below the list header.

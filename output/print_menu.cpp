@@ -8,8 +8,18 @@
 #include "output/destinations.h"
 #include "output/layouts.h"
 #include "output/menu_text.h"
+#include "output/print_filter.h"
 
 namespace {
+
+// The longest filter that can be typed.
+constexpr size_t MAX_FILTER = 31;
+// The most leading spaces a label line may have.
+constexpr long MAX_LEADING_SPACES = 200;
+// The most copies of each marked label, and blank labels before them: a mistyped reply of
+// millions would otherwise hold the program for hours and fill the disk or the spool.
+constexpr long MAX_COPIES = 999;
+constexpr long MAX_BLANK_LABELS = 99;
 
 constexpr menu_text routine_menu[] = {
     {6, 1, true, " F1 "},
@@ -170,6 +180,9 @@ bool entry_matches_filter(const address_entry& e, std::string_view filter) {
     return false;
 }
 
+namespace {
+
+// The leading-spaces question (rows 12 to 17) into leading_spaces.
 void ask_leading_spaces(session& s) {
     console& con = s.con;
     con.put_text_stay_at(12, 10, s.highlight_colour, "Select how many leading spaces appear before name/address");
@@ -181,6 +194,8 @@ void ask_leading_spaces(session& s) {
     con.console_char(' ');
     s.print.leading_spaces = read_whole_number(s, MAX_LEADING_SPACES);
 }
+
+}  // namespace
 
 next_step print_routine_menu(session& s) {
     console& con = s.con;

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "book/name_list.h"
-#include "book/startup.h"
+#include "book/startup_steps.h"
 #include "kovset/colour_file.h"
 #include "store/data_file.h"
 #include "support/kov_test.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "book/name_find.h"
+#include "book/name_fold.h"
 #include "support/kov_test.h"
 
 namespace {

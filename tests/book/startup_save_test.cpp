@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "book/startup.h"
+#include "book/startup_steps.h"
 #include "store/data_file.h"
 #include "support/kov_test.h"
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "output/layouts.h"
+#include "output/print_filter.h"
 #include "output/print_menu.h"
 #include "support/output_print_rig.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "book/startup.h"
+#include "book/startup_steps.h"
 #include "console/terminal.h"
 #include "os/program_exit.h"
 
