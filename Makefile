@@ -1,6 +1,7 @@
 # Thin wrapper over CMake: `make run` builds and starts kov, `make test` builds and runs every test.
 # `make run` (and `make build`, `make install`) builds only the two programs: it needs a
-# C++ compiler, CMake and the ncurses headers. `make test` also needs GoogleTest (and tmux
+# C++ compiler, CMake and the ncurses headers (and, where cairo's headers are installed, the
+# label sheets' PDF helper kov-sheet is built beside them). `make test` also needs GoogleTest (and tmux
 # for the end-to-end tests); `make bench` needs Google Benchmark.
 BUILD ?= build
 PREFIX ?= /usr/local
@@ -27,7 +28,7 @@ $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DKOV_WERROR=$(KOV_WERROR) $(CMAKE_FLAGS)
 
 build: prerequisites $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target kov kovset
+	cmake --build $(BUILD) -j $(JOBS) --target programs
 
 run: build
 	$(BUILD)/kov $(ARGS)
@@ -53,11 +54,11 @@ sanitize: test-prerequisites
 
 install: build
 	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
-	cmake --build $(BUILD) -j $(JOBS) --target kov kovset
+	cmake --build $(BUILD) -j $(JOBS) --target programs
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# Removes exactly what `make install PREFIX=...` put there: the two programs and their pages.
-INSTALLED = $(PREFIX)/bin/kov $(PREFIX)/bin/kovset $(patsubst doc/%,$(PREFIX)/share/man/man1/%,$(wildcard doc/*.1))
+# Removes exactly what `make install PREFIX=...` put there: the programs and their pages.
+INSTALLED = $(PREFIX)/bin/kov $(PREFIX)/bin/kovset $(PREFIX)/bin/kov-sheet $(patsubst doc/%,$(PREFIX)/share/man/man1/%,$(wildcard doc/*.1))
 uninstall:
 	rm -f $(INSTALLED)
 

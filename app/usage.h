@@ -65,6 +65,9 @@ inline std::string usage_text(const std::string& program) {
     return "Usage: kov [data-file]\n"
            "       kov --import FILE BOOK\n"
            "       kov --export vcard|csv BOOK\n"
+           "       kov --labels SHEET [--start N|ROW,COL] [--copies N] [--outline]\n"
+           "                   [--offset X,Y] [-d QUEUE | -o FILE.pdf] [--preview] FILE\n"
+           "       kov --sheets\n"
            "       kov --help | --version\n"
            "A personal address book and mailing-label printer. Opens the data file\n"
            "(created when missing; asked for when not given) and shows its names as a\n"
@@ -75,7 +78,11 @@ inline std::string usage_text(const std::string& program) {
            "book BOOK (created when missing), without the full screen; it prints a line\n"
            "for each person changed or left out, then the counts. --export writes BOOK\n"
            "to the standard output as vCard 4.0 or as CSV, UTF-8, every field kept.\n"
-           "Both end with status 0, or a non-zero status and a message on stderr.\n"
+           "--labels prints the labels of FILE (a book, a vCard or CSV file, or a\n"
+           "folder of .vcf files) on the label sheet SHEET (L7160, 5160, ...; --sheets\n"
+           "lists them), each label in its own box, as a PDF to lp or to FILE.pdf;\n"
+           "--preview shows the sheet first (Enter prints, Esc leaves).\n"
+           "They end with status 0, or a non-zero status and a message on stderr.\n"
            "\n"
            "Keys on the name list screen (a letter acts in either case):\n" +
            key_list_text(std::begin(kov_keys), std::end(kov_keys)) +

@@ -1,5 +1,7 @@
 #include "output/layouts.h"
 
+#include "sheets/entry_labels.h"
+
 namespace {
 
 void line(std::string& out, std::string_view text) {
@@ -13,18 +15,6 @@ void line_ends(std::string& out, int count) {
 
 void indent(std::string& out, long blanks) {
     if (blanks > 0) out.append(size_t(blanks), ' ');
-}
-
-// The last address line of a label: the county, `gap` blanks and the postal code, or the
-// postal code alone.
-std::string county_and_postal(const address_entry& e, std::string_view gap) {
-    std::string text;
-    if (has_address_4(e)) {
-        text += e.address_4.view();
-        text += gap;
-    }
-    text += e.postal_code.view();
-    return text;
 }
 
 int top_margin(column_layout layout) {
@@ -82,17 +72,10 @@ int write_quick_print(std::string& out, const address_entry& e) {
 }
 
 void write_label(std::string& out, const address_entry& e, long leading_spaces) {
-    indent(out, leading_spaces);
-    out += e.first_name.view();
-    line(out, e.last_name.view());
-    indent(out, leading_spaces);
-    line(out, e.address_1.view());
-    indent(out, leading_spaces);
-    line(out, e.address_2.view());
-    indent(out, leading_spaces);
-    line(out, e.address_3.view());
-    indent(out, leading_spaces);
-    line(out, county_and_postal(e, "  "));
+    for (const std::string& text : label_text(e)) {
+        indent(out, leading_spaces);
+        line(out, text);
+    }
 }
 
 void label_sheet::end_label(std::string& out) {

@@ -1,0 +1,350 @@
+#include "interchange/labels_command.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <variant>
+
+#include <sys/stat.h>
+
+#include "interchange/book_file.h"
+#include "interchange/import.h"
+#include "interchange/to_entry.h"
+#include "os/cp437.h"
+#include "os/files.h"
+#include "os/folder_files.h"
+#include "os/run_command.h"
+#include "os/whole_file.h"
+#include "sheets/entry_labels.h"
+#include "sheets/sheet_catalogue.h"
+#include "sheets/sheet_job.h"
+#include "sheets/sheet_preview.h"
+#include "sheets/sheet_types.h"
+
+namespace {
+
+constexpr const char* usage =
+    "kov: usage: kov --labels SHEET [--start N|ROW,COLUMN] [--copies N] [--outline] [--offset X,Y]\n"
+    "            [-d QUEUE | -o FILE.pdf] [--preview] FILE\n"
+    "       kov --sheets\n";
+constexpr size_t largest_file = 64u << 20;
+
+std::optional<long> whole_number(std::string_view text) {
+    long n = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
+    return n;
+}
+
+std::optional<double> millimetres(const std::string& text) {
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || v < -50 || v > 50) return std::nullopt;
+    return v;
+}
+
+// Letters DejaVu Sans Mono draws: those of code page 437, Latin, Greek and Cyrillic.
+bool type_holds(char32_t c) {
+    if (unicode_to_cp437(c)) return true;
+    return (c >= 0xA0 && c <= 0x24F) || (c >= 0x370 && c <= 0x3FF) || (c >= 0x400 && c <= 0x4FF) ||
+           (c >= 0x1E00 && c <= 0x1EFF) || (c >= 0x2010 && c <= 0x2027) || c == 0x20AC;
+}
+
+// A value in its own letters when the type holds them all, control characters as blanks.
+std::optional<std::string> own_letters(const std::string& utf8) {
+    std::string out;
+    for (char32_t c : utf8_decode(utf8)) {
+        if (c == 0xFFFD || !type_holds(c)) {
+            if (c < 0x20 || c == 0x7F) {
+                out += ' ';
+                continue;
+            }
+            return std::nullopt;
+        }
+        out += utf8_encode(c);
+    }
+    return out;
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    return text;
+}
+
+// A person's label: the entry the import would store, with the values the type can show
+// in their own letters put back.
+std::vector<std::string> contact_label(const contact& c) {
+    const address_entry e = entry_from_contact(c).entry;
+    std::vector<std::string> lines = label_text(e);
+    for (std::string& l : lines) l = cp437_to_utf8(l);
+    auto own = [&](field_id id, const std::string& value, std::string fallback) {
+        if (c.exact_of(id)) return fallback;
+        auto letters = own_letters(value);
+        return letters ? *letters : fallback;
+    };
+    auto stored = [](const auto& field) { return trimmed(cp437_to_utf8(field.view())); };
+    std::string first = own(field_id::first_name, c.first_name, stored(e.first_name));
+    std::string last = own(field_id::last_name, c.last_name, stored(e.last_name));
+    lines[0] = first.empty() ? last : last.empty() ? first : first + " " + last;
+    bool any_exact = false;
+    for (field_id id : {field_id::address_1, field_id::address_2, field_id::address_3, field_id::address_4})
+        any_exact = any_exact || c.exact_of(id).has_value();
+    if (!any_exact) {
+        // The fourth line holds the rest of a longer address, joined as the import joins it.
+        const std::string fallbacks[4] = {stored(e.address_1), stored(e.address_2), stored(e.address_3), stored(e.address_4)};
+        std::string a[4];
+        for (size_t i = 0; i < 4; ++i)
+            a[i] = i < c.address_lines.size() && (i < 3 || c.address_lines.size() == 4)
+                ? own(field_id::address_1, c.address_lines[i], fallbacks[i])
+                : fallbacks[i];
+        lines[1] = a[0];
+        lines[2] = a[1];
+        lines[3] = a[2];
+        std::string postal = own(field_id::postal_code, c.postal_code, stored(e.postal_code));
+        lines[4] = a[3].empty() ? postal : a[3] + "  " + postal;
+    }
+    return lines;
+}
+
+// A book opens with its header: numbers and blanks, ended by "@".
+bool looks_like_book(const std::string& bytes) {
+    const size_t at = bytes.find('@');
+    if (at == std::string::npos || at == 0 || at > 64) return false;
+    bool digit = false;
+    for (size_t i = 0; i < at; ++i) {
+        if (bytes[i] >= '0' && bytes[i] <= '9') digit = true;
+        else if (bytes[i] != ' ') return false;
+    }
+    return digit;
+}
+
+std::optional<std::vector<label_lines>> labels_of_people(const read_result& read, const std::string& where,
+                                                         std::string& error) {
+    if (read.failure) {
+        error = where + (read.failure->line ? ", line " + std::to_string(read.failure->line) : std::string()) + ": " +
+                read.failure->message;
+        return std::nullopt;
+    }
+    std::vector<label_lines> labels;
+    for (const contact& c : read.people)
+        if (!entry_from_contact(c).empty) labels.emplace_back(contact_label(c));
+    return labels;
+}
+
+}  // namespace
+
+std::optional<labels_options> read_labels_options(const std::vector<std::string>& args, std::string& error) {
+    labels_options o;
+    std::vector<std::string> plain;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+        if (a == "--preview") o.preview = true;
+        else if (a == "--outline") o.run.outline_page = true;
+        else if (a == "--start") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            size_t comma = v->find(',');
+            if (comma == std::string::npos) {
+                auto n = whole_number(*v);
+                if (!n || *n < 1 || *n > 10000) return error = "--start takes a label's number from 1, or ROW,COLUMN", std::nullopt;
+                o.run.start_label = int(*n);
+            } else {
+                auto r = whole_number(std::string_view(*v).substr(0, comma));
+                auto c = whole_number(std::string_view(*v).substr(comma + 1));
+                if (!r || !c || *r < 1 || *c < 1 || *r > 1000 || *c > 1000)
+                    return error = "--start takes ROW,COLUMN counted from 1", std::nullopt;
+                o.start_row = int(*r);
+                o.start_column = int(*c);
+            }
+        } else if (a == "--copies") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            auto n = whole_number(*v);
+            if (!n || *n < 1 || *n > 999) return error = "--copies takes a number from 1 to 999", std::nullopt;
+            o.run.copies = *n;
+        } else if (a == "--offset") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            size_t comma = v->find(',');
+            auto x = millimetres(v->substr(0, comma));
+            auto y = comma == std::string::npos ? std::optional<double>(0) : millimetres(v->substr(comma + 1));
+            if (!x || !y) return error = "--offset takes X,Y in millimetres, each from -50 to 50", std::nullopt;
+            o.run.offset_x = *x;
+            o.run.offset_y = *y;
+        } else if (a == "-o") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            o.output = *v;
+        } else if (a == "-d") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            o.queue = *v;
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            return error = "unknown option " + a, std::nullopt;
+        } else {
+            plain.push_back(a);
+        }
+    }
+    if (!o.output.empty() && !o.queue.empty()) return error = "-o and -d exclude each other", std::nullopt;
+    if (plain.size() != 2 && !(plain.size() == 1 && o.run.outline_page)) return error = "a SHEET and a FILE are needed", std::nullopt;
+    o.sheet = plain[0];
+    if (plain.size() == 2) o.file = plain[1];
+    return o;
+}
+
+std::optional<std::vector<label_lines>> labels_of_file(const std::string& path, std::string& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = "cannot read " + path + ": " + system_reason(errno);
+        return std::nullopt;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        std::vector<label_lines> labels;
+        for (const auto& [name, bytes] : read_folder_files(path, ".vcf", largest_file)) {
+            auto some = labels_of_people(read_people(bytes), path + "/" + name, error);
+            if (!some) return std::nullopt;
+            for (auto& l : *some) labels.push_back(std::move(l));
+        }
+        return labels;
+    }
+    auto bytes = read_whole_file(path, largest_file);
+    if (const int* e = std::get_if<int>(&bytes)) {
+        error = "cannot read " + path + ": " + system_reason(*e);
+        return std::nullopt;
+    }
+    const std::string& text = std::get<std::string>(bytes);
+    if (looks_like_book(text)) {
+        auto book = std::make_unique<address_store>();
+        if (auto why = read_book(path, *book)) {
+            error = *why;
+            return std::nullopt;
+        }
+        std::vector<label_lines> labels;
+        for (int i = 0; i < book->entry_count; ++i) {
+            std::vector<std::string> lines = label_text(book->entry_table[size_t(i)]);
+            for (std::string& l : lines) l = cp437_to_utf8(l);
+            labels.emplace_back(std::move(lines));
+        }
+        return labels;
+    }
+    return labels_of_people(read_people(text), path, error);
+}
+
+namespace {
+
+command_result failed(int status, const std::string& why) {
+    command_result r;
+    r.status = status;
+    r.err = "kov: " + why + "\n";
+    if (status == 2) r.err += usage;
+    return r;
+}
+
+// The lp command for a PDF of the sheet's paper, printed as it is.
+std::vector<std::string> lp_for_sheet(const labels_options& o, const sheet_type& sheet) {
+    std::vector<std::string> argv = {"lp", "-s"};
+    if (!o.queue.empty()) argv.insert(argv.end(), {"-d", o.queue});
+    argv.insert(argv.end(), {"-t", "kov labels - " + (o.file.empty() ? sheet.code : o.file), "-o",
+                             "PageSize=" + sheet.paper, "-o", "media=" + sheet.paper, "-o", "print-scaling=none",
+                             "-o", "fit-to-page=false", "-o", "document-format=application/pdf"});
+    return argv;
+}
+
+}  // namespace
+
+std::optional<command_result> labels_command(const std::vector<std::string>& args, const labels_context& context) {
+    if (!asks_for_labels(args)) return std::nullopt;
+    const sheet_catalogue catalogue = load_sheet_catalogue(context.template_folders);
+    if (args[0] == "--sheets") {
+        if (args.size() != 1) return failed(2, "--sheets takes no arguments");
+        command_result r;
+        r.out = sheet_listing(catalogue);
+        return r;
+    }
+    std::string error;
+    auto options = read_labels_options(args, error);
+    if (!options) return failed(2, error);
+    labels_options& o = *options;
+    sheet_choice choice = find_sheet(catalogue, o.sheet);
+    if (!choice.sheet) return failed(1, choice.error);
+    const sheet_type& sheet = *choice.sheet;
+    if (o.start_row) {
+        if (o.start_row > sheet.rows || o.start_column > sheet.columns)
+            return failed(1, sheet.code + " has " + std::to_string(sheet.rows) + " rows of " + std::to_string(sheet.columns) +
+                                 " labels: there is no label at row " + std::to_string(o.start_row) + ", column " +
+                                 std::to_string(o.start_column));
+        o.run.start_label = (o.start_row - 1) * sheet.columns + o.start_column;
+    } else if (o.run.start_label > sheet.labels_per_sheet()) {
+        return failed(1, sheet.code + " has " + std::to_string(sheet.labels_per_sheet()) + " labels: there is no label " +
+                             std::to_string(o.run.start_label));
+    }
+    std::vector<label_lines> labels;
+    if (!o.file.empty()) {
+        auto read = labels_of_file(o.file, error);
+        if (!read) return failed(1, error);
+        labels = std::move(*read);
+        if (labels.empty() && !o.run.outline_page) return failed(1, o.file + " holds no names to print");
+    }
+    sheet_run_report report;
+    const std::vector<sheet_page> pages = place_labels(sheet, labels, o.run, report);
+    if (o.preview) {
+        std::string why;
+        std::unique_ptr<terminal> term = context.open_terminal ? context.open_terminal(why) : nullptr;
+        if (!term) return failed(2, why.empty() ? "no terminal for the preview" : why);
+        console con(*term, context.env);
+        bool print = false;
+        try {
+            print = preview_sheets(con, sheet, pages, report);
+        } catch (const terminal_hangup&) {
+            return failed(1, "the terminal went away: nothing printed");
+        } catch (const input_ended&) {
+            command_result r;
+            r.status = 125;
+            return r;
+        }
+        if (!print) {
+            command_result r;
+            r.err = "kov: nothing printed\n";
+            return r;
+        }
+    }
+    if (context.sheet_program.empty())
+        return failed(1, std::string("label sheets need the program ") + sheet_program_name +
+                             ", which was not built (apt-get install libcairo2-dev, then build kov again)");
+    const std::string job = sheet_job(sheet, pages);
+    const bool to_file = !o.output.empty() && o.output != "-";
+    const bool to_standard_output = o.output == "-";
+    std::string pdf;
+    job_result drawn = run_command({context.sheet_program, to_file ? o.output : "-"}, context.env, job, sheet_program_name,
+                                   60, {}, to_file ? nullptr : &pdf);
+    if (!drawn.ok()) {
+        std::string why = drawn.error_output;
+        if (why.rfind("kov-sheet: ", 0) == 0) why.erase(0, 11);
+        if (why.empty() && drawn.error_number) why = system_reason(drawn.error_number);
+        return failed(1, "the PDF could not be made" + (why.empty() ? std::string() : ": " + why));
+    }
+    if (!to_file && !to_standard_output) {
+        if (!on_search_path("lp", context.env)) return failed(1, "lp is not installed (apt-get install cups-client)");
+        std::vector<std::string> argv = lp_for_sheet(o, sheet);
+        job_result sent = run_command(argv, context.env, pdf, "lp", 120);
+        if (!sent.ok()) {
+            std::string why = sent.error_output;
+            if (why.empty() && sent.error_number) why = system_reason(sent.error_number);
+            if (why.empty() && sent.what == job_result::failure::status) why = "lp ended with status " + std::to_string(sent.status);
+            return failed(1, "lp did not take the labels" + (why.empty() ? std::string() : ": " + why));
+        }
+    }
+    command_result r;
+    if (to_standard_output) r.out = std::move(pdf);
+    for (const std::string& note : report.notes) r.err += "kov: " + note + "\n";
+    r.err += "kov: " + (o.run.outline_page ? "the outline of " + sheet.code + " on 1 sheet" : report.summary()) +
+             (to_file ? "; written to " + o.output : to_standard_output ? "" : "; sent to lp") + "\n";
+    return r;
+}

@@ -1,0 +1,15 @@
+// The pages of a sheet run as the PDF helper program (kov-sheet) reads them: one line per
+// page, box and line of text, millimetres and points, text in UTF-8.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "sheets/sheet_layout.h"
+#include "sheets/sheet_types.h"
+
+// "kov-sheet 1", "paper W H", then for each page "page", its boxes ("box X Y W H", the test
+// page only) and its lines ("text X BASELINE SIZE TEXT").
+std::string sheet_job(const sheet_type& sheet, const std::vector<sheet_page>& pages);
+
+// The name of the helper program, installed beside kov.
+inline constexpr const char* sheet_program_name = "kov-sheet";

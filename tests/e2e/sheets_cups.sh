@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Label sheets through a real CUPS: a private cupsd with an A4 and a Letter queue of
+# cups-filters' generic PDF printer, whose output is the job's pages after CUPS' own
+# pdftopdf. For every built-in sheet, one and a half sheets of labels from a book: every
+# word of each label lies inside that label's own box with at least 1.5 mm to each edge, in
+# reading order, on exactly two pages; a run from a start label puts its first label there;
+# the one line too long for a box is set smaller inside it or reported as cut; the outline
+# page draws every box within 0.2 mm of the table. Skips (77) without CUPS, poppler or the
+# PDF helper. KEEP=1 leaves the temporary directory.
+kov=$1
+. "$(dirname "$0")/lib/tmux.sh"
+. "$(dirname "$0")/lib/cupsd.sh"
+cupsd_require pdftocairo
+[ -x "$(dirname "$kov")/kov-sheet" ] || { echo "SKIP: kov-sheet is not built (apt-get install libcairo2-dev)"; exit 77; }
+[ -f "$cupsd_generic_pdf_ppd" ] || { echo "SKIP: no $cupsd_generic_pdf_ppd (apt-get install cups-filters)"; exit 77; }
+
+dir=$(mktemp -d "${TMPDIR:-/tmp}/kov-sheets.XXXXXX")
+export HOME=$dir/home
+mkdir -p "$HOME"
+trap 'cupsd_stop; [ -n "$KEEP" ] || rm -rf "$dir"' EXIT
+fail() {
+    echo "FAIL: $1" >&2
+    echo "--- cupsd error log:" >&2
+    cupsd_error_log >&2
+    exit 1
+}
+cupsd_start "$dir" || fail "cupsd did not start"
+cupsd_queue A4 A4 "$cupsd_generic_pdf_ppd" || fail "lpadmin A4"
+cupsd_queue Letter Letter "$cupsd_generic_pdf_ppd" || fail "lpadmin Letter"
+
+# book N: N entries whose label lines each hold the entry's number ("F7 L7", "7 Street",
+# "Town7", "Shire7", "P7"); the first has an address line of 37 characters after its number.
+book() {
+    printf '%3d %3d %3d %3d %3d %3d@' "$1" 48 96 31 4 14
+    for i in $(seq 1 "$1"); do
+        street="$i Street"
+        [ "$i" = 1 ] && street="1abcdefghijklmnopqrstuvwxyzabcdefghij"
+        printf 'F%s @L%s @%s @Town%s @Shire%s @ @555 @Dear F @P%s @' "$i" "$i" "$street" "$i" "$i" "$i"
+    done
+}
+
+# check_boxes PDF COLUMNS ROWS W H LEFT TOP DX DY FIRST_SLOT: every word with a number n
+# lies in the box of label n (label 1 in slot FIRST_SLOT, counted from 0, of sheet 1),
+# 1.5 mm from each edge. The page's words are read in the order pdftotext gives them.
+check_boxes() {
+    pdftotext -bbox "$1" - | awk -v cols="$2" -v rows="$3" -v w="$4" -v h="$5" -v left="$6" -v top="$7" \
+        -v dx="$8" -v dy="$9" -v first="${10}" '
+        function fail(why) { print why; bad = 1; exit 1 }
+        function attr(name,   v) { match($0, name "=\"[^\"]*\""); return substr($0, RSTART + length(name) + 2, RLENGTH - length(name) - 3) + 0 }
+        /<page / { page++ }
+        /<word / {
+            word = $0; sub(/.*">/, "", word); sub(/<\/word>.*/, "", word)
+            if (!match(word, /[0-9]+/)) next
+            n = substr(word, RSTART, RLENGTH) + 0
+            slot = first + n - 1; per = cols * rows
+            want_page = int(slot / per) + 1; k = slot % per
+            bx = left + (k % cols) * dx; by = top + int(k / cols) * dy
+            x0 = attr("xMin") * 25.4 / 72; x1 = attr("xMax") * 25.4 / 72
+            y0 = attr("yMin") * 25.4 / 72; y1 = attr("yMax") * 25.4 / 72
+            if (page != want_page) fail("\"" word "\" of label " n " is on page " page ", not " want_page)
+            if (x0 < bx + 1.5 || x1 > bx + w - 1.5 || y0 < by + 1.5 || y1 > by + h - 1.5)
+                fail(sprintf("\"%s\" of label %d at %.2f-%.2f x %.2f-%.2f mm is not 1.5 mm inside its box %.2f-%.2f x %.2f-%.2f",
+                             word, n, x0, x1, y0, y1, bx, bx + w, by, by + h))
+            words++
+            seen[n] = 1
+        }
+        END {
+            if (bad) exit 1
+            if (words == 0) { print "no words"; exit 1 }
+            for (n in seen) count++
+            print count
+        }'
+}
+
+# check_outline PDF COLUMNS ROWS W H LEFT TOP DX DY: the page draws exactly the boxes of
+# the table, each corner within 0.2 mm.
+check_outline() {
+    pdftocairo -svg -origpagesizes "$1" - | awk -v cols="$2" -v rows="$3" -v w="$4" -v h="$5" -v left="$6" -v top="$7" \
+        -v dx="$8" -v dy="$9" '
+        function off(a, b) { return (a > b ? a - b : b - a) > 0.2 }
+        / d="M / {
+            d = $0; sub(/.* d="M /, "", d); sub(/".*/, "", d)
+            n = split(d, p, " ")
+            # M x0 y0 L x1 y0 L x1 y1 L x0 y1 Z
+            x0 = p[1] * 25.4 / 72; y0 = p[2] * 25.4 / 72; x1 = p[7] * 25.4 / 72; y1 = p[8] * 25.4 / 72
+            col = int((x0 - left) / dx + 0.5); row = int((y0 - top) / dy + 0.5)
+            bx = left + col * dx; by = top + row * dy
+            if (col < 0 || col >= cols || row < 0 || row >= rows || off(x0, bx) || off(y0, by) || off(x1, bx + w) || off(y1, by + h)) {
+                printf "a box at %.2f,%.2f-%.2f,%.2f mm is not one of the table\n", x0, y0, x1, y1; exit 1
+            }
+            if ((row, col) in seen) { print "box " row "," col " twice"; exit 1 }
+            seen[row, col] = 1; boxes++
+        }
+        END { if (boxes != cols * rows) { print boxes " boxes, not " cols * rows; exit 1 } }'
+}
+
+pages() { pdfinfo "$1" | awk '/^Pages:/ { print $2 }'; }
+
+cd "$dir" || fail "no directory"
+"$kov" --sheets | sed -n '2,/^$/p' | grep -v '^$' >sheets.txt
+[ "$(wc -l <sheets.txt)" = 15 ] || fail "kov --sheets does not list the 15 built-in sheets"
+while read -r code paper cols _x rows w _x2 h _mm _top top _left left _pitch dx _x3 dy _rest; do
+    per=$((cols * rows))
+    n=$((per + (per + 1) / 2))
+    queue=$paper
+    book "$n" >book.dat
+    "$kov" --labels "$code" -d "$queue" book.dat 2>report.txt || fail "$code: kov --labels failed: $(cat report.txt)"
+    cupsd_wait_job "$queue" || fail "$code: the job was not printed"
+    [ "$(pages "$pdf")" = 2 ] || fail "$code: $n labels of $per a sheet made $(pages "$pdf") pages"
+    size=$(pdfinfo "$pdf" | awk '/^Page size:/ { print $3 "x" $5 }')
+    [ "$size" = "$([ "$paper" = A4 ] && echo 595x842 || echo 612x792)" ] || fail "$code: the pages are $size, not $paper"
+    labelled=$(check_boxes "$pdf" "$cols" "$rows" "$w" "$h" "$left" "$top" "$dx" "$dy" 0) || fail "$code: $labelled"
+    [ "$labelled" = "$n" ] || fail "$code: words of $labelled labels found, not $n"
+    # The first label's address line of 37 characters: set smaller inside the box, or reported.
+    if ! pdftotext "$pdf" - | grep -q '1abcdefghijklmnopqrstuvwxyzabcdefghij'; then
+        grep -q '^kov: label 1 on sheet 1: 1 line cut' report.txt || fail "$code: the long line is neither whole nor reported: $(cat report.txt)"
+    fi
+    # Labels too small for five lines say what was left out.
+    if [ "$code" = 5167 ]; then
+        grep -q 'lines did not fit' report.txt || fail "$code: the lines left out are not reported: $(cat report.txt)"
+    fi
+
+    # From the start label at row 2, column 2: three labels, the first one there.
+    book 3 >book.dat
+    "$kov" --labels "$code" --start 2,2 -d "$queue" book.dat 2>report.txt || fail "$code: --start failed: $(cat report.txt)"
+    cupsd_wait_job "$queue" || fail "$code: the start-label job was not printed"
+    [ "$(pages "$pdf")" = 1 ] || fail "$code: three labels made $(pages "$pdf") pages"
+    labelled=$(check_boxes "$pdf" "$cols" "$rows" "$w" "$h" "$left" "$top" "$dx" "$dy" "$((cols + 1))") ||
+        fail "$code --start 2,2: $labelled"
+
+    # The outline page: the boxes of the table, and through CUPS one page.
+    "$kov" --labels "$code" --outline -o outline.pdf 2>report.txt || fail "$code: --outline failed: $(cat report.txt)"
+    why=$(check_outline outline.pdf "$cols" "$rows" "$w" "$h" "$left" "$top" "$dx" "$dy") || fail "$code outline: $why"
+    echo "$code: $n labels on 2 pages, start label and outline in place"
+done <sheets.txt
+
+"$kov" --labels L7160 --outline -d A4 2>report.txt || fail "the outline to lp failed: $(cat report.txt)"
+cupsd_wait_job A4 || fail "the outline job was not printed"
+[ "$(pages "$pdf")" = 1 ] || fail "the outline page made $(pages "$pdf") pages"
+echo "PASS"

@@ -1,0 +1,237 @@
+// kov --sheets and --labels: the labels of each kind of file, the options, the PDF and its
+// way to lp, and the preview.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "console/scripted_terminal.h"
+#include "interchange/labels_command.h"
+#include "samples.h"
+#include "sheets/sheet_catalogue.h"
+#include "store/data_file.h"
+#include "support/fake_cups.h"
+#include "support/kov_test.h"
+
+namespace {
+
+#ifdef KOV_SHEET_PROGRAM_PATH
+const std::string sheet_program = KOV_SHEET_PROGRAM_PATH;
+#else
+const std::string sheet_program;
+#endif
+
+std::vector<std::string> lines_of(const label_lines& l) { return l ? *l : std::vector<std::string>{"(empty)"}; }
+
+TEST(LabelsOfFile, ABookGivesItsEntriesInTheirLetters) {
+    temp_dir dir;
+    address_store s;
+    s.append_entry(make_entry("M\x81ller", "Mr. H."));  // ü in code page 437
+    write_file(dir.file("book.dat"), format_address_file(s));
+    std::string error;
+    auto labels = labels_of_file(dir.file("book.dat"), error);
+    ASSERT_TRUE(labels) << error << read_file(dir.file("book.dat"));
+    ASSERT_EQ(labels->size(), 1u);
+    EXPECT_EQ(lines_of((*labels)[0])[0], "Mr. H. Müller ");
+}
+
+TEST(LabelsOfFile, CardsKeepLettersTheTypeHoldsAndSpellTheOthersAsTheImport) {
+    temp_dir dir;
+    write_file(dir.file("people.vcf"), phone_vcard_3 +
+                                           "BEGIN:VCARD\r\nVERSION:3.0\r\nN:\xE5\xB1\xB1\xE7\x94\xB0;Taro;;;\r\n"
+                                           "ADR:;;1 Main St;Osaka;;530-0001;\r\nEND:VCARD\r\n");
+    std::string error;
+    auto labels = labels_of_file(dir.file("people.vcf"), error);
+    ASSERT_TRUE(labels) << error;
+    ASSERT_EQ(labels->size(), 3u);
+    auto first = lines_of((*labels)[0]);
+    EXPECT_EQ(first[0], "Dr. Jan Łukasiewicz");  // Ł is no code page 437 letter, but the type has it
+    EXPECT_EQ(first[1], "ul. Długa 5");
+    EXPECT_EQ(lines_of((*labels)[1])[0], "John Doe@Work");
+    auto third = lines_of((*labels)[2]);
+    EXPECT_EQ(third[0], "Taro");  // a name the type cannot show is left as the import leaves it
+    EXPECT_EQ(third[1], "1 Main St");
+}
+
+TEST(LabelsOfFile, CsvAndAVdirAndFilesThatCannotBeRead) {
+    temp_dir dir;
+    write_file(dir.file("c.csv"), "First Name,Last Name,Home Street,Home City,Home Postal Code\r\nAnn,Lee,1 Elm Rd,Leeds,LS1 1AA\r\n");
+    std::string error;
+    auto csv = labels_of_file(dir.file("c.csv"), error);
+    ASSERT_TRUE(csv) << error;
+    ASSERT_EQ(csv->size(), 1u);
+    EXPECT_EQ(lines_of((*csv)[0])[0], "Ann Lee");
+
+    std::filesystem::create_directory(dir.file("vdir"));
+    write_file(dir.file("vdir/b.vcf"), "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Bee;Bo;;;\r\nFN:Bo Bee\r\nEND:VCARD\r\n");
+    write_file(dir.file("vdir/a.vcf"), "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Ant;Al;;;\r\nFN:Al Ant\r\nEND:VCARD\r\n");
+    write_file(dir.file("vdir/notes.txt"), "not a card");
+    auto vdir = labels_of_file(dir.file("vdir"), error);
+    ASSERT_TRUE(vdir) << error;
+    ASSERT_EQ(vdir->size(), 2u);
+    EXPECT_EQ(lines_of((*vdir)[0])[0], "Al Ant");
+
+    EXPECT_FALSE(labels_of_file(dir.file("missing.vcf"), error));
+    EXPECT_EQ(error, "cannot read " + dir.file("missing.vcf") + ": No such file or directory");
+    write_file(dir.file("bad.dat"), "  1  48  96  31   4  14@only one field@");
+    EXPECT_FALSE(labels_of_file(dir.file("bad.dat"), error));
+    EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+}
+
+labels_context context_for(const environment& env = {}) {
+    labels_context c;
+    c.env = env;
+    c.sheet_program = sheet_program;
+    c.template_folders = default_template_folders();
+    return c;
+}
+
+TEST(LabelsCommand, WrongArgumentsAndSheetsThatCannotBeUsed) {
+    temp_dir dir;
+    write_file(dir.file("a.vcf"), phone_vcard_3);
+    const std::string f = dir.file("a.vcf");
+    struct {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{"--labels"}, 2, "kov: a SHEET and a FILE are needed\n"},
+        {{"--labels", "L7160"}, 2, "kov: a SHEET and a FILE are needed\n"},
+        {{"--labels", "L7160", f, "--copies", "0"}, 2, "kov: --copies takes a number from 1 to 999\n"},
+        {{"--labels", "L7160", f, "--start"}, 2, "kov: --start needs a value\n"},
+        {{"--labels", "L7160", f, "--start", "2,x"}, 2, "kov: --start takes ROW,COLUMN counted from 1\n"},
+        {{"--labels", "L7160", f, "--offset", "80"}, 2, "kov: --offset takes X,Y in millimetres, each from -50 to 50\n"},
+        {{"--labels", "L7160", f, "--wide"}, 2, "kov: unknown option --wide\n"},
+        {{"--labels", "L7160", f, "-o", "x.pdf", "-d", "q"}, 2, "kov: -o and -d exclude each other\n"},
+        {{"--labels", "X9999", f}, 1, "kov: no sheet is called X9999 (kov --sheets lists them)\n"},
+        {{"--labels", "L7160", f, "--start", "22"}, 1, "kov: L7160 has 21 labels: there is no label 22\n"},
+        {{"--labels", "L7160", f, "--start", "8,1"}, 1,
+         "kov: L7160 has 7 rows of 3 labels: there is no label at row 8, column 1\n"},
+        {{"--sheets", "x"}, 2, "kov: --sheets takes no arguments\n"},
+    };
+    for (const auto& c : cases) {
+        auto r = labels_command(c.args, context_for());
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, c.status) << c.message;
+        EXPECT_EQ(r->err.substr(0, r->err.find('\n') + 1), c.message);
+    }
+    EXPECT_FALSE(labels_command({"--import", "a", "b"}, context_for()));
+    auto listing = labels_command({"--sheets"}, context_for());
+    ASSERT_TRUE(listing);
+    EXPECT_EQ(listing->status, 0);
+    EXPECT_NE(listing->out.find("L7651 "), std::string::npos);
+    // Without the helper program the sheet cannot be drawn, and the message says what to do.
+    labels_context none = context_for();
+    none.sheet_program.clear();
+    auto r = labels_command({"--labels", "L7160", "-o", dir.file("x.pdf"), f}, none);
+    EXPECT_EQ(r->status, 1);
+    EXPECT_EQ(r->err, "kov: label sheets need the program kov-sheet, which was not built (apt-get install "
+                      "libcairo2-dev, then build kov again)\n");
+    EXPECT_FALSE(file_exists(dir.file("x.pdf")));
+}
+
+TEST(LabelsCommand, WritesThePdfOrHandsItToLpAtTheSheetsPaper) {
+    if (sheet_program.empty()) GTEST_SKIP() << "kov-sheet is not built (libcairo2-dev)";
+    temp_dir dir;
+    write_file(dir.file("a.vcf"), phone_vcard_3);
+    auto r = labels_command({"--labels", "5160", "--start", "2,3", "-o", dir.file("a.pdf"), dir.file("a.vcf")}, context_for());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 0) << r->err;
+    EXPECT_EQ(r->err, "kov: 2 labels on 1 sheet; written to " + dir.file("a.pdf") + "\n");
+    EXPECT_EQ(read_file(dir.file("a.pdf")).substr(0, 5), "%PDF-");
+
+    fake_cups cups;
+    environment env = cups.env();
+    auto sent = labels_command({"--labels", "L7163", "-d", "labels", dir.file("a.vcf")}, context_for(env));
+    EXPECT_EQ(sent->status, 0) << sent->err;
+    ASSERT_EQ(cups.calls(), 1);
+    EXPECT_EQ(cups.job(1).substr(0, 5), "%PDF-");
+    const std::vector<std::string> args = cups.args(1);
+    auto has = [&](const std::string& a) { return std::find(args.begin(), args.end(), a) != args.end(); };
+    EXPECT_TRUE(has("labels"));
+    EXPECT_TRUE(has("PageSize=A4"));
+    EXPECT_TRUE(has("print-scaling=none"));
+
+    fake_cups refusing("PageSize/Page Size: *A4", 1);
+    auto refused = labels_command({"--labels", "L7163", dir.file("a.vcf")}, context_for(refusing.env()));
+    EXPECT_EQ(refused->status, 1);
+    EXPECT_EQ(refused->err, "kov: lp did not take the labels: lp: The printer or class does not exist.\n");
+}
+
+// A terminal for the preview, kept by the test to read its screens.
+struct preview_rig {
+    explicit preview_rig(std::string keys, int rows = 25, int columns = 80) : rows_(rows), columns_(columns), keys_(std::move(keys)) {}
+    labels_context context() {
+        labels_context c = context_for();
+        c.open_terminal = [this](std::string&) {
+            auto t = std::make_unique<scripted_terminal>(rows_, columns_);
+            t->add_keys(keys_);
+            term = t.get();
+            return std::unique_ptr<terminal>(std::move(t));
+        };
+        return c;
+    }
+    scripted_terminal* term = nullptr;  // lives while the command runs; its screens are copied
+    int rows_, columns_;
+    std::string keys_;
+};
+
+TEST(LabelsPreview, ShowsTheWholeSheetAndEscPrintsNothing) {
+    temp_dir dir;
+    std::string cards;
+    for (int i = 0; i < 30; ++i)
+        cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Person" + std::to_string(i) + ";Ann;;;\r\nADR:;;" + std::to_string(i) +
+                 " Long Road;Town;;AB1;\r\nEND:VCARD\r\n";
+    write_file(dir.file("a.vcf"), cards);
+    std::vector<screen_snapshot> screens;
+    preview_rig rig("{PgDn}{PgDn}{PgUp}{Esc}");
+    labels_context c = rig.context();
+    auto open = c.open_terminal;
+    c.open_terminal = [&](std::string& why) { return open(why); };
+    auto r = labels_command({"--labels", "L7160", "--start", "3", "--preview", "-o", dir.file("a.pdf"), dir.file("a.vcf")}, c);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 0);
+    EXPECT_EQ(r->err, "kov: nothing printed\n");
+    EXPECT_FALSE(file_exists(dir.file("a.pdf")));
+}
+
+TEST(LabelsPreview, DrawsPaperBoxesAndTheStartLabel) {
+    temp_dir dir;
+    write_file(dir.file("a.vcf"), phone_vcard_3);
+    scripted_terminal term(25, 80);
+    term.add_keys("{PgDn}{Enter}");
+    labels_context c = context_for();
+    c.sheet_program.clear();  // Enter then asks for the helper: the message shows it was asked to print
+    c.open_terminal = [&](std::string&) {
+        struct borrowed : terminal {
+            explicit borrowed(scripted_terminal& t) : t_(t) {}
+            int rows() const override { return t_.rows(); }
+            int columns() const override { return t_.columns(); }
+            bool has_colour() const override { return true; }
+            key_event next_key(const screen_image& s) override { return t_.next_key(s); }
+            void show(const screen_image& s) override { t_.show(s); }
+            void bell() override {}
+            scripted_terminal& t_;
+        };
+        return std::unique_ptr<terminal>(new borrowed(term));
+    };
+    auto r = labels_command({"--labels", "L7160", "--start", "2", "--preview", dir.file("a.vcf")}, c);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 1);
+    EXPECT_NE(r->err.find("need the program kov-sheet"), std::string::npos);
+    ASSERT_GE(term.waits.size(), 1u);
+    const screen_snapshot& s = term.waits[0];
+    // The paper's outline fills the screen above the footer.
+    EXPECT_EQ(s.char_at(0, 0), 218);
+    EXPECT_EQ(s.char_at(0, 79), 191);
+    EXPECT_EQ(s.char_at(23, 0), 192);
+    EXPECT_EQ(s.char_at(23, 79), 217);
+    // Label 2 (the start label, row 1, column 2) holds the first letters of the first name;
+    // label 3 the second.
+    const std::string row2 = s.row_text(2);
+    EXPECT_NE(row2.find("Dr. Jan Lukasiewicz"), std::string::npos) << s.dump();
+    EXPECT_NE(row2.find("John Doe"), std::string::npos) << s.dump();
+    EXPECT_EQ(s.attr(2, 28) & 0xF0, 0x10) << s.dump();  // the start label stands out
+    EXPECT_EQ(s.row_text(24), " L7160  sheet 1 of 1  PgUp PgDn  Enter prints  Esc leaves  2 labels on 1 sheet") << s.dump();
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// Labels fitted into their boxes and placed on sheets.
+#include <gtest/gtest.h>
+
+#include "sheets/sheet_catalogue.h"
+#include "sheets/sheet_job.h"
+#include "sheets/sheet_layout.h"
+
+namespace {
+
+const sheet_type& sheet(const char* code) {
+    for (const sheet_type& s : built_in_sheets())
+        if (s.code == code) return s;
+    throw std::runtime_error(code);
+}
+
+double right_edge(const placed_line& l) { return l.x + double(letter_count(l.text)) * letter_width_em * l.size * mm_per_point; }
+
+// Every placed line lies inside its box, the inset kept on each side.
+void expect_inside(const placed_label& p) {
+    for (const placed_line& l : p.lines) {
+        EXPECT_GE(l.x, p.x + label_inset - 1e-9) << l.text;
+        EXPECT_LE(right_edge(l), p.x + p.width - label_inset + 1e-9) << l.text;
+        EXPECT_GE(l.baseline - ascent_em * l.size * mm_per_point, p.y + label_inset - 1e-9) << l.text;
+        EXPECT_LE(l.baseline + (line_pitch_em - ascent_em) * l.size * mm_per_point, p.y + p.height - label_inset + 1e-9) << l.text;
+        EXPECT_GE(l.size, least_type_size);
+    }
+}
+
+TEST(FitLabel, ByTheLinesAndTheBox) {
+    const std::vector<std::string> address = {"Mr. J. Smith ", "12 High Street ", "Newtown ", " ", "NT1 2AB "};
+    const std::string long_line(40, 'x'), longer_line(80, 'y');
+    struct {
+        const char* name;
+        std::vector<std::string> lines;
+        double width, height;
+        int placed, shrunk, cut, left_out;
+    } cases[] = {
+        {"fits as it is, the blank line kept in its place", address, 63.99, 38.1, 4, 0, 0, 0},
+        {"a long line in a smaller type", {long_line, "b"}, 63.99, 38.1, 2, 1, 0, 0},
+        {"a line too long even at the least type is cut", {longer_line}, 63.99, 38.1, 1, 0, 1, 0},
+        {"blank lines go before the type gets smaller", {"a", "", "b", "", "c", "d"}, 63.5, 25.4, 4, 0, 0, 0},
+        {"then the type gets smaller, then lines are left out", {"1", "2", "3", "4", "5"}, 44.45, 12.7, 3, 0, 0, 2},
+        {"no room at all", {"a"}, 3, 3, 0, 0, 0, 1},
+        {"nothing but blanks", {"  ", " "}, 63.5, 38.1, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        placed_label p = fit_label(c.lines, 10, 20, c.width, c.height);
+        EXPECT_EQ(int(p.lines.size()), c.placed);
+        EXPECT_EQ(p.shrunk, c.shrunk);
+        EXPECT_EQ(p.cut, c.cut);
+        EXPECT_EQ(p.left_out, c.left_out);
+        expect_inside(p);
+    }
+    // The blank fourth line keeps its place: the postal code stands on the fifth line.
+    placed_label p = fit_label(address, 0, 0, 63.99, 38.1);
+    ASSERT_EQ(p.lines.size(), 4u);
+    EXPECT_NEAR(p.lines[3].baseline - p.lines[2].baseline, 2 * line_pitch_em * label_type_size * mm_per_point, 1e-9);
+    EXPECT_EQ(p.lines[0].text, "Mr. J. Smith");
+    EXPECT_EQ(p.first_line, "Mr. J. Smith");
+    // A letter outside ASCII counts as one.
+    EXPECT_EQ(letter_count("Łódź"), 4u);
+    placed_label cut = fit_label({std::string(60, 'x') + "ąąąąąąąąąąąą"}, 0, 0, 63.99, 38.1);
+    EXPECT_EQ(letter_count(cut.lines[0].text), 47u);
+}
+
+std::vector<label_lines> numbered(int n) {
+    std::vector<label_lines> labels;
+    for (int i = 1; i <= n; ++i) labels.emplace_back(std::vector<std::string>{"Name " + std::to_string(i), "Street"});
+    return labels;
+}
+
+TEST(PlaceLabels, ReadingOrderStartLabelCopiesAndSheets) {
+    const sheet_type& s = sheet("L7160");
+    sheet_run_report report;
+    sheet_run_options o;
+    o.start_label = 20;
+    o.copies = 2;
+    auto pages = place_labels(s, numbered(12), o, report);
+    // 24 labels from the 20th place: 2 on the first sheet, 21 on the second, 1 on the third.
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0].labels.size(), 2u);
+    EXPECT_EQ(pages[1].labels.size(), 21u);
+    EXPECT_EQ(pages[2].labels.size(), 1u);
+    EXPECT_EQ(pages[0].labels[0].number, 20);
+    EXPECT_NEAR(pages[0].labels[0].x, s.left + s.column_pitch, 1e-9);  // row 7, column 2
+    EXPECT_NEAR(pages[0].labels[0].y, s.top + 6 * s.row_pitch, 1e-9);
+    EXPECT_EQ(pages[0].labels[0].first_line, "Name 1");
+    EXPECT_EQ(pages[0].labels[1].first_line, "Name 1");  // its copy beside it
+    EXPECT_EQ(pages[1].labels[0].first_line, "Name 2");
+    EXPECT_EQ(pages[1].labels[0].number, 1);
+    EXPECT_NEAR(pages[1].labels[4].x, s.left + s.column_pitch, 1e-9);  // label 5: row 2, column 2
+    EXPECT_NEAR(pages[1].labels[4].y, s.top + s.row_pitch, 1e-9);
+    EXPECT_EQ(report.labels, 24);
+    EXPECT_EQ(report.pages, 3);
+    EXPECT_EQ(report.summary(), "24 labels on 3 sheets");
+    for (const auto& page : pages)
+        for (const auto& label : page.labels) expect_inside(label);
+}
+
+TEST(PlaceLabels, BlankLabelsAreEmptyBoxesAndTheOffsetMovesEverything) {
+    const sheet_type& s = sheet("L7163");
+    std::vector<label_lines> labels = {std::nullopt, std::nullopt, std::vector<std::string>{"A"}};
+    sheet_run_options o;
+    o.offset_x = 1.5;
+    o.offset_y = -2;
+    sheet_run_report report;
+    auto pages = place_labels(s, labels, o, report);
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].labels.size(), 3u);
+    EXPECT_TRUE(pages[0].labels[0].empty);
+    EXPECT_TRUE(pages[0].labels[1].lines.empty());
+    EXPECT_EQ(pages[0].labels[2].number, 3);
+    EXPECT_NEAR(pages[0].labels[2].lines[0].x, s.left + 1.5 + label_inset, 1e-9);
+    EXPECT_NEAR(pages[0].labels[2].y, s.top + s.row_pitch - 2, 1e-9);
+    EXPECT_EQ(report.labels, 1);
+}
+
+TEST(PlaceLabels, TheOutlinePageHoldsEveryBoxAndNoText) {
+    const sheet_type& s = sheet("5160");
+    sheet_run_report report;
+    sheet_run_options o;
+    o.outline_page = true;
+    auto pages = place_labels(s, numbered(3), o, report);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages[0].outline_only);
+    EXPECT_EQ(pages[0].labels.size(), 30u);
+    const std::string job = sheet_job(s, pages);
+    EXPECT_EQ(job.find("text"), std::string::npos);
+    EXPECT_NE(job.find("box 3.970 12.700 66.680 25.400\n"), std::string::npos);
+    EXPECT_NE(job.find("paper 215.900 279.400\n"), std::string::npos);
+}
+
+TEST(PlaceLabels, TheReportCountsWhatDidNotFit) {
+    const sheet_type& s = sheet("5167");
+    sheet_run_report report;
+    std::vector<label_lines> labels = {std::vector<std::string>{"1", "2", "3", "4", "5"},
+                                       std::vector<std::string>{std::string(100, 'x')}};
+    place_labels(s, labels, {}, report);
+    EXPECT_EQ(report.left_out_lines, 2);
+    EXPECT_EQ(report.cut_lines, 1);
+    EXPECT_FALSE(report.all_fitted());
+    ASSERT_EQ(report.notes.size(), 2u);
+    EXPECT_EQ(report.notes[0], "label 1 on sheet 1: 2 lines left out");
+    EXPECT_EQ(report.notes[1], "label 2 on sheet 1: 1 line cut");
+    EXPECT_EQ(report.summary(), "2 labels on 1 sheet; 3 lines did not fit");
+}
+
+}  // namespace
