@@ -253,8 +253,7 @@ std::optional<std::string> write_emergency_copy(session& s) {
     const std::string bytes = format_address_file(s);
     unsigned mode = permission_bits(s.load_stream ? fileno(s.load_stream) : -1).value_or(0600);
     for (const std::string& name : emergency_file_names(s)) {
-        std::string written;
-        if (!write_new_file(name, bytes, mode, written, &s.save_faults)) return written;
+        if (os_result<std::string> written = write_new_file(name, bytes, mode, &s.save_faults)) return *written;
     }
     return std::nullopt;
 }

@@ -102,10 +102,9 @@ command_result run_import(const std::string& file, const std::string& book_path,
         result.err = "kov: " + visible_text(message) + "\n";
         return result;
     };
-    const auto bytes = read_whole_file(file, largest_file);
-    if (const int* error = std::get_if<int>(&bytes))
-        return fail("cannot read " + file + ": " + system_reason(*error) + "; nothing was imported");
-    const read_result people = read_people(std::get<std::string>(bytes));
+    const os_result<std::string> bytes = read_whole_file(file, largest_file);
+    if (!bytes) return fail("cannot read " + file + ": " + system_reason(bytes.failure().error) + "; nothing was imported");
+    const read_result people = read_people(*bytes);
     if (people.failure) {
         const std::string where = people.failure->line ? ", line " + std::to_string(people.failure->line) : "";
         return fail(file + where + ": " + people.failure->message + "; nothing was imported");

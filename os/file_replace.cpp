@@ -35,7 +35,9 @@ int create_temporary(const std::string& target, std::string& temp_name, file_fau
 
 bool write_all(int fd, std::string_view bytes, file_faults* faults, int& error, off_t offset = -1) {
     if (file_faults::take(faults ? &faults->write : nullptr, error)) return false;
-    return ::write_all(fd, bytes, error, offset);
+    os_result<void> written = ::write_all(fd, bytes, offset);
+    if (!written) error = written.failure().error;
+    return written.ok();
 }
 
 bool sync_file(int fd, file_faults* faults, int& error) {

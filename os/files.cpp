@@ -10,8 +10,6 @@
 
 #include "os/file_replace.h"
 
-std::string system_reason(int error_number) { return std::strerror(error_number); }
-
 std::string file_failure::reason() const { return error == 0 ? step : step + ": " + system_reason(error); }
 
 bool is_same_file(int fd, const std::string& path) {
@@ -43,17 +41,16 @@ std::string directory_of(const std::string& path) {
     return path.substr(0, slash);
 }
 
-bool write_all(int fd, std::string_view bytes, int& error, off_t offset) {
+os_result<void> write_all(int fd, std::string_view bytes, off_t offset) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = offset < 0 ? ::write(fd, bytes.data() + done, bytes.size() - done)
                                : ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + off_t(done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            error = errno;
-            return false;
+            return os_failure{"writing", errno};
         }
         done += size_t(n);
     }
-    return true;
+    return {};
 }

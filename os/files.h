@@ -6,8 +6,7 @@
 
 #include <sys/types.h>
 
-// The system's reason for the last failure (errno), as a sentence fragment.
-std::string system_reason(int error_number);
+#include "os/failure.h"
 
 // Why a file operation failed: the step and the system's reason.
 struct file_failure {
@@ -39,5 +38,5 @@ bool is_read_only_file(const std::string& path);
 std::string directory_of(const std::string& path);
 
 // Writes all of `bytes` to `fd`, at `offset` when it is not negative, going on after
-// interruptions and short writes; false with `error` set when a write fails.
-bool write_all(int fd, std::string_view bytes, int& error, off_t offset = -1);
+// interruptions and short writes; the failure's step is "writing".
+os_result<void> write_all(int fd, std::string_view bytes, off_t offset = -1);

@@ -25,8 +25,7 @@ std::string write_made(const std::string& path, const std::string& bytes) {
     file_failure why;
     int fd = open_made_name(path, O_WRONLY | O_CREAT | O_TRUNC, 0666, why);
     if (fd < 0) return why.reason();
-    int error = 0;
-    bool ok = write_all(fd, bytes, error);
+    bool ok = write_all(fd, bytes).ok();
     ::close(fd);
     return ok ? "" : "write failed";
 }

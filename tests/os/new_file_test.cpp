@@ -44,10 +44,10 @@ TEST(NewFile, ANameTakenByALinkOrAFileIsLeftAloneAndAnotherNameUsed) {
         const std::string path = dir.file(std::string("book.dat.saved.") + std::to_string(&c - cases));
         c.plant(path);
         write_file(other_name(path, 1), "taken as well");
-        std::string written;
-        EXPECT_FALSE(write_new_file(path, "the book", 0640, written));
-        EXPECT_EQ(written, other_name(path, 2));
-        EXPECT_EQ(read_file(written), "the book");
+        os_result<std::string> written = write_new_file(path, "the book", 0640);
+        ASSERT_TRUE(written) << written.failure().reason();
+        EXPECT_EQ(*written, other_name(path, 2));
+        EXPECT_EQ(read_file(*written), "the book");
         EXPECT_EQ(read_file(other_name(path, 1)), "taken as well");
     }
     EXPECT_EQ(read_file(victim), "the victim's own contents");
@@ -73,9 +73,9 @@ TEST(NewFile, TheBooksPermissionBitsAtMostTheOwnersInASharedDirectory) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dir + " " + std::to_string(c.book));
-        std::string written;
-        EXPECT_FALSE(write_new_file(c.dir + "/copy" + std::to_string(n++), "the book", c.book, written));
-        EXPECT_EQ(mode_of(written), c.copy);
+        os_result<std::string> written = write_new_file(c.dir + "/copy" + std::to_string(n++), "the book", c.book);
+        ASSERT_TRUE(written) << written.failure().reason();
+        EXPECT_EQ(mode_of(*written), c.copy);
     }
 }
 
@@ -85,17 +85,14 @@ TEST(NewFile, AFailedWriteLeavesNothingBehind) {
     for (int step = 0; step < 3; ++step) {
         file_faults faults;
         (step == 0 ? faults.create : step == 1 ? faults.write : faults.sync) = {1, ENOSPC};
-        std::string written;
-        auto failure = write_new_file(path, "the book", 0600, written, &faults);
-        ASSERT_TRUE(failure);
-        EXPECT_EQ(failure->error, ENOSPC);
-        EXPECT_TRUE(written.empty());
-        EXPECT_TRUE(fs::is_empty(dir.path)) << failure->reason();
+        os_result<std::string> written = write_new_file(path, "the book", 0600, &faults);
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.failure().error, ENOSPC);
+        EXPECT_TRUE(fs::is_empty(dir.path)) << written.failure().reason();
     }
-    std::string written;
-    auto failure = write_new_file(dir.file("no/such/dir/book.dat.saved"), "the book", 0600, written);
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->error, ENOENT);
+    os_result<std::string> written = write_new_file(dir.file("no/such/dir/book.dat.saved"), "the book", 0600);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.failure().error, ENOENT);
 }
 
 TEST(NewFile, PermissionBitsOfAnOpenFile) {
