@@ -64,7 +64,7 @@ inline std::string usage_text(const std::string& program) {
                "Environment: QELSNO, NO_COLOR, ESCDELAY. See kovset(1).\n";
     return "Usage: kov [data-file]\n"
            "       kov --import FILE BOOK\n"
-           "       kov --export vcard|csv BOOK\n"
+           "       kov --export vcard|csv|contacts-csv BOOK\n"
            "       kov --labels SHEET [--start N|ROW,COL] [--copies N] [--outline]\n"
            "                   [--offset X,Y] [-d QUEUE | -o FILE.pdf] [--preview] FILE\n"
            "       kov --sheets\n"
@@ -77,7 +77,8 @@ inline std::string usage_text(const std::string& program) {
            "file with a header row (Google Contacts, Outlook, Thunderbird, kov), to the\n"
            "book BOOK (created when missing), without the full screen; it prints a line\n"
            "for each person changed or left out, then the counts. --export writes BOOK\n"
-           "to the standard output as vCard 4.0 or as CSV, UTF-8, every field kept.\n"
+           "to the standard output as vCard 4.0, as kov's exact CSV (every field kept)\n"
+           "or as CSV for contact importers (Google Contacts' columns), UTF-8.\n"
            "--labels prints the labels of FILE (a book, a vCard or CSV file, or a\n"
            "folder of .vcf files) on the label sheet SHEET (L7160, 5160, ...; --sheets\n"
            "lists them), each label in its own box, as a PDF to lp or to FILE.pdf;\n"

@@ -161,6 +161,8 @@ void load_book(session& s, const std::vector<std::string>& args) {
         end_program();
     }
     s.book_loaded = true;
+    s.book_cards = read_side_file(s.data_file_name.path);
+    take_uids(s, s.book_cards);
     put_colours_in_effect(s);
 }
 
@@ -216,6 +218,15 @@ void ask_after_failed_save(session& s, const file_failure& failure) {
     }
 }
 
+// The entries' UIDs and cards beside the saved book, when the book has a side file (an
+// import or export made it). A side file that cannot be written costs only the matching of
+// entries to their cards at the next start, never an entry.
+void save_side_file(session& s) {
+    if (!s.book_cards.present) return;
+    complete_uids(s);
+    write_side_file(s.data_file_name.path, side_file_for(s, s.book_cards));
+}
+
 // Rewrites the data file, asking the user after each failure until it is saved. Returns
 // what the save did with the book as it was.
 replace_report rewrite_data_file(session& s) {
@@ -229,6 +240,7 @@ replace_report rewrite_data_file(session& s) {
         s.con.show_progress();
     }
     if (failed) show_save_notice(s);
+    save_side_file(s);
     return report;
 }
 
@@ -321,8 +333,10 @@ std::optional<std::string> save_after_hangup(session& s) {
         return "";
     }
     if (nothing_changed(s)) return "";
-    if (!write_address_file(s.data_file_name.path, s, &s.save_faults, book_save_options(s)))
+    if (!write_address_file(s.data_file_name.path, s, &s.save_faults, book_save_options(s))) {
+        save_side_file(s);
         return s.data_file_name.path;
+    }
     return write_emergency_copy(s);
 }
 

@@ -10,7 +10,7 @@ std::optional<command_result> interchange_command(const std::vector<std::string>
         command_result usage;
         usage.status = 2;
         usage.err = args[0] == "--import" ? "kov: usage: kov --import FILE BOOK\n"
-                                          : "kov: usage: kov --export vcard|csv BOOK\n";
+                                          : "kov: usage: kov --export vcard|csv|contacts-csv BOOK\n";
         return usage;
     }
     return args[0] == "--import" ? run_import(args[1], args[2], book_backup_options(env)) : run_export(args[1], args[2], 1);

@@ -26,6 +26,8 @@ struct contact {
     std::vector<std::string> notes;
     // A card that cannot be read: why, with its line; the person is left out.
     std::optional<std::string> unreadable;
+    std::string uid;   // the card's UID, "" for none
+    std::string card;  // the card's own bytes, when its file held it alone (a vdir); else ""
     // kov's own values, kept exactly (the trailing blank included), by field_id; they
     // take the place of the values above.
     std::array<std::optional<std::string>, 9> exact;

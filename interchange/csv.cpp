@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 
+#include "interchange/postal_address.h"
 #include "interchange/text.h"
 #include "os/cp437.h"
 
@@ -306,6 +307,23 @@ std::string quoted(std::string_view text) {
     return out + "\"";
 }
 
+// A telephone number and nothing else: "+" then digits, blanks and ( ) - . / only.
+bool plain_number(std::string_view text) {
+    if (text.empty() || text[0] != '+') return false;
+    return text.find_first_not_of("0123456789 ()-./", 1) == std::string_view::npos;
+}
+
+// A cell as a spreadsheet must take it: text that a spreadsheet would read as a formula
+// (or that starts with the mark itself, so that an added mark is always told from a
+// stored one) gets a leading "'".
+std::string guarded(std::string_view text, bool telephone) {
+    if (text.empty() || std::string_view("=+-@\t\r'").find(text[0]) == std::string_view::npos) return std::string(text);
+    if (telephone && plain_number(text)) return std::string(text);
+    return "'" + std::string(text);
+}
+
+std::string cell(std::string_view text, bool telephone = false) { return quoted(guarded(text, telephone)); }
+
 }  // namespace
 
 read_result read_csv(std::string_view bytes) {
@@ -342,7 +360,9 @@ read_result read_csv(std::string_view bytes) {
         if (own) {
             for (const own_column& o : own_columns) {
                 const size_t col = *headers.exact(o.name);
-                c.exact_of(o.id) = col < r.fields.size() ? r.fields[col] : "";
+                std::string value = col < r.fields.size() ? r.fields[col] : "";
+                if (!value.empty() && value[0] == '\'') value.erase(0, 1);  // the mark the export added
+                c.exact_of(o.id) = value;
             }
             result.people.push_back(std::move(c));
             continue;
@@ -379,7 +399,32 @@ std::string write_csv(const address_store& store) {
     for (int slot = 0; slot < store.entry_count; ++slot) {
         const address_entry& e = store.entry_table[size_t(slot)];
         for (const own_column& o : own_columns)
-            out += (o.id == own_columns[0].id ? "" : ",") + quoted(cp437_to_utf8(field_value(e, o.id)));
+            out += (o.id == own_columns[0].id ? "" : ",") +
+                   cell(cp437_to_utf8(field_value(e, o.id)), o.id == field_id::telephone);
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string write_contacts_csv(const address_store& store) {
+    static const char* const header[] = {
+        "Name", "Given Name", "Family Name", "Group Membership", "Phone 1 - Type", "Phone 1 - Value",
+        "Address 1 - Type", "Address 1 - Formatted", "Address 1 - Street", "Address 1 - City", "Address 1 - PO Box",
+        "Address 1 - Region", "Address 1 - Postal Code", "Address 1 - Country", "Address 1 - Extended Address"};
+    std::string out;
+    for (const char* name : header) out += (name == header[0] ? "" : ",") + quoted(name);
+    out += "\r\n";
+    for (int slot = 0; slot < store.entry_count; ++slot) {
+        const address_entry& e = store.entry_table[size_t(slot)];
+        const std::string first = trimmed(typed_form(e.first_name.view()));
+        const std::string last = trimmed(typed_form(e.last_name.view()));
+        const std::string telephone = trimmed(typed_form(e.telephone.view()));
+        const postal_address a = address_of(e);
+        const std::vector<std::string> row = {
+            join_present({first, last}, " "), first, last, "* myContacts",
+            telephone.empty() ? "" : "Home", telephone,
+            a.empty() ? "" : "Home", a.formatted(), a.street, "", "", "", a.postal_code, "", ""};
+        for (size_t i = 0; i < row.size(); ++i) out += (i ? "," : "") + cell(row[i], i == 5);
         out += "\r\n";
     }
     return out;

@@ -15,5 +15,14 @@
 read_result read_csv(std::string_view bytes);
 
 // The book as CSV: a header row of kov's own column names, then one row per entry in
-// table order, every field quoted and as stored, rows ended by CR LF.
+// table order, every field quoted and as stored, rows ended by CR LF. A cell a spreadsheet
+// would take as a formula (it starts with "=", "+", "-", "@", a tab or a carriage return),
+// and one starting with "'", gets a leading "'", which read_csv takes off again; a
+// telephone number that is plainly one ("+" then digits, blanks and "()-./") does not.
 std::string write_csv(const address_store& store);
+
+// The book as contact importers read CSV: Google Contacts' column names (which Outlook and
+// Thunderbird read too), the values as typed (without the stored trailing blank), the
+// address lines as the street of one home address with the postal code of its own, and
+// the same guard against formulas.
+std::string write_contacts_csv(const address_store& store);

@@ -6,6 +6,7 @@
 #include "interchange/vcard.h"
 #include "os/file_replace.h"
 #include "os/files.h"
+#include "store/side_file.h"
 #include "os/visible_text.h"
 
 #include <sys/stat.h>
@@ -13,9 +14,9 @@
 command_result run_export(const std::string& format, const std::string& book_path, int output_fd) {
     command_result result;
     const std::string f = lower_ascii(format);
-    if (f != "vcard" && f != "csv") {
+    if (f != "vcard" && f != "csv" && f != "contacts-csv") {
         result.status = 2;
-        result.err = "kov: --export takes vcard or csv, not \"" + visible_text(format) + "\"\n";
+        result.err = "kov: --export takes vcard, csv or contacts-csv, not \"" + visible_text(format) + "\"\n";
         return result;
     }
     if (output_fd >= 0 && is_same_file(output_fd, book_path)) {
@@ -33,6 +34,11 @@ command_result run_export(const std::string& format, const std::string& book_pat
         result.err = "kov: " + visible_text(*problem) + "\n";
         return result;
     }
-    result.out = f == "vcard" ? write_vcards(book) : write_csv(book);
+    // The UIDs given are kept beside the book, so that they stay through later edits.
+    const side_file side = read_side_file(book_path);
+    take_uids(book, side);
+    const side_file now = side_file_for(book, side);
+    if (!side.present || format_side_file(now) != format_side_file(side)) write_side_file(book_path, now);
+    result.out = f == "vcard" ? write_vcards(book) : f == "csv" ? write_csv(book) : write_contacts_csv(book);
     return result;
 }

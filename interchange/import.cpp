@@ -50,15 +50,58 @@ std::string import_report::summary() const {
     std::string s = std::to_string(added) + " added, " + std::to_string(shortened) + " shortened, " +
                     std::to_string(left_out) + " left out";
     if (full) s += ": the book is full";
+    if (updated) s += ", " + std::to_string(updated) + " updated";
     return s;
 }
 
-import_report import_people(address_store& book, const std::vector<contact>& people) {
+namespace {
+
+int slot_of_uid(const address_store& book, const std::string& uid) {
+    for (int slot = 0; slot < book.entry_count; ++slot)
+        if (book.entry_uid[size_t(slot)] == uid) return slot;
+    return -1;
+}
+
+// The person of an entry's UID, met again: see import_people.
+void update_entry(address_store& book, int slot, const contact& c, const converted_entry& conv, side_file& cards,
+                  import_report& r) {
+    side_record* rec = cards.find(c.uid);
+    if (!rec) {
+        cards.records.push_back({c.uid, "", "", ""});
+        rec = &cards.records.back();
+    }
+    address_entry& entry = book.entry_table[size_t(slot)];
+    if (!c.card.empty() && rec->card == c.card) return;  // the card kov read last time
+    const bool changed_in_kov = !rec->card_fields.empty() && rec->card_fields != entry_bytes(entry);
+    const bool same = conv.entry == entry;
+    rec->card = c.card;
+    if (same || !changed_in_kov) {
+        if (!same) {
+            entry = conv.entry;
+            ++book.edited_count;
+            ++r.updated;
+            r.lines.push_back(person_label(c) + ": updated from the card of the same UID");
+        }
+        rec->card_fields = entry_bytes(entry);
+        return;
+    }
+    r.lines.push_back(person_label(c) + ": changed in kov and in the card: kov's entry kept");
+}
+
+}  // namespace
+
+import_report import_people(address_store& book, const std::vector<contact>& people, side_file* cards) {
     import_report r;
     const int before = book.entry_count;
     int nameless = 0;
     for (const contact& c : people) {
         const converted_entry conv = entry_from_contact(c);
+        if (cards && !c.uid.empty() && !conv.empty && !c.unreadable) {
+            if (const int slot = slot_of_uid(book, c.uid); slot >= 0) {
+                update_entry(book, slot, c, conv, *cards, r);
+                continue;
+            }
+        }
         const auto old_end = book.entry_table.begin() + before;
         std::vector<std::string> said = c.notes;
         std::string why;
@@ -80,7 +123,9 @@ import_report import_people(address_store& book, const std::vector<contact>& peo
             r.lines.push_back(person_label(c) + ": " + joined(said));
             continue;
         }
-        book.append_entry(conv.entry);
+        book.append_entry(conv.entry, cards ? c.uid : std::string());
+        if (cards && !c.uid.empty() && !cards->find(c.uid))
+            cards->records.push_back({c.uid, "", c.card, c.card.empty() ? "" : entry_bytes(conv.entry)});
         ++r.added;
         if (!conv.changes.empty()) ++r.shortened;
         said.insert(said.end(), conv.changes.begin(), conv.changes.end());
@@ -120,9 +165,11 @@ command_result run_import(const std::string& file, const std::string& book_path,
         drop_made_book();
         return fail(*problem);
     }
-    import_report report = import_people(book, people.people);
+    side_file cards = read_side_file(book_path);
+    take_uids(book, cards);
+    import_report report = import_people(book, people.people, &cards);
     if (report.added == 0) drop_made_book();
-    if (report.added > 0) {
+    if (report.added > 0 || report.updated > 0) {
         sort_entries_by_name(book);
         // Saved as kov saves: the old contents kept as NAME~, a failure leaving the book as it was.
         replace_report saved;
@@ -132,6 +179,14 @@ command_result run_import(const std::string& file, const std::string& book_path,
         }
         if (!saved.no_backup_reason.empty())
             result.out += visible_text("no copy of the book as it was could be kept (" + saved.no_backup_reason + ")") + "\n";
+    }
+    if (book.entry_count > 0) {
+        complete_uids(book);
+        const side_file now = side_file_for(book, cards);
+        if (!cards.present || format_side_file(now) != format_side_file(cards))
+            if (auto failure = write_side_file(book_path, now))
+                result.out += "the UIDs and cards beside the book could not be saved (" + failure->reason() +
+                              "); the next import or export matches the entries to their cards anew\n";
     }
     for (const std::string& note : people.notes) result.out += visible_text(note) + "\n";
     // Names and values come from the file: their control characters are shown, never sent.

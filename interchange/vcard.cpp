@@ -3,7 +3,9 @@
 #include <array>
 #include <utility>
 
+#include "interchange/postal_address.h"
 #include "interchange/text.h"
+#include "store/side_file.h"
 #include "os/charset.h"
 #include "os/cp437.h"
 
@@ -236,6 +238,7 @@ contact card_contact(int number, const std::vector<property>& props) {
     for (const property& p : props) {
         if (p.name == "N" && !n) n = &p;
         if (p.name == "FN" && !fn) fn = &p;
+        if (p.name == "UID" && c.uid.empty()) c.uid = trimmed(text_value(p));
         for (const exact_property& e : exact_properties)
             if (p.name == e.name && !c.exact_of(e.id)) c.exact_of(e.id) = text_value(p);
     }
@@ -519,28 +522,51 @@ read_result read_vcards(std::string_view bytes) {
     return result;
 }
 
+std::vector<std::string> entry_card_lines(const address_entry& e) {
+    std::vector<std::string> lines;
+    const std::string last = typed_form(e.last_name.view()), first = typed_form(e.first_name.view());
+    // A card's formatted name is never empty: without a name, the first text the entry holds.
+    std::string full = join_present({first, last}, " ");
+    const bool named = !full.empty();
+    for (field_id id : {field_id::address_1, field_id::address_2, field_id::address_3, field_id::address_4,
+                        field_id::postal_code, field_id::telephone, field_id::greeting})
+        if (full.empty()) full = trimmed(typed_form(field_value(e, id)));
+    if (full.empty()) full = "(no name)";
+    lines.push_back("FN:" + escaped(full));
+    lines.push_back("N:" + escaped(last) + ";" + escaped(first) + ";;;");
+    if (const postal_address a = address_of(e); !a.empty())
+        lines.push_back("ADR;TYPE=home:;;" + escaped(a.street) + ";;;" + escaped(a.postal_code) + ";");
+    if (const std::string tel = typed_form(e.telephone.view()); !trimmed(tel).empty())
+        lines.push_back("TEL;TYPE=home,voice;VALUE=text:" + escaped(tel));
+    for (const exact_property& x : exact_properties) {
+        const std::string stored = field_value(e, x.id);
+        // A stand-in formatted name must not come back as a name: the empty names go along.
+        const bool name = x.id == field_id::last_name || x.id == field_id::first_name;
+        if (x.always || needs_exact_form(stored) || (name && !named))
+            lines.push_back(std::string(x.name) + ":" + escaped(cp437_to_utf8(stored)));
+    }
+    return lines;
+}
+
+std::string folded_line(std::string_view line) {
+    std::string out;
+    put_line(out, line);
+    return out;
+}
+
+std::string card_of_entry(const address_entry& e, std::string_view uid) {
+    std::string out;
+    put_line(out, "BEGIN:VCARD");
+    put_line(out, "VERSION:4.0");
+    put_line(out, "UID:" + escaped(uid));
+    for (const std::string& line : entry_card_lines(e)) put_line(out, line);
+    put_line(out, "END:VCARD");
+    return out;
+}
+
 std::string write_vcards(const address_store& store) {
     std::string out;
-    for (int slot = 0; slot < store.entry_count; ++slot) {
-        const address_entry& e = store.entry_table[size_t(slot)];
-        const std::string last = typed_form(e.last_name.view()), first = typed_form(e.first_name.view());
-        put_line(out, "BEGIN:VCARD");
-        put_line(out, "VERSION:4.0");
-        put_line(out, "FN:" + escaped(join_present({first, last}, " ")));
-        put_line(out, "N:" + escaped(last) + ";" + escaped(first) + ";;;");
-        std::vector<std::string> adr = {typed_form(e.address_1.view()), typed_form(e.address_2.view()),
-                                        typed_form(e.address_3.view()), typed_form(e.postal_code.view()),
-                                        typed_form(e.address_4.view())};
-        if (!join_present(adr, "").empty())
-            put_line(out, "ADR;TYPE=home:;;" + escaped(adr[0]) + ";" + escaped(adr[1]) + ";" + escaped(adr[2]) + ";" +
-                              escaped(adr[3]) + ";" + escaped(adr[4]));
-        if (const std::string tel = typed_form(e.telephone.view()); !trimmed(tel).empty())
-            put_line(out, "TEL;TYPE=home,voice;VALUE=text:" + escaped(tel));
-        for (const exact_property& x : exact_properties) {
-            const std::string stored = field_value(e, x.id);
-            if (x.always || needs_exact_form(stored)) put_line(out, std::string(x.name) + ":" + escaped(cp437_to_utf8(stored)));
-        }
-        put_line(out, "END:VCARD");
-    }
+    const std::vector<std::string> uids = uids_of(store);
+    for (int slot = 0; slot < store.entry_count; ++slot) out += card_of_entry(store.entry_table[size_t(slot)], uids[size_t(slot)]);
     return out;
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "interchange/contact.h"
 #include "store/entry_table.h"
@@ -15,8 +16,19 @@ bool looks_like_vcard(std::string_view bytes);
 // voice, home or cell, else the first), and kov's own X-KOV- values.
 read_result read_vcards(std::string_view bytes);
 
-// The book as vCard 4.0, one card per entry in table order, lines ended by CR LF and
-// folded at 75 bytes: N, FN, ADR and TEL from the fields, and X-KOV- properties for the
-// four address lines and the greeting as stored (and for any other field the standard
-// properties would not bring back exactly).
+// The content lines kov writes for an entry, unfolded and without line ends: FN (never
+// empty), N, one home ADR whose street holds the address lines and whose postal code is a
+// component of its own, TEL, and X-KOV- properties for the four address lines and the
+// greeting as stored (and for any other field the standard properties would not bring back
+// exactly).
+std::vector<std::string> entry_card_lines(const address_entry& e);
+
+// A content line folded at 75 bytes (never inside a letter), ended by CR LF.
+std::string folded_line(std::string_view line);
+
+// The vCard 4.0 of one entry: BEGIN, VERSION, UID, the lines above, END.
+std::string card_of_entry(const address_entry& e, std::string_view uid);
+
+// The book as vCard 4.0, one card per entry in table order, each with its UID (one made from
+// its fields when it has none).
 std::string write_vcards(const address_store& store);

@@ -141,7 +141,10 @@ std::optional<data_file_error> parse_address_file(std::string_view bytes, addres
 
     store.entry_count = int16_t(count);
     for (int n = 0; n < 5; ++n) store.display_colours[size_t(n)] = int16_t(numbers[n + 1]);
-    for (int i = 0; i < count; ++i) store.entry_table[size_t(i)] = entries[size_t(i)];
+    for (int i = 0; i < count; ++i) {
+        store.entry_table[size_t(i)] = entries[size_t(i)];
+        store.entry_uid[size_t(i)].clear();
+    }
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "store/address_entry.h"
 
@@ -15,6 +16,9 @@ inline constexpr std::array<int16_t, 5> default_display_colours = {48, 96, 31, 4
 struct address_store {
     std::array<address_entry, MAX_ENTRIES> entry_table{};
     int16_t entry_count = 0;
+    // The UID of each slot's entry as other address books know it (vCard UID), "" while it
+    // has none; it moves with its entry through the four ways below.
+    std::array<std::string, MAX_ENTRIES> entry_uid{};
 
     int16_t added_count = 0;
     int16_t deleted_count = 0;
@@ -34,7 +38,7 @@ struct address_store {
     // The four ways the table changes. Marks follow their entries: exchanging two slots
     // exchanges their marks, and removing an entry drops its marks and moves the marks
     // of the entries after it down with them.
-    void append_entry(const address_entry& e);  // only while entry_count < MAX_ENTRIES
+    void append_entry(const address_entry& e, std::string uid = {});  // only while entry_count < MAX_ENTRIES
     void remove_entry(int slot);                 // the old last slot keeps its record
     void exchange_entries(int i, int j);
     // (Fields of a slot are rewritten in place through entry_table[slot].)

@@ -242,7 +242,7 @@ TEST(Import, CommandLineArguments) {
     usage = interchange_command({"--export", "ldif", "book.dat"}, {});
     ASSERT_TRUE(usage);
     EXPECT_EQ(usage->status, 2);
-    EXPECT_EQ(usage->err, "kov: --export takes vcard or csv, not \"ldif\"\n");
+    EXPECT_EQ(usage->err, "kov: --export takes vcard, csv or contacts-csv, not \"ldif\"\n");
 }
 
 }  // namespace

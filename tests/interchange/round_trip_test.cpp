@@ -8,6 +8,7 @@
 #include "interchange/vcard.h"
 #include "store/data_file.h"
 #include "store/entry_sort.h"
+#include "store/side_file.h"
 #include "support/kov_test.h"
 
 namespace {
@@ -78,9 +79,10 @@ TEST(Export, VCardUsesTheStandardPropertiesAndKovsOwn) {
     EXPECT_EQ(write_vcards(s),
               "BEGIN:VCARD\r\n"
               "VERSION:4.0\r\n"
+              "UID:" + uids_of(s)[0] + "\r\n"
               "FN:Frau A. M\xC3\xBCller\r\n"
               "N:M\xC3\xBCller;Frau A.;;;\r\n"
-              "ADR;TYPE=home:;;Hauptstra\xC3\x9F" "e 5;Berlin;;10115;\r\n"
+              "ADR;TYPE=home:;;Hauptstra\xC3\x9F" "e 5\\nBerlin;;;10115;\r\n"
               "TEL;TYPE=home,voice;VALUE=text:030 123\r\n"
               "X-KOV-ADDRESS-1:Hauptstra\xC3\x9F" "e 5 \r\n"
               "X-KOV-ADDRESS-2:Berlin \r\n"
