@@ -342,6 +342,7 @@ page_end list_command_loop(session& s, int highlight) {
     s.highlighted_entry = int16_t(highlight);
     write_name(s, s.highlighted_entry, row, column, s.highlight_colour);
     park(s);
+    if (!s.separator_notice.empty()) show_separator_notice(s);  // left by a run that redrew the list
     for (;;) {
         // Esc saves and ends even while the terminal is too small to show the list.
         const int key = s.con.read_key(scan::esc);

@@ -270,11 +270,15 @@ std::optional<std::string> write_emergency_copy(session& s) {
     return std::nullopt;
 }
 
-// The exit screen's note that lp did not take the last quick prints.
-void show_unprinted_quick_prints(session& s, const std::string& reason) {
+// The exit screen's row for what became of the last quick prints.
+int quick_print_note_row(const console& con) { return std::min(11, std::max(0, con.screen_rows - 2)); }
+
+// The exit screen's note that lp did not take the last quick prints, or what it said of them.
+void show_unprinted_quick_prints(session& s, const std::string& reason,
+                                 const char* headline = " The last quick prints could not be printed: ") {
     console& con = s.con;
-    const int row = std::min(11, std::max(0, con.screen_rows - 2));
-    con.put_text_at(row, 10, s.message_colour, " The last quick prints could not be printed: ");
+    const int row = quick_print_note_row(con);
+    con.put_text_at(row, 10, s.message_colour, headline);
     std::string text = " " + reason + " ";
     const size_t room = size_t(std::max(0, con.screen_columns - 10));
     if (text.size() > room) text.resize(room);
@@ -363,8 +367,13 @@ int run_kov(const std::vector<std::string>& args, const environment& env, termin
         status = save_after_hangup(s) ? 0 : 1;
     }
     // The book is saved: now the quick prints still gathered go to the printer.
-    if (auto failure = hand_over_quick_prints_at_end(s, !watched); failure && watched)
+    // While lp is waited for, the notice stands where the note on them will go.
+    std::optional<notice_place> wait_at;
+    if (watched) wait_at = notice_place{quick_print_note_row(con), 10, s.list_colour};
+    if (auto failure = hand_over_quick_prints_at_end(s, !watched, wait_at); failure && watched)
         show_unprinted_quick_prints(s, *failure);
+    else if (watched && !s.separator_notice.empty())
+        show_unprinted_quick_prints(s, s.separator_notice, " The last quick prints went to the printer: ");
     con.show_final();
     return status;
 }

@@ -2,16 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <utility>
+
+#include <langinfo.h>
+#include <locale.h>
 
 #include "os/cp437.h"
 
 namespace {
 
 constexpr double points_per_line = 72.0 / 6;
-constexpr double letter_length = 792;
 
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
+bool prints_nothing(char c) { return c == ' ' || c == '\t' || c == '\f' || is_line_end(c); }
 
 std::string lower(std::string_view text) {
     std::string out(text);
@@ -20,30 +26,106 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-// "Custom.8.5x11in", "Custom.210x297mm", "Custom.612x792" (points).
-std::optional<double> custom_length(std::string_view size) {
-    size_t x = size.find('x');
-    if (x == std::string_view::npos) return std::nullopt;
-    std::string rest(size.substr(x + 1));
+std::string trimmed(std::string_view text) {
+    size_t from = text.find_first_not_of(" \t\r\n");
+    if (from == std::string_view::npos) return "";
+    size_t to = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(from, to - from + 1));
+}
+
+// "8.5x11in", "210x297mm", "612x792" (points): width and length.
+std::optional<std::pair<double, double>> dimensions(std::string_view size) {
+    std::string text(size);
     char* end = nullptr;
-    double value = std::strtod(rest.c_str(), &end);
-    if (end == rest.c_str() || !(value > 0)) return std::nullopt;
+    double width = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != 'x' || !(width > 0)) return std::nullopt;
+    const char* rest = end + 1;
+    double length = std::strtod(rest, &end);
+    if (end == rest || !(length > 0)) return std::nullopt;
     std::string unit = lower(end);
-    if (unit.empty() || unit == "pt") return value;
-    if (unit == "in") return value * 72;
-    if (unit == "mm") return value * 72 / 25.4;
-    if (unit == "cm") return value * 72 / 2.54;
-    return std::nullopt;
+    double scale = 0;
+    if (unit.empty() || unit == "pt") scale = 1;
+    else if (unit == "in") scale = 72;
+    else if (unit == "mm") scale = 72 / 25.4;
+    else if (unit == "cm") scale = 72 / 2.54;
+    else return std::nullopt;
+    return std::pair{width * scale, length * scale};
+}
+
+struct known_paper {
+    const char* name;
+    double width, length;
+};
+// CUPS's names (the PPD's sizes in points) and libpaper's, compared without case.
+constexpr known_paper known_papers[] = {
+    {"Letter", 612, 792},   {"Legal", 612, 1008},   {"Executive", 522, 756}, {"Statement", 396, 612},
+    {"HalfLetter", 396, 612}, {"Note", 612, 792},   {"Tabloid", 792, 1224},  {"Ledger", 1224, 792},
+    {"11x17", 792, 1224},   {"A3", 842, 1191},      {"A4", 595, 842},        {"A5", 420, 595},
+    {"A6", 297, 420},       {"B4", 729, 1032},      {"B5", 516, 729},        {"ISOB5", 499, 709},
+    {"Folio", 612, 936},    {"Quarto", 610, 780},   {"FanFoldUS", 1071, 792},
+};
+
+// The paper of a size in millimetres, by name when it is a known one.
+paper_size paper_by_millimetres(double width, double length) {
+    const double w = width * 72 / 25.4, l = length * 72 / 25.4;
+    for (const known_paper& k : known_papers)
+        if (std::fabs(k.width - w) < 6 && std::fabs(k.length - l) < 6) return {k.name, k.width, k.length};
+    std::string name = "Custom." + std::to_string(int(std::lround(width))) + "x" + std::to_string(int(std::lround(length))) + "mm";
+    return {name, w, l};
+}
+
+std::string variable(const environment& env, const char* name) {
+    auto it = env.find(name);
+    return it == env.end() ? std::string() : it->second;
+}
+
+// The first line of a file that is not empty or a comment, or nothing.
+std::optional<std::string> first_setting_line(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return std::nullopt;
+    std::optional<std::string> found;
+    char line[256];
+    while (!found && std::fgets(line, sizeof line, f)) {
+        std::string text = trimmed(line);
+        if (!text.empty() && text[0] != '#') found = text;
+    }
+    std::fclose(f);
+    return found;
+}
+
+// Territories whose locales print on Letter, for a locale that is not installed here.
+bool letter_territory(const std::string& locale) {
+    size_t underscore = locale.find('_');
+    if (underscore == std::string::npos) return false;
+    std::string territory = locale.substr(underscore + 1, 2);
+    for (const char* t : {"US", "CA", "PR", "MX", "PH", "CL", "CO", "VE", "CR", "GT", "NI", "PA", "SV"})
+        if (territory == t) return true;
+    return false;
+}
+
+// The paper of a locale (its LC_PAPER height and width in millimetres).
+paper_size locale_paper(const std::string& name) {
+    if (locale_t l = ::newlocale(LC_PAPER_MASK, name.c_str(), locale_t(0))) {
+        // The two values are numbers, handed out in the place of the text.
+        auto number = [&](nl_item item) { return unsigned(uintptr_t(::nl_langinfo_l(item, l)) & 0xffffffffu); };
+        unsigned length = number(_NL_PAPER_HEIGHT), width = number(_NL_PAPER_WIDTH);
+        ::freelocale(l);
+        if (width > 0 && length > 0 && width < 10000 && length < 10000) return paper_by_millimetres(width, length);
+    }
+    return letter_territory(name) ? paper_size{"Letter", 612, 792} : paper_size{"A4", 595, 842};
 }
 
 }  // namespace
 
 std::string cups_text(std::string_view job) {
-    size_t last_form_feed = job.rfind('\f');
-    if (last_form_feed != std::string_view::npos &&
-        std::all_of(job.begin() + long(last_form_feed) + 1, job.end(), is_line_end))
-        job = job.substr(0, last_form_feed + 1);
-    if (std::all_of(job.begin(), job.end(), [](char c) { return is_line_end(c) || c == '\f'; })) return "";
+    size_t last = job.size();
+    while (last > 0 && prints_nothing(job[last - 1])) --last;
+    if (last == 0) return "";
+    // The last line keeps its end.
+    while (last < job.size() && (job[last] == ' ' || job[last] == '\t')) ++last;
+    if (last < job.size() && job[last] == '\r') ++last;
+    if (last < job.size() && job[last] == '\n') ++last;
+    job = job.substr(0, last);
     std::string out;
     out.reserve(job.size() + job.size() / 4);
     for (char c : job) {
@@ -76,26 +158,39 @@ std::optional<std::string> default_paper(std::string_view text) {
     return media;
 }
 
-std::optional<double> paper_length(std::string_view paper) {
+std::optional<paper_size> paper_of(std::string_view paper) {
     std::string name = lower(paper);
-    if (name.rfind("custom.", 0) == 0) return custom_length(std::string_view(name).substr(7));
-    // The PWG names of the same papers ("na_letter_8.5x11in", "iso_a4_210x297mm").
-    if (size_t x = name.find('_'); x != std::string::npos) {
-        size_t last = name.rfind('_');
-        if (auto length = custom_length(std::string_view(name).substr(last + 1))) return length;
+    if (name.rfind("custom.", 0) == 0) {
+        if (auto d = dimensions(std::string_view(name).substr(7))) return paper_size{std::string(paper), d->first, d->second};
+        return std::nullopt;
     }
-    if (size_t dot = name.find('.'); dot != std::string::npos) name.resize(dot);  // "A4.Transverse", "Letter.Fullbleed"
-    static const struct {
-        const char* name;
-        double length;
-    } known[] = {
-        {"letter", 792},   {"legal", 1008}, {"executive", 756}, {"statement", 612}, {"tabloid", 1224},
-        {"ledger", 1224},  {"a3", 1191},    {"a4", 842},        {"a5", 595},        {"a6", 420},
-        {"b4", 1032},      {"b5", 729},     {"isob5", 709},     {"folio", 936},     {"fanfoldus", 792},
-    };
-    for (const auto& k : known)
-        if (name == k.name) return k.length;
+    // The PWG names of the same papers ("na_letter_8.5x11in", "iso_a4_210x297mm").
+    if (size_t last = name.rfind('_'); last != std::string::npos)
+        if (auto d = dimensions(std::string_view(name).substr(last + 1))) return paper_size{std::string(paper), d->first, d->second};
+    // "A4.Transverse", "Letter.Fullbleed": the same paper
+    if (size_t dot = name.find('.'); dot != std::string::npos) name.resize(dot);
+    for (const known_paper& k : known_papers)
+        if (name == lower(k.name)) return paper_size{k.name, k.width, k.length};
     return std::nullopt;
+}
+
+std::optional<double> paper_length(std::string_view name) {
+    if (auto p = paper_of(name)) return p->length;
+    return std::nullopt;
+}
+
+system_paper_choice system_paper(const environment& env, const std::string& papersize_file) {
+    if (auto p = paper_of(trimmed(variable(env, "PAPERSIZE")))) return {*p, "PAPERSIZE"};
+    for (const std::string& file : {variable(env, "PAPERCONF"), papersize_file}) {
+        if (file.empty()) continue;
+        if (auto line = first_setting_line(file))
+            if (auto p = paper_of(*line)) return {*p, file};
+    }
+    std::string locale = variable(env, "LC_ALL");
+    if (locale.empty()) locale = variable(env, "LC_PAPER");
+    if (locale.empty()) locale = variable(env, "LANG");
+    if (locale.empty()) locale = "C";
+    return {locale_paper(locale), "LC_PAPER " + locale};
 }
 
 page_margins margins_for(double length) {
@@ -108,15 +203,63 @@ page_margins margins_for(double length) {
     return m;
 }
 
-std::vector<std::string> lp_arguments(const std::string& title, int characters_per_inch,
-                                      std::optional<double> length) {
-    page_margins m = margins_for(length.value_or(letter_length));
-    return {"lp",
-            "-t", title,
-            "-o", "document-format=text/plain",
-            "-o", "lpi=6",
-            "-o", "cpi=" + std::to_string(characters_per_inch),
-            "-o", "wrap=false",
-            "-o", "page-top=" + std::to_string(m.top),
-            "-o", "page-bottom=" + std::to_string(m.bottom)};
+int characters_per_line(double paper_width, int characters_per_inch) {
+    double room = (paper_width - LEFT_MARGIN) * characters_per_inch / 72;
+    return room > 0 ? int(std::floor(room + 1e-6)) : 0;
+}
+
+int cut_lines(std::string_view job, double paper_width, int characters_per_inch) {
+    const int room = characters_per_line(paper_width, characters_per_inch);
+    int cut = 0, column = 0, widest = 0;
+    auto line_ends = [&] {
+        if (widest > room) ++cut;
+        column = widest = 0;
+    };
+    for (char c : job) {
+        if (c == '\n' || c == '\f') {
+            line_ends();
+            continue;
+        }
+        if (c == '\r') column = 0;
+        else if (c == '\t') column = (column / 8 + 1) * 8;
+        else if (c == ' ') ++column;  // a blank at the end prints nothing
+        else widest = std::max(widest, ++column);
+    }
+    line_ends();
+    return cut;
+}
+
+std::vector<std::string> lp_arguments(const lp_job_settings& job) {
+    page_margins m = margins_for(job.paper.length);
+    std::vector<std::string> args{"lp"};
+    if (!job.queue.empty()) args.insert(args.end(), {"-d", job.queue});
+    args.insert(args.end(), {"-t", job.title,
+                             "-o", "document-format=text/plain",
+                             "-o", "lpi=6",
+                             "-o", "cpi=" + std::to_string(job.characters_per_inch),
+                             "-o", job.wrap ? "wrap=true" : "wrap=false",
+                             "-o", "page-top=" + std::to_string(m.top),
+                             "-o", "page-bottom=" + std::to_string(m.bottom),
+                             "-o", "page-left=" + std::to_string(LEFT_MARGIN),
+                             "-o", "page-right=0"});
+    return args;
+}
+
+std::optional<queue_state> queue_state_of(std::string_view text) {
+    auto value = [&](std::string_view key) -> std::optional<std::string_view> {
+        for (size_t at = 0; (at = text.find(key, at)) != std::string_view::npos; at += key.size()) {
+            if (at > 0 && text[at - 1] != ' ' && text[at - 1] != '\n') continue;
+            std::string_view rest = text.substr(at + key.size());
+            return rest.substr(0, rest.find_first_of(" \r\n"));
+        }
+        return std::nullopt;
+    };
+    auto uri = value("printer-uri-supported=");
+    auto state = value("printer-state=");
+    if (!uri && !state) return std::nullopt;
+    queue_state q;
+    if (uri) q.name = std::string(uri->substr(uri->rfind('/') + 1));
+    auto reasons = value("printer-state-reasons=");
+    q.paused = (state && *state == "5") || (reasons && reasons->find("paused") != std::string_view::npos);
+    return q;
 }

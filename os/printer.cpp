@@ -1,5 +1,8 @@
 #include "os/printer.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "os/cp437.h"
 #include "os/cups_text.h"
 
@@ -11,6 +14,9 @@ std::string upper(std::string_view text) {
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     return out;
 }
+
+// A setting "lp:QUEUE" names a CUPS queue.
+constexpr std::string_view cups_prefix = "lp:";
 
 const char* device_variable(std::string_view device) {
     if (device == "PRN") return "KOV_PRN";
@@ -35,7 +41,12 @@ printer_route route_for_device(std::string_view device, const environment& env) 
     auto it = env.find(variable);
     if (it != env.end()) {
         const std::string& value = it->second;
-        if (!value.empty() && value[0] == '|') {
+        if (value.rfind(cups_prefix, 0) == 0) {
+            if (on_search_path("lp", env)) {
+                route.how = printer_route::kind::cups;
+                route.target = value.substr(cups_prefix.size());
+            }
+        } else if (!value.empty() && value[0] == '|') {
             if (value.find_first_not_of(" \t", 1) != std::string::npos) {
                 route.how = printer_route::kind::command;
                 route.target = value.substr(1);
@@ -48,7 +59,6 @@ printer_route route_for_device(std::string_view device, const environment& env) 
     }
     if (device != "LPT2" && on_search_path("lp", env)) {
         route.how = printer_route::kind::cups;
-        route.target = "lp";
     }
     return route;
 }
@@ -57,7 +67,10 @@ std::string no_route_reason(std::string_view device, const environment& env) {
     const char* variable = device_variable(device);
     if (!variable) return "";
     const std::string name(variable);
-    if (env.count(name)) return name + " is set to no printer: give it a path or |command";
+    auto it = env.find(name);
+    if (it != env.end() && it->second.rfind(cups_prefix, 0) == 0)
+        return "lp is not installed (package cups-client) and " + name + " names a CUPS queue";
+    if (it != env.end()) return name + " is set to no printer: give it a path, |command or lp:queue";
     if (device == "LPT2") return "no printer is set for LPT2: " + name + " sets one";
     return "lp is not installed (package cups-client) and " + name + " is not set";
 }
@@ -81,9 +94,10 @@ std::unique_ptr<print_output> print_output::open_command(const std::string& comm
     return out;
 }
 
-std::unique_ptr<print_output> print_output::open_cups(const environment& env) {
+std::unique_ptr<print_output> print_output::open_cups(const environment& env, const std::string& queue) {
     std::unique_ptr<print_output> out = open_command("lp", env);
     out->cups_ = true;
+    out->queue_ = queue;
     return out;
 }
 
@@ -108,15 +122,91 @@ job_result print_output::close(const stop_check& stop, int time_limit) {
     job_.clear();
     if (!cups_) return run_shell_command(command_, env_, job, time_limit, stop);
 
-    std::string text = cups_text(job);
-    if (text.empty()) return result;
-    // The queue's paper, as CUPS has it set: the margins depend on its length.
-    std::string options;
-    std::optional<double> length;
-    const int ask_limit = time_limit > 0 ? time_limit : 30;
-    if (run_command({"lpoptions", "-l"}, env_, "", "lpoptions -l", ask_limit, stop, &options).ok())
-        if (auto paper = default_paper(options)) length = paper_length(*paper);
-    return run_command(lp_arguments(title_, cpi_, length), env_, text, "lp", time_limit, stop);
+    return close_cups(job, stop, time_limit);
+}
+
+job_result print_output::close_cups(const std::string& job, const stop_check& stop, int time_limit) {
+    using clock = std::chrono::steady_clock;
+    report_ = {};
+    report_.characters_per_inch = cpi_;
+    const std::string text = cups_text(job);
+    if (text.empty()) return {};  // nothing to print: no job is sent
+
+    // One time for the whole job; the user sees it run down after the first second.
+    const int budget = time_limit > 0 ? time_limit : CUPS_JOB_SECONDS;
+    const clock::time_point start = clock::now(), deadline = start + std::chrono::seconds(budget);
+    int shown = -1;
+    const stop_check watch = [&] {
+        const clock::time_point now = clock::now();
+        if (notice_ && now - start >= std::chrono::seconds(1)) {
+            int left = int(std::chrono::duration_cast<std::chrono::seconds>(deadline - now).count()) + 1;
+            left = std::clamp(left, 0, budget);
+            if (left != shown) notice_(shown = left);
+        }
+        return stop && stop();
+    };
+    auto seconds_left = [&] {
+        return std::max(1, int(std::chrono::duration_cast<std::chrono::seconds>(deadline - clock::now()).count()));
+    };
+    auto finish = [&](job_result r) {
+        if (shown >= 0 && notice_) notice_(-1);
+        return r;
+    };
+    const int ask_limit = std::max(1, std::min(CUPS_ASK_SECONDS, budget / 3));
+    std::vector<std::string> queue_option;
+    if (!queue_.empty()) queue_option = {"-p", queue_};
+    auto ask = [&](std::vector<std::string> argv, std::string* out) {
+        argv.insert(argv.begin() + 1, queue_option.begin(), queue_option.end());
+        return run_command(argv, env_, "", argv[0], std::min(ask_limit, seconds_left()), watch, out);
+    };
+    // No scheduler at all: the clients would only say that the destination is missing.
+    auto service_down = [&] {
+        std::string said;
+        run_command({"lpstat", "-r"}, env_, "", "lpstat -r", std::min(3, seconds_left()), watch, &said);
+        return said.find("not running") != std::string::npos;
+    };
+
+    // The queue: its name, whether it is paused.
+    std::string attributes;
+    job_result asked = ask({"lpoptions"}, &attributes);
+    if (asked.what == job_result::failure::interrupted) return finish(asked);
+    const bool answered = asked.what != job_result::failure::time_limit;
+    std::optional<queue_state> state;
+    if (asked.ok()) state = queue_state_of(attributes);
+    if (!state && answered && service_down()) {
+        job_result down;
+        down.what = job_result::failure::not_started;
+        down.command = "lp";
+        down.error_output = print_service_down;
+        return finish(down);
+    }
+    if (state) {
+        report_.queue = state->name;
+        report_.paused = state->paused;
+    }
+
+    // The queue's paper, as CUPS has it set; the system's when CUPS does not tell.
+    std::optional<paper_size> paper;
+    if (answered) {
+        std::string options;
+        job_result r = ask({"lpoptions", "-l"}, &options);
+        if (r.what == job_result::failure::interrupted) return finish(r);
+        if (r.ok())
+            if (auto name = default_paper(options)) paper = paper_of(*name);
+    }
+    if (!paper) {
+        system_paper_choice choice = system_paper(env_);
+        paper = choice.paper;
+        report_.paper_source = choice.source;
+    }
+    report_.paper = *paper;
+    if (!wrap_) report_.cut_lines = cut_lines(job, paper->width, cpi_);
+
+    job_result r = run_command(lp_arguments({title_, queue_, cpi_, wrap_, *paper}), env_, text, "lp", seconds_left(), watch);
+    if (r.what == job_result::failure::time_limit) r.status = budget;
+    if (r.what == job_result::failure::status && service_down()) r.error_output = print_service_down;
+    report_.sent = r.ok();
+    return finish(r);
 }
 
 std::unique_ptr<print_output> open_printer(std::string_view device, const environment& env, std::string* why) {
@@ -124,7 +214,7 @@ std::unique_ptr<print_output> open_printer(std::string_view device, const enviro
     switch (route.how) {
     case printer_route::kind::path: return print_output::open_file(route.target, true, why);
     case printer_route::kind::command: return print_output::open_command(route.target, env);
-    case printer_route::kind::cups: return print_output::open_cups(env);
+    case printer_route::kind::cups: return print_output::open_cups(env, route.target);
     case printer_route::kind::none: break;
     }
     if (why) *why = no_route_reason(device, env);

@@ -1,17 +1,20 @@
 // Printer devices and output files of the print runs.
 //
 // The printer device names "PRN", "LPT1" and "LPT2" stand for the destinations set in the
-// environment variables KOV_PRN, KOV_LPT1 and KOV_LPT2. A value is either a path (a file, to
-// which every job is appended, or a character device, written as it is) or "|" and a
-// command, which receives every job on its standard input. Without a setting, PRN and LPT1
-// go to the CUPS client `lp` when it is on the PATH; LPT2 has no default. Only that default
+// environment variables KOV_PRN, KOV_LPT1 and KOV_LPT2. A value is a path (a file, to which
+// every job is appended, or a character device, written as it is), "|" and a command, which
+// receives every job on its standard input, or "lp:" and a CUPS queue ("lp:office"; "lp:"
+// alone is the default destination). Without a setting, PRN and LPT1 go to the CUPS client
+// `lp` (the default destination) when it is on the PATH; LPT2 has no default. Only the lp
 // route changes the bytes: lp gets them as UTF-8 text, one sheet a page (os/cups_text.h).
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "os/cups_text.h"
 #include "os/environment.h"
 #include "os/output_file.h"
 #include "os/run_command.h"
@@ -26,9 +29,9 @@ struct printer_route {
         none,
         path,     // a file or device
         command,  // a command of the user's own
-        cups,     // the default: the CUPS client lp
+        cups,     // the CUPS client lp: the default, or a queue named by "lp:QUEUE"
     } how = kind::none;
-    std::string target;  // the path, the command without its "|", or "lp"
+    std::string target;  // the path, the command without its "|", or the queue (empty: the default)
 };
 printer_route route_for_device(std::string_view device, const environment& env);
 
@@ -39,7 +42,29 @@ std::string no_route_reason(std::string_view device, const environment& env);
 // nobody waits for it, so an unreachable server must not hold the end.
 inline constexpr int HANGUP_PRINT_SECONDS = 5;
 inline constexpr int ENDING_PRINT_SECONDS = 30;
+// How long a job on the lp route may take in all (asking CUPS for the queue's state and
+// paper, then lp handing it over) while the program runs: a server that takes connections
+// and never answers holds the job no longer than this.
+inline constexpr int CUPS_JOB_SECONDS = 60;
+// The longest of that time spent asking for the queue's state or its paper.
+inline constexpr int CUPS_ASK_SECONDS = 15;
+// Said instead of what the CUPS clients write when no scheduler answers at all.
+inline constexpr const char* print_service_down = "the print service is not running";
 
+// What the lp route found out while handing over a job, for the user.
+struct cups_report {
+    bool sent = false;          // lp took the job
+    std::string queue;          // the queue's name, when CUPS told it
+    bool paused = false;        // the queue takes jobs but holds them (cupsdisable)
+    paper_size paper;           // the paper the job was laid out for
+    std::string paper_source;   // empty when CUPS told the paper; else where it came from
+    int characters_per_inch = 10;
+    int cut_lines = 0;          // lines longer than the paper holds at the pitch (wrap off)
+};
+
+// Called while kov waits for a CUPS client, once a second from the first second on, with
+// the whole seconds left of the job's time; with -1 when the wait is over.
+using wait_notice = std::function<void(int seconds_left)>;
 // One open output: a file or device, or the job of a printer command.
 class print_output {
 public:
@@ -50,8 +75,8 @@ public:
     // and handed to the command on its standard input when the output is closed; a job to
     // which nothing was written is not sent at all.
     static std::unique_ptr<print_output> open_command(const std::string& command, const environment& env);
-    // A job for lp on the default route, with the queue's settings for plain text.
-    static std::unique_ptr<print_output> open_cups(const environment& env);
+    // A job for lp: the default destination, or the queue named, laid out as plain text.
+    static std::unique_ptr<print_output> open_cups(const environment& env, const std::string& queue = "");
 
     print_output(const print_output&) = delete;
     print_output& operator=(const print_output&) = delete;
@@ -65,11 +90,17 @@ public:
     // With a time limit (seconds) a command that has not ended by then is stopped.
     job_result close(const stop_check& stop = {}, int time_limit = 0);
 
-    // The job goes to lp on the default route.
+    // The job goes to lp.
     bool is_cups() const { return cups_; }
-    // For lp: the characters per inch of the job (10 unless set), and its title.
+    // For lp: the characters per inch of the job (10 unless set), its title, whether long
+    // lines wrap (they are cut at the paper's edge unless set), and what to call while it
+    // waits for CUPS.
     void set_pitch(int characters_per_inch) { cpi_ = characters_per_inch; }
     void set_title(std::string title) { title_ = std::move(title); }
+    void set_wrap(bool wrap) { wrap_ = wrap; }
+    void set_wait_notice(wait_notice notice) { notice_ = std::move(notice); }
+    // For lp, after close(): what was found out.
+    const cups_report& report() const { return report_; }
 
 private:
     print_output() = default;
@@ -78,8 +109,14 @@ private:
     std::string command_;
     environment env_;
     bool cups_ = false;
+    std::string queue_;
     int cpi_ = 10;
+    bool wrap_ = false;
     std::string title_ = "kov";
+    wait_notice notice_;
+    cups_report report_;
+
+    job_result close_cups(const std::string& job, const stop_check& stop, int time_limit);
 };
 
 // Opens a printer device ("PRN", "LPT1", "LPT2") by its route. Nothing when the device has

@@ -90,6 +90,26 @@ void prn_unreachable(session& s, const std::string& reason) {
 
 void hand_over_quick_prints(session& s);
 
+// Where the waiting notice goes on the list screen (p and f): the row above the separator,
+// left of where "*** End of list ***" stands on the last page; the names end above it.
+notice_place list_wait_place(const session& s) { return {s.con.screen_rows - 3, 1, s.list_colour}; }
+
+// Where it goes on the screens of a print run at its end: the last row, which the run's
+// screens leave blank (from column 20 when the "Printing" dots have reached it: a row of
+// dots is at most 16 characters long).
+notice_place run_wait_place(const session& s) {
+    const int row = s.con.screen_rows;
+    return {row, s.con.cursor_row() == row ? 20 : 10, s.list_colour};
+}
+
+// Adds a notice for the separator row, after those already waiting.
+void add_notice(session& s, const std::string& text) {
+    if (text.empty()) return;
+    s.con.console_char('\a');
+    if (!s.separator_notice.empty()) s.separator_notice += "; ";
+    s.separator_notice += text;
+}
+
 // Sends bytes to PRN: on lp they join the gathered job, which a form feed at their end
 // hands over; elsewhere they are a job of their own. False when PRN cannot be reached.
 bool send_to_prn(session& s, const std::string& bytes) {
@@ -113,30 +133,63 @@ bool send_to_prn(session& s, const std::string& bytes) {
     return true;
 }
 
-// The job of the gathered quick prints, closed: how lp took it.
-job_result close_gathered(session& s, int time_limit) {
+// The job of the gathered quick prints, closed: how lp took it. What lp's route found out
+// is added to the separator row's notices.
+job_result close_gathered(session& s, int time_limit, std::optional<notice_place> wait_at) {
     if (s.print.gathered_prints.empty()) return {};
-    std::unique_ptr<print_output> prn = print_output::open_cups(s.con.env());
+    std::unique_ptr<print_output> prn = open_printer("PRN", s.con.env());
+    if (!prn || !prn->is_cups()) prn = print_output::open_cups(s.con.env());  // PRN's setting changed meanwhile
     prn->set_title(job_title(s, "quick prints"));
+    if (wait_at) prn->set_wait_notice(waiting_at(s, *wait_at));
     std::string job = std::move(s.print.gathered_prints);
     s.print.gathered_prints.clear();
     prn->write(job);
-    if (time_limit > 0) return prn->close({}, time_limit);  // the program is ending
-    job_result r = prn->close([&s] { return s.con.hangup_pending(); });
-    if (r.what == job_result::failure::interrupted) {
-        s.print.gathered_prints = std::move(job);  // tried again once the book is saved
-        throw terminal_hangup();
+    job_result r;
+    if (time_limit > 0) {
+        r = prn->close({}, time_limit);  // the program is ending
+    } else {
+        r = prn->close([&s] { return s.con.hangup_pending(); });
+        if (r.what == job_result::failure::interrupted) {
+            s.print.gathered_prints = std::move(job);  // tried again once the book is saved
+            throw terminal_hangup();
+        }
     }
+    if (r.ok()) add_notice(s, cups_notices(prn->report()));
     return r;
 }
 
 // Hands the gathered quick prints to lp; a job lp refuses is reported on the screen.
 void hand_over_quick_prints(session& s) {
-    job_result r = close_gathered(s, 0);
+    job_result r = close_gathered(s, 0, list_wait_place(s));
     if (!r.ok()) report_over_list(s, "PRN", r);
 }
 
 }  // namespace
+
+wait_notice waiting_at(session& s, notice_place at) {
+    return [&s, at](int seconds_left) {
+        console& con = s.con;
+        std::string text = seconds_left < 0 ? "" : "Waiting for CUPS: " + std::to_string(seconds_left) + " s left";
+        text.resize(28, ' ');  // a shorter text wipes the longer one before it
+        int row, column;
+        con.get_cursor(row, column);
+        con.put_text_at(at.row, at.column, at.colour, fitted(con, at.column, text));
+        con.set_cursor(row, column);
+        con.show_progress();
+    };
+}
+
+std::string cups_notices(const cups_report& r, const std::string& advice) {
+    std::string out;
+    auto add = [&](const std::string& text) { out += (out.empty() ? "" : "; ") + text; };
+    if (r.paused) add(r.queue.empty() ? "the queue is paused and holds the job" : "queue " + r.queue + " is paused and holds the job");
+    if (r.cut_lines > 0) {
+        std::string cut = std::to_string(r.cut_lines) + (r.cut_lines == 1 ? " line" : " lines") + " cut at the paper's edge";
+        add(advice.empty() ? cut : cut + ": " + advice);
+    }
+    if (!r.paper_source.empty()) add("CUPS did not tell the paper: " + r.paper.name + " assumed (" + r.paper_source + ")");
+    return utf8_to_cp437(out, nullptr, '?');
+}
 
 std::string job_title(const session& s, const std::string& what) {
     return "kov " + what + " - " + s.data_file_name.path;
@@ -252,16 +305,24 @@ void write_output(session& s, std::string_view bytes) {
     if (s.print.output_stream) s.print.output_stream->write(bytes);
 }
 
-bool close_output(session& s) {
+bool close_output(session& s, const cut_advice& advice, std::optional<notice_place> wait_at) {
     if (!s.print.output_stream) return true;
     s.con.show_progress();  // closing waits for a printer command to finish
     std::unique_ptr<print_output> out = std::move(s.print.output_stream);
+    const notice_place at = wait_at ? *wait_at : run_wait_place(s);
     if (out->is_cups()) {  // the quick prints come out first
-        job_result gathered = close_gathered(s, 0);
+        job_result gathered = close_gathered(s, 0, at);
         if (!gathered.ok()) report_failed_job(s, "PRN", gathered);
+        out->set_wait_notice(waiting_at(s, at));
     }
     job_result r = close_watching_for_hangup(s, *out);
-    if (r.ok()) return true;
+    if (r.ok()) {
+        if (out->is_cups()) {
+            const cups_report& report = out->report();
+            add_notice(s, cups_notices(report, advice && report.cut_lines > 0 ? advice(report) : std::string()));
+        }
+        return true;
+    }
     report_failed_job(s, s.print.output_name, r);
     return false;
 }
@@ -291,8 +352,9 @@ next_step send_form_feed(session& s) {
 }
 
 
-std::optional<std::string> hand_over_quick_prints_at_end(session& s, bool hung_up) {
-    job_result r = close_gathered(s, hung_up ? HANGUP_PRINT_SECONDS : ENDING_PRINT_SECONDS);
+std::optional<std::string> hand_over_quick_prints_at_end(session& s, bool hung_up, std::optional<notice_place> wait_at) {
+    s.separator_notice.clear();
+    job_result r = close_gathered(s, hung_up ? HANGUP_PRINT_SECONDS : ENDING_PRINT_SECONDS, wait_at);
     if (r.ok()) return std::nullopt;
     std::string reason = r.error_output;
     if (reason.empty() && r.error_number) reason = system_reason(r.error_number);

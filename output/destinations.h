@@ -1,5 +1,6 @@
 // Output destinations and printers: the destination menu, opening an output, quick print, form feed.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,10 +12,26 @@
 // the bell and leaves its reason for the list's separator row.
 next_step quick_print(session& s);
 next_step send_form_feed(session& s);
+// A place on the screen for a notice.
+struct notice_place {
+    int row;
+    int column;
+    int colour;
+};
 // Hands the gathered quick prints to lp when the program ends (after the book is saved),
-// with a time limit on lp after a hang-up. The reason, for the exit screen, when lp did
-// not take the job.
-std::optional<std::string> hand_over_quick_prints_at_end(session& s, bool hung_up);
+// with a time limit on lp after a hang-up, the waiting notice at `wait_at` (none: nobody watches). The reason, for the
+// exit screen, when lp did not take the job; what the route found out is left in
+// separator_notice.
+std::optional<std::string> hand_over_quick_prints_at_end(session& s, bool hung_up,
+                                                         std::optional<notice_place> wait_at = std::nullopt);
+
+// Shows "Waiting for CUPS: N s left" at the place while a job waits for CUPS, and wipes it
+// when the wait is over (the cursor stays where it was).
+wait_notice waiting_at(session& s, notice_place at);
+// What the lp route found out about a job that went out, in words: a paused queue, the
+// lines cut at the paper's edge (with the advice given), the paper assumed when CUPS did
+// not tell it. Empty when there is nothing to say.
+std::string cups_notices(const cups_report& report, const std::string& advice = "");
 
 // The destination menu, drawn on the blanked rows below the list header.
 void show_destination_menu(session& s);
@@ -47,8 +64,12 @@ bool printer_ready_prompt(session& s, int prompt_row, int esc_row);
 void write_output(session& s, std::string_view bytes);
 // Closes the run's output; quick prints gathered for lp go before a run's job to lp. A job
 // that did not reach its printer or file is reported on the screen (rows 1 to screen_rows
-// are used) and a key is awaited; false then.
-bool close_output(session& s);
+// are used) and a key is awaited; false then. A job that went out on the lp route leaves
+// its notices for the separator row (the bell rings when the list shows them); `advice`
+// is asked what to say when lines were cut. While kov waits for CUPS, the notice stands
+// at `wait_at`, else on the last row of the screen.
+using cut_advice = std::function<std::string(const cups_report&)>;
+bool close_output(session& s, const cut_advice& advice = {}, std::optional<notice_place> wait_at = {});
 // The run is abandoned: the output is closed, the list is to be drawn afresh in full.
 next_step abandon_run(session& s);
 

@@ -76,6 +76,16 @@ std::string dbase_record(const address_entry& e) {
     return out;
 }
 
+// Every CR followed by a line feed, so that what follows it starts a line of its own.
+std::string lines_of_their_own(const std::string& record) {
+    std::string out;
+    for (char c : record) {
+        out += c;
+        if (c == '\r') out += '\n';
+    }
+    return out;
+}
+
 // Writes every record and closes the file: nothing when all went to the file, else the
 // first failure (the file is closed either way).
 template <typename Record>
@@ -108,9 +118,19 @@ void export_to_printer(session& s, int row, int column, const std::string& devic
         return;
     }
     s.print.output_stream->set_title(job_title(s, "export"));
+    // On paper through lp every byte is to print: the one long line of the export wraps,
+    // and fields separated by Enter (CR) each start a line instead of printing over the last.
+    const bool lp = s.print.output_stream->is_cups();
+    if (lp) s.print.output_stream->set_wrap(true);
     say(s, row, column, "Writing file ...");
-    for (int i = 0; i < s.entry_count; ++i) write_output(s, ascii_record(s.entry_table[size_t(i)], delimiter));
-    close_output(s);  // a job that did not reach the printer is reported
+    for (int i = 0; i < s.entry_count; ++i) {
+        std::string record = ascii_record(s.entry_table[size_t(i)], delimiter);
+        if (lp && delimiter == '\r') record = lines_of_their_own(record);
+        write_output(s, record);
+    }
+    // A job that did not reach the printer is reported; a wait for CUPS is shown two rows
+    // below "Writing file ...", inside the box.
+    close_output(s, {}, notice_place{row + 2, column, s.highlight_colour});
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
+#include "os/cups_text.h"
 #include "output/destinations.h"
 #include "output/layouts.h"
 #include "output/menu_text.h"
@@ -163,6 +165,22 @@ void print_routine(session& s) {
     write_output(s, bytes);
 }
 
+// Lines of labels on two columns were cut at the paper's edge: which higher pitches of the
+// pitch question would print every line whole on the same paper.
+std::string pitch_advice(session& s, const cups_report& r) {
+    if (s.print.routine != 4 && s.print.routine != 5) return "";
+    std::string fits;
+    for (auto [width, pitch] : {std::pair{48, 12}, std::pair{68, 17}}) {
+        if (pitch <= r.characters_per_inch) continue;
+        two_column_settings settings = two_column_of(s.print);
+        settings.column_width = width;
+        std::string bytes;
+        write_two_column(bytes, settings, all_entries(s), [](std::string_view) {});
+        if (cut_lines(bytes, r.paper.width, pitch) == 0) fits += (fits.empty() ? "pitch " : " or ") + std::to_string(pitch);
+    }
+    return fits.empty() ? "" : fits + " fits them";
+}
+
 // Ends a marked-names run, whichever way: the marks are gone and the list is drawn afresh.
 next_step end_marked_run(session& s, bool abandoned) {
     s.clear_marks();
@@ -242,7 +260,7 @@ next_step print_routine_menu(session& s) {
     }
 
     print_routine(s);
-    close_output(s);
+    close_output(s, [&s](const cups_report& r) { return pitch_advice(s, r); });
     return next_step::same_page;
 }
 

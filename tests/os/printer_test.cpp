@@ -55,8 +55,13 @@ TEST(PrinterRoute, SettingsAndDefaults) {
         {{{"KOV_PRN", "/dev/usb/lp0"}}, "PRN", kind::path, "/dev/usb/lp0"},
         {{{"KOV_PRN", "|"}}, "PRN", kind::none, ""},
         {{{"KOV_LPT1", ""}, {"PATH", with_lp.at("PATH")}}, "LPT1", kind::none, ""},  // set empty: switched off
-        {with_lp, "PRN", kind::cups, "lp"},
-        {with_lp, "LPT1", kind::cups, "lp"},
+        {with_lp, "PRN", kind::cups, ""},  // the default destination
+        {with_lp, "LPT1", kind::cups, ""},
+        // A CUPS queue by name, on the same route; "lp:" alone is the default destination.
+        {{{"KOV_LPT2", "lp:office"}, {"PATH", with_lp.at("PATH")}}, "LPT2", kind::cups, "office"},
+        {{{"KOV_PRN", "lp:"}, {"PATH", with_lp.at("PATH")}}, "PRN", kind::cups, ""},
+        {{{"KOV_LPT1", "lp:office"}, {"PATH", "/nonexistent"}}, "LPT1", kind::none, ""},
+        {{{"KOV_LPT1", "./lp:office"}}, "LPT1", kind::path, "./lp:office"},
         {with_lp, "LPT2", kind::none, ""},
         {without_lp, "PRN", kind::none, ""},
         {{}, "LPT1", kind::none, ""},

@@ -21,16 +21,18 @@ TEST(CupsText, CodePageBytesBecomeUtf8AndControlsStay) {
         std::string sent;
     } cases[] = {
         {"M\x81ller\r\n", "M\xc3\xbcller\r\n"},
-        {"Stra\xe1" "e\tX\f", "Stra\xc3\x9f" "e\tX\f"},                   // the letter after ß is kept
+        {"Stra\xe1" "e\tX\f", "Stra\xc3\x9f" "e\tX"},                     // the letter after \xdf is kept
         {"\xc9\xcd\xbb\x01\x7f", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\xe2\x98\xba\xe2\x8c\x82"},  // box, glyphs
-        {"a\f\r\n", "a\f"},                                                 // no empty sheet after the last page
+        {"a\f\r\n", "a"},                                                    // no empty sheet after the last page
         {"a\f\r\n\r\nb\r\n", "a\f\r\n\r\nb\r\n"},                           // text after it stays
-        {"a\f\f\r\n", "a\f\f"},                                             // the layouts' own sheet ejection stays
-        {"a\r\n", "a\r\n"},                                                 // no form feed: nothing cut
+        {"a\f\f\r\n", "a"},           // a full last sheet's form feed and the run's: one sheet
+        {"a\f\fb\f", "a\f\fb"},       // within the job the layout's sheets stay
+        {"a \r\n  \r\n\t\r\n\f    \f\r\n\r\n", "a \r\n"},  // pages of blanks at the end: none
+        {"a\r\n", "a\r\n"},
         {"", ""},
-        {"\f", ""},                                                         // nothing to print: no job
+        {"\f", ""},                                                           // nothing to print: no job
         {"\r\n\r\n\f\r\n", ""},
-        {" \f", " \f"},
+        {" \f", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(cups_text(c.job), c.sent) << c.job;
 }
@@ -44,26 +46,94 @@ TEST(CupsText, TheQueuesPaperAndItsMargins) {
 
     struct {
         const char* paper;
-        double length;
-    } papers[] = {{"A4", 842}, {"Letter", 792}, {"letter", 792}, {"Legal", 1008}, {"A4.Transverse", 842},
-                  {"na_letter_8.5x11in", 792}, {"iso_a4_210x297mm", 841.89}, {"Custom.612x792", 792}};
+        double width, length;
+    } papers[] = {{"A4", 595, 842}, {"Letter", 612, 792}, {"letter", 612, 792}, {"Legal", 612, 1008},
+                  {"A4.Transverse", 595, 842}, {"na_letter_8.5x11in", 612, 792}, {"iso_a4_210x297mm", 595.28, 841.89},
+                  {"Custom.612x792", 612, 792}};
     for (const auto& p : papers) {
-        auto length = paper_length(p.paper);
-        ASSERT_TRUE(length) << p.paper;
-        EXPECT_NEAR(*length, p.length, 0.01) << p.paper;
+        auto paper = paper_of(p.paper);
+        ASSERT_TRUE(paper) << p.paper;
+        EXPECT_NEAR(paper->width, p.width, 0.01) << p.paper;
+        EXPECT_NEAR(paper->length, p.length, 0.01) << p.paper;
         // The sheet holds more lines at six a inch than the longest page the layouts write.
-        page_margins m = margins_for(*length);
-        EXPECT_GT(int((*length - m.top - m.bottom) / 12), LONGEST_PAGE) << p.paper;
+        page_margins m = margins_for(paper->length);
+        EXPECT_GT(int((paper->length - m.top - m.bottom) / 12), LONGEST_PAGE) << p.paper;
         EXPECT_LE(m.top, 36);
     }
-    EXPECT_FALSE(paper_length("Envelope-DL-sideways"));
+    EXPECT_FALSE(paper_of("Envelope-DL-sideways"));
     EXPECT_EQ(margins_for(792).top, 12);
     EXPECT_EQ(margins_for(842).top, 36);
 }
 
+TEST(CupsText, TheSystemsPaperInLibpapersOrder) {
+    temp_dir dir;
+    write_file(dir.file("paperconf"), "# the office's paper\n\n  a5  \n");
+    write_file(dir.file("etc-papersize"), "letter\n");
+    const std::string none = dir.file("none");
+    struct {
+        environment env;
+        std::string papersize_file;
+        const char* paper;
+        std::string source;
+    } cases[] = {
+        {{{"PAPERSIZE", "Letter"}, {"PAPERCONF", dir.file("paperconf")}}, none, "Letter", "PAPERSIZE"},
+        {{{"PAPERSIZE", "no such paper"}, {"PAPERCONF", dir.file("paperconf")}}, none, "A5", dir.file("paperconf")},
+        {{{"PAPERCONF", none}}, dir.file("etc-papersize"), "Letter", dir.file("etc-papersize")},
+        {{{"LANG", "en_US.UTF-8"}}, none, "Letter", "LC_PAPER en_US.UTF-8"},
+        {{{"LANG", "en_US.UTF-8"}, {"LC_PAPER", "de_DE.UTF-8"}}, none, "A4", "LC_PAPER de_DE.UTF-8"},
+        {{{"LC_PAPER", "de_DE.UTF-8"}, {"LC_ALL", "en_CA.UTF-8"}}, none, "Letter", "LC_PAPER en_CA.UTF-8"},
+        {{}, none, "A4", "LC_PAPER C"},  // the C locale's paper
+    };
+    for (const auto& c : cases) {
+        system_paper_choice choice = system_paper(c.env, c.papersize_file);
+        EXPECT_EQ(choice.paper.name, c.paper) << c.source;
+        EXPECT_EQ(choice.source, c.source);
+    }
+}
+
+TEST(CupsText, LinesLongerThanThePaperHolds) {
+    // From the quarter-inch margin to the edge: A4 holds 80 characters at pitch 10, 96 at
+    // 12, 136 at 17; Letter 82, 99, 140.
+    EXPECT_EQ(characters_per_line(595, 10), 80);
+    EXPECT_EQ(characters_per_line(595, 12), 96);
+    EXPECT_EQ(characters_per_line(595, 17), 136);
+    EXPECT_EQ(characters_per_line(612, 10), 82);
+    EXPECT_EQ(characters_per_line(612, 17), 140);
+    const std::string full(80, 'x');
+    struct {
+        std::string job;
+        int cut;
+    } cases[] = {
+        {full + "\r\n" + full + "\f", 0},
+        {full + "y\r\n", 1},
+        {full + "    \r\n", 0},                       // blanks past the edge print nothing
+        {"\t\t\t\t\t\t\t\t\t\tx", 1},          // a tab goes on to the next multiple of 8
+        {"\t\t\t\t\t\t\t\t\tx", 0},
+        {full + "y\r\n\r\n" + full + "y\fz" + full, 3},
+        {full + "y\rz\r\n", 1},                      // CR prints over the line: still too long
+        {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cut_lines(c.job, 595, 10), c.cut) << c.job;
+}
+
+TEST(CupsText, TheQueuesStateFromLpoptions) {
+    auto idle = queue_state_of(fake_cups::attributes);
+    ASSERT_TRUE(idle);
+    EXPECT_EQ(idle->name, "office");
+    EXPECT_FALSE(idle->paused);
+    auto paused = queue_state_of("copies=1 printer-state=5 printer-state-reasons=paused "
+                                 "printer-uri-supported=ipp://localhost:631/printers/A4\n");
+    ASSERT_TRUE(paused);
+    EXPECT_EQ(paused->name, "A4");
+    EXPECT_TRUE(paused->paused);
+    EXPECT_FALSE(queue_state_of(""));
+    EXPECT_FALSE(queue_state_of("lpoptions: No printers.\n"));
+}
+
 std::vector<std::string> expected_args(const std::string& title, int cpi, int top, int bottom) {
     return {"-t", title, "-o", "document-format=text/plain", "-o", "lpi=6", "-o", "cpi=" + std::to_string(cpi),
-            "-o", "wrap=false", "-o", "page-top=" + std::to_string(top), "-o", "page-bottom=" + std::to_string(bottom)};
+            "-o", "wrap=false", "-o", "page-top=" + std::to_string(top), "-o", "page-bottom=" + std::to_string(bottom),
+            "-o", "page-left=18", "-o", "page-right=0"};
 }
 
 // A session whose PRN and LPT1 go to the fake lp (no KOV_ settings).
@@ -80,6 +150,8 @@ struct cups_rig {
 // Nine lines: the empty fields hold the blank the entry form stores.
 const std::string muller_print = "      J\xc3\xbcrgen M\xc3\xbcller \r\n      Stra\xc3\x9f" "e 1 \r\n      Berlin \r\n"
                                  "       \r\n       \r\n       \r\n       \r\n\r\n\r\n";
+// Its lines after the last one with text: not sent at the end of a job.
+const std::string muller_blank_end = "       \r\n       \r\n       \r\n       \r\n\r\n\r\n";
 
 TEST(CupsQuickPrint, QuickPrintsGatherIntoOneJobEndedByTheFormFeed) {
     fake_cups cups;
@@ -92,7 +164,7 @@ TEST(CupsQuickPrint, QuickPrintsGatherIntoOneJobEndedByTheFormFeed) {
     ASSERT_EQ(cups.calls(), 1);
     std::string page;
     for (int i = 0; i < 7; ++i) page += muller_print;
-    EXPECT_EQ(cups.job(1), page + "\f");
+    EXPECT_EQ(cups.job(1), page.substr(0, page.size() - muller_blank_end.size()));  // up to the last line with text
     EXPECT_EQ(cups.args(1), expected_args("kov quick prints - test.dat", 10, 36, 37));  // A4
     EXPECT_TRUE(t.r.term.waits.empty());
 }
@@ -128,19 +200,41 @@ TEST(CupsQuickPrint, FEndsThePageAndAloneSendsNothing) {
     quick_print(t.r.s);
     send_form_feed(t.r.s);
     ASSERT_EQ(cups.calls(), 1);
-    EXPECT_EQ(cups.job(1), muller_print + muller_print + "\f");
+    EXPECT_EQ(cups.job(1), muller_print + muller_print.substr(0, muller_print.size() - muller_blank_end.size()));
     EXPECT_EQ(cups.args(1), expected_args("kov quick prints - test.dat", 10, 12, 11));  // Letter
     EXPECT_EQ(t.r.s.print.quick_print_lines, 18);  // f leaves the count alone
 }
 
-TEST(CupsQuickPrint, AQueueWhosePaperIsNotKnownGetsLettersMargins) {
-    fake_cups cups("lpoptions: Unable to get PPD file");
-    cups_rig t(cups);
-    t.r.s.current_entry = 0;
-    quick_print(t.r.s);
-    send_form_feed(t.r.s);
-    ASSERT_EQ(cups.calls(), 1);
-    EXPECT_EQ(cups.args(1), expected_args("kov quick prints - test.dat", 10, 12, 11));
+TEST(CupsQuickPrint, WhenCupsDoesNotTellThePaperTheSystemsIsTakenAndNamed) {
+    struct {
+        const char* lpoptions_first;  // before lpoptions answers
+        const char* paper_line;
+        environment env;
+        std::string notice;
+        int top, bottom;
+    } cases[] = {
+        {"", "lpoptions: Unable to get PPD file", {{"PAPERSIZE", "a4"}}, "CUPS did not tell the paper: A4 assumed (PAPERSIZE)", 36, 37},
+        {"", "lpoptions: Unable to get PPD file", {{"PAPERSIZE", "letter"}}, "CUPS did not tell the paper: Letter assumed (PAPERSIZE)", 12, 11},
+        {"", "PageSize/Page Size: *Envelope-DL", {{"PAPERSIZE", "letter"}}, "CUPS did not tell the paper: Letter assumed (PAPERSIZE)", 12, 11},
+        // A server that does not answer: lpoptions is stopped after its share of the time.
+        {"[ \"$1\" = -l ] || exec sleep 30", "", {{"PAPERSIZE", "A4"}}, "CUPS did not tell the paper: A4 assumed (PAPERSIZE)", 36, 37},
+    };
+    for (const auto& c : cases) {
+        fake_cups cups;
+        cups.set_lpoptions(fake_cups::attributes, std::string("echo '") + c.paper_line + "'", c.lpoptions_first);
+        environment env = cups.env();
+        env.insert(c.env.begin(), c.env.end());
+        test_rig r(25, 80, true, env);
+        r.s.name_data_file("test.dat");
+        r.add(make_entry("Lee", "Bo"));
+        r.s.current_entry = 0;
+        quick_print(r.s);
+        // The short limit after a hang-up keeps the wait for the silent lpoptions short.
+        EXPECT_FALSE(hand_over_quick_prints_at_end(r.s, true).has_value());
+        ASSERT_EQ(cups.calls(), 1) << c.notice;
+        EXPECT_EQ(cups.args(1), expected_args("kov quick prints - test.dat", 10, c.top, c.bottom)) << c.notice;
+        EXPECT_EQ(r.s.separator_notice, c.notice);
+    }
 }
 
 TEST(CupsQuickPrint, GatheredPrintsGoBeforeAPrintRunAndAtTheEnd) {
@@ -152,18 +246,18 @@ TEST(CupsQuickPrint, GatheredPrintsGoBeforeAPrintRunAndAtTheEnd) {
     t.r.term.add_keys("{F5}{F1}{Enter}{F3}");
     EXPECT_EQ(print_routine_menu(t.r.s), next_step::same_page);
     ASSERT_EQ(cups.calls(), 2);
-    EXPECT_EQ(cups.job(1), muller_print);
+    EXPECT_EQ(cups.job(1), muller_print.substr(0, muller_print.size() - muller_blank_end.size()));
     EXPECT_EQ(cups.args(2), expected_args("kov print run - test.dat", 17, 36, 37));
     std::string labels = cups.job(2);
-    EXPECT_EQ(occurrences(labels, "\f"), 2);
-    EXPECT_EQ(labels.back(), '\f');  // the next sheet's top margin is not sent
+    EXPECT_EQ(occurrences(labels, "\f"), 1);  // the second sheet ends with the job
+    EXPECT_EQ(labels.substr(labels.size() - 2), "P ");  // the last label's last line: no sheet after it
     EXPECT_NE(labels.find("M\xc3\xbcller"), std::string::npos);
 
     quick_print(t.r.s);
     EXPECT_EQ(cups.calls(), 2);
     EXPECT_FALSE(hand_over_quick_prints_at_end(t.r.s, false));
     ASSERT_EQ(cups.calls(), 3);
-    EXPECT_EQ(cups.job(3), muller_print);
+    EXPECT_EQ(cups.job(3), muller_print.substr(0, muller_print.size() - muller_blank_end.size()));
     EXPECT_FALSE(hand_over_quick_prints_at_end(t.r.s, true));  // nothing left
     EXPECT_EQ(cups.calls(), 3);
 }
@@ -217,7 +311,7 @@ TEST(CupsQuickPrint, APrinterThatCannotBeReachedLeavesItsReason) {
         std::string reason;
     } cases[] = {
         {{{"PATH", "/nonexistent"}}, "lp is not installed (package cups-client) and KOV_PRN is not set"},
-        {{{"KOV_PRN", ""}}, "KOV_PRN is set to no printer: give it a path or |command"},
+        {{{"KOV_PRN", ""}}, "KOV_PRN is set to no printer: give it a path, |command or lp:queue"},
         {{{"KOV_PRN", "/nonexistent/prn"}}, "/nonexistent/prn: No such file or directory"},
     };
     for (const auto& c : cases) {
