@@ -3,14 +3,20 @@
 # logs under a temporary directory) with PDF queues on A4 and on Letter paper. Labels of
 # 14 a sheet for 28 entries make exactly 2 sheets whose lines stand 12 points apart from
 # the top margin, the right column where the pitch puts it; a page of quick prints is one
-# sheet. Skips (77) where CUPS, its PDF driver or poppler are not installed. KEEP=1 leaves
-# the temporary directory (configuration, logs, the PDFs) for a look afterwards.
+# sheet. No run ends with a blank sheet (laser labels filling their sheets, 100 roll
+# labels, a queue named by lp:QUEUE), while a printer set to a file still gets the double
+# form feed; the text starts a quarter inch from the edge on a queue whose driver has a
+# left margin as on one without; lines cut at the paper's edge and a paused queue are
+# named on the separator row; an export to a printer prints every character; a server
+# that never answers shows the countdown, and one that is down is named so. Skips (77)
+# where CUPS, its PDF driver, poppler, ghostscript or perl are not installed. KEEP=1
+# leaves the temporary directory (configuration, logs, the PDFs) for a look afterwards.
 kov=$1
 . "$(dirname "$0")/lib/tmux.sh"
 tt_require_tmux
 
 ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
-for tool in cupsd lp lpadmin lpstat lpoptions pdfinfo pdftotext ps2pdf; do
+for tool in cupsd lp lpadmin lpstat lpoptions cupsdisable cupsenable pdfinfo pdftotext pdftoppm ps2pdf perl od; do
     command -v "$tool" >/dev/null 2>&1 || PATH=$PATH:/usr/sbin command -v "$tool" >/dev/null 2>&1 || {
         echo "SKIP: $tool is not installed (apt-get install cups cups-client printer-driver-cups-pdf poppler-utils)"
         exit 77
@@ -33,7 +39,8 @@ stop_cupsd() {
         cupsd_pid=""
     fi
 }
-trap 'tt_cleanup; stop_cupsd; [ -n "$KEEP" ] || rm -rf "$dir"' EXIT
+hung_pid=""
+trap 'tt_cleanup; stop_cupsd; [ -n "$hung_pid" ] && kill "$hung_pid" 2>/dev/null; [ -n "$KEEP" ] || rm -rf "$dir"' EXIT
 fail() {
     echo "--- cupsd error log:" >&2
     tail -20 "$dir/cups/error_log" >&2 2>/dev/null
@@ -222,4 +229,194 @@ for q in A4 Letter; do
     [ "$(pages "$pdf")" = 1 ] || fail "the last quick print made $(pages "$pdf") sheets on $q"
     tt_cleanup
 done
+
+# ---- The runs that ended with a blank sheet, the left margin, notices and waits ----
+lpadmin -d A4
+# A queue on A4 whose driver has a quarter-inch left margin (its imageable area).
+sed 's|^\*ImageableArea A4/A4: .*|*ImageableArea A4/A4: "18 0 595 842"|' "$ppd" >"$dir/margin.ppd"
+grep -q '^\*ImageableArea A4/A4: "18 0' "$dir/margin.ppd" || fail "no A4 area in $ppd"
+lpadmin -p Margin -E -v "file://$dir/out/Margin.ps" -P "$dir/margin.ppd" -o PageSize=A4 2>/dev/null || fail "lpadmin Margin"
+
+# make_book N FILE [LONG]: N entries; LONG gives every entry the longest fourth address
+# line and postal code, so that the right column's fifth line is 45 characters long.
+make_book() {
+    local a4=Land pc=P
+    [ -n "${3:-}" ] && a4=$(printf 'C%.0s' $(seq 29)) && pc=$(printf 'Q%.0s' $(seq 11))
+    {
+        printf '%3d %3d %3d %3d %3d %3d@' "$1" 48 96 31 4 14
+        for i in $(seq -w 1 "$1"); do
+            printf 'F%s @Name%s @%s High St @Town%s @Shire%s @%s @555 %s @Dear F @%s @' "$i" "$i" "$i" "$i" "$i" "$a4" "$i" "$pc"
+        done
+    } >"$dir/$2"
+}
+
+# ink PDF PAGE: "left top right bottom" of the ink on the page, in points (at 144 dpi).
+ink() {
+    pdftoppm -f "$2" -l "$2" -r 144 -gray "$1" 2>/dev/null | {
+        read -r _; read -r w _; read -r _
+        od -An -v -tu1 -w"$w" | awk '
+            { for (i = 1; i <= NF; i++) if ($i < 128) { x = i - 1; if (!seen || x < l) l = x; if (!seen || x > r) r = x; if (!seen) t = NR - 1; b = NR - 1; seen = 1 } }
+            END { if (!seen) print "none"; else printf "%.1f %.1f %.1f %.1f\n", l / 2, t / 2, (r + 1) / 2, (b + 1) / 2 }'
+    }
+}
+# ink_lines PDF PAGE: how many lines of text the page holds (bands of ink rows).
+ink_lines() {
+    pdftoppm -f "$2" -l "$2" -r 72 -gray "$1" 2>/dev/null | {
+        read -r _; read -r w _; read -r _
+        od -An -v -tu1 -w"$w" | awk '{ inked = 0; for (i = 1; i <= NF; i++) if ($i < 128) { inked = 1; break }
+                                      if (inked && !before) n++; before = inked } END { print n + 0 }'
+    }
+}
+
+# start_kov BOOK [-e NAME=VALUE]...: kov on the book, the list shown.
+start_kov() {
+    local book=$1
+    shift
+    tt_start -C "$dir" -e "HOME=$HOME" -e "CUPS_SERVER=$CUPS_SERVER" "$@" -- "$kov" "$book"
+    tt_wait_for "entries" || fail "no list for $book"
+}
+# laser_labels DESTINATION_KEY: F2 of the print menu, no filter, no leading spaces.
+laser_labels() {
+    tt_keys F2
+    tt_wait_for "Select desired routine" || fail "no routine menu"
+    tt_keys F2
+    tt_wait_for "Enter string" || fail "no filter question"
+    tt_keys Enter
+    tt_wait_for "How many spaces?" || fail "no leading-spaces question"
+    tt_type 0
+    tt_keys Enter
+    tt_wait_for "Where do you want to send the output?" || fail "no destination menu"
+    tt_keys "$1"
+    tt_wait_for "Ensure printer" || fail "no printer-ready prompt"
+    tt_keys Enter
+    tt_wait_for "entries" || fail "list not back after the labels"
+}
+end_kov() {
+    tt_keys Escape
+    status=$(tt_wait_exit) || fail "kov did not end"
+    [ "$status" = 0 ] || fail "exit status $status"
+    tt_cleanup
+}
+separator_row() { tt_row 22; }
+
+# Laser labels of 7 and 14 entries fill their sheets: one and two sheets, no blank one.
+# The 7 go to the queue without margins and, named by lp:QUEUE, to the one with a quarter
+# inch: the text starts at the same place, a quarter inch from the paper's edge.
+make_book 7 seven.dat
+start_kov seven.dat -e KOV_LPT2=lp:Margin
+laser_labels F1
+wait_job A4
+[ "$(pages "$pdf")" = 1 ] || fail "7 laser labels made $(pages "$pdf") sheets"
+plain_left=$(ink "$pdf" 1 | cut -d' ' -f1)
+laser_labels F2
+wait_job Margin
+[ "$(pages "$pdf")" = 1 ] || fail "7 laser labels to lp:Margin made $(pages "$pdf") sheets"
+margin_left=$(ink "$pdf" 1 | cut -d' ' -f1)
+awk -v a="$plain_left" -v b="$margin_left" 'BEGIN { exit !(a >= 18 && a <= 19.5 && b - a < 0.6 && a - b < 0.6) }' ||
+    fail "the text starts $plain_left points from the edge without a driver's margin, $margin_left with one"
+end_kov
+
+# The printer set to a file keeps the double form feed of a full last sheet.
+start_kov seven.dat -e "KOV_LPT1=$dir/lpt1.txt"
+laser_labels F1
+[ "$(tail -c 2 "$dir/lpt1.txt" | od -An -tx1 | tr -d ' ')" = 0c0c ] || fail "the file does not end with two form feeds"
+end_kov
+
+make_book 14 fourteen.dat
+start_kov fourteen.dat
+laser_labels F1
+wait_job A4
+[ "$(pages "$pdf")" = 2 ] || fail "14 laser labels made $(pages "$pdf") sheets"
+end_kov
+
+# 100 roll labels: 900 lines, the last label's text on the last line of the 14th sheet.
+make_book 100 hundred.dat
+start_kov hundred.dat
+tt_keys F2
+tt_wait_for "Select desired routine" || fail "no routine menu"
+tt_keys F1
+tt_wait_for "Enter string" || fail "no filter question"
+tt_keys Enter
+tt_wait_for "Where do you want to send the output?" || fail "no destination menu"
+tt_keys F1
+tt_wait_for "Ensure printer" || fail "no printer-ready prompt"
+tt_keys Enter
+tt_wait_for "entries" || fail "list not back after the roll labels"
+wait_job A4
+[ "$(pages "$pdf")" = 14 ] || fail "100 roll labels made $(pages "$pdf") sheets, not 14"
+end_kov
+
+# Labels of 14 a sheet at pitch 10 whose right column is 45 characters long: on A4 the
+# line is cut, and the separator row says so.
+make_book 14 long.dat long
+start_kov long.dat
+tt_keys F2
+tt_wait_for "Select desired routine" || fail "no routine menu"
+tt_keys F5
+tt_wait_for "Where do you want to send the output?" || fail "no destination menu"
+tt_keys F1
+tt_wait_for "Ensure printer" || fail "no printer-ready prompt"
+tt_keys Enter
+tt_wait_for "Select desired pitch" || fail "no pitch question"
+tt_keys F1
+tt_wait_for "7 lines cut at the paper's edge: pitch 12 or 17 fits them" || fail "no word of the cut lines: $(separator_row)"
+wait_job A4
+end_kov
+
+# A comma export of 7 entries to LPT1: one long line, wrapped at the 80 characters of A4.
+start_kov seven.dat
+tt_keys F7
+tt_wait_for "(For a line feed, press z)" || fail "no separator question"
+tt_type ,
+tt_wait_for "Enter name of file to write" || fail "no file name question"
+tt_type exported.txt
+tt_keys Enter
+tt_wait_gone "Enter name of file to write" || fail "the export box stayed"
+tt_keys F7
+tt_wait_for "(For a line feed, press z)" || fail "no separator question"
+tt_type ,
+tt_wait_for "Enter name of file to write" || fail "no file name question"
+tt_type LPT1
+tt_keys Enter
+wait_job A4
+bytes=$(wc -c <"$dir/exported.txt")
+[ "$(pages "$pdf")" = 1 ] || fail "the export made $(pages "$pdf") sheets"
+[ "$(ink_lines "$pdf" 1)" = $(((bytes + 79) / 80)) ] || fail "the export of $bytes bytes printed $(ink_lines "$pdf" 1) lines"
+end_kov
+
+# A paused queue takes the job and holds it: said once for the job.
+cupsdisable A4
+start_kov seven.dat
+tt_keys p f
+tt_wait_for "queue A4 is paused and holds the job" || fail "no word of the paused queue: $(separator_row)"
+separator_row | grep -q "holds the job;" && fail "the paused queue named twice: $(separator_row)"
+cupsenable A4
+wait_job A4
+end_kov
+
+# A server that takes connections and never answers: the countdown within 2 seconds, on
+# the row above the separator; then the terminal goes away and kov ends without waiting.
+perl -MIO::Socket::INET -e '
+    my $s = IO::Socket::INET->new(Listen => 5, LocalAddr => "127.0.0.1", LocalPort => 0, ReuseAddr => 1) or die;
+    open(my $f, ">", $ARGV[0]) or die; print $f $s->sockport, "\n"; close $f;
+    my @held; while (1) { push @held, $s->accept }' "$dir/hung.port" &
+hung_pid=$!
+for _ in $(seq 50); do [ -s "$dir/hung.port" ] && break; sleep 0.1; done
+[ -s "$dir/hung.port" ] || fail "the silent server did not start"
+tt_start -C "$dir" -e "HOME=$HOME" -e "CUPS_SERVER=127.0.0.1:$(cat "$dir/hung.port")" -- "$kov" seven.dat
+tt_wait_for "entries" || fail "no list"
+tt_keys p f
+tt_wait_for "Waiting for CUPS: " 3 || fail "no waiting notice within 2 seconds: $(tt_row 21)"
+tt_row 21 | grep -q "^ Waiting for CUPS: 5[89] s left" || fail "the notice is not on row 21: $(tt_row 21)"
+tt_cleanup
+kill "$hung_pid" 2>/dev/null
+hung_pid=""
+
+# cupsd not running: said in plain words.
+stop_cupsd
+start_kov seven.dat
+tt_keys p f
+tt_wait_for "the print service is not running" || fail "cupsd down not named: $(tt_capture)"
+tt_keys Enter
+end_kov
 echo "PASS"

@@ -2,6 +2,7 @@
 // the arguments and the job of every call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -370,6 +371,133 @@ TEST(CupsExport, AsciiExportToAPrinterNameGoesToThatPrinter) {
     u.term.add_keys(";lpt2{Enter}");
     export_ascii(u.s);
     EXPECT_EQ(u.lpt2(), "oldJ  ;M\x81ller  ;  ;  ;  ;  ;  ;  ;  ;");
+}
+
+}  // namespace
+
+namespace {
+
+// A session on the fake CUPS with more settings, holding two entries.
+struct lp_rig {
+    explicit lp_rig(const fake_cups& cups, const environment& more = {}) : r(25, 80, true, with(cups.env(), more)) {
+        r.s.name_data_file("test.dat");
+        r.add(make_entry("Lee", "Bo", "1 Road", "Town"));
+        // Line 5 of the right column: 30 + 3 + 12 characters after the 43 before it.
+        r.add(make_entry("Young", "Ann", "2 Road", "Town", "", std::string(29, 'C'), std::string(11, 'P')));
+        r.s.current_entry = 0;
+        r.s.full_redraw_pending = false;
+    }
+    static environment with(environment env, const environment& more) {
+        for (const auto& [k, v] : more) env[k] = v;
+        return env;
+    }
+    test_rig r;
+};
+
+TEST(CupsQueue, ANamedQueueTakesTheSameRoute) {
+    fake_cups cups;
+    lp_rig t(cups, {{"KOV_LPT2", "lp:office"}, {"KOV_PRN", "lp:office"}});
+    t.r.term.add_keys("{F5}{F2}{Enter}{F2}");  // labels of 14 a sheet to LPT2, pitch 12
+    print_routine_menu(t.r.s);
+    ASSERT_EQ(cups.calls(), 1);
+    std::vector<std::string> args = cups.args(1);
+    ASSERT_GE(args.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 4),
+              (std::vector<std::string>{"-d", "office", "-t", "kov print run - test.dat"}));
+    EXPECT_EQ(std::vector<std::string>(args.begin() + 2, args.end()), expected_args("kov print run - test.dat", 12, 36, 37));
+    EXPECT_EQ(cups.lpoptions_calls(), (std::vector<std::string>{"-p office", "-p office -l"}));
+    EXPECT_EQ(cups.job(1).find("\r\n"), 0u);  // the converted job, its top margin first
+
+    // Quick prints to PRN gather as on the default route and go to the queue.
+    quick_print(t.r.s);
+    EXPECT_EQ(cups.calls(), 1);
+    send_form_feed(t.r.s);
+    ASSERT_EQ(cups.calls(), 2);
+    EXPECT_EQ(cups.args(2).at(1), "office");
+    EXPECT_EQ(cups.args(2).at(3), "kov quick prints - test.dat");
+}
+
+TEST(CupsNotices, APausedQueueIsNamedOnceForEachJob) {
+    fake_cups cups;
+    cups.set_lpoptions("copies=1 printer-state=5 printer-state-reasons=paused printer-uri-supported=ipp://localhost/printers/office",
+                       "echo 'PageSize/Page Size: *A4'");
+    lp_rig t(cups);
+    quick_print(t.r.s);
+    t.r.term.add_keys("{F1}{Enter}{F1}{Enter}");  // roll labels to LPT1: the quick print goes first
+    print_routine_menu(t.r.s);
+    ASSERT_EQ(cups.calls(), 2);
+    EXPECT_EQ(t.r.s.separator_notice, "queue office is paused and holds the job; queue office is paused and holds the job");
+    EXPECT_EQ(t.r.term.bells_total, 2);
+}
+
+TEST(CupsNotices, NoSchedulerIsSaidInPlainWords) {
+    fake_cups cups;
+    cups.set_lpoptions("", "echo 'lpoptions: No printers.' >&2");
+    cups.script("lpstat", "echo 'scheduler is not running'\n");
+    lp_rig t(cups);
+    t.r.term.add_keys("{Enter}");
+    quick_print(t.r.s);
+    send_form_feed(t.r.s);
+    EXPECT_EQ(cups.calls(), 0);  // lp is not asked
+    ASSERT_EQ(t.r.term.waits.size(), 1u);
+    EXPECT_EQ(t.r.term.waits[0].text(4, 10, 26), " Printing to PRN failed.  ");
+    EXPECT_EQ(t.r.term.waits[0].text(9, 10, 32), "the print service is not running");
+}
+
+TEST(CupsNotices, LinesCutAtThePapersEdgeAreCountedWithThePitchThatFitsThem) {
+    struct {
+        const char* keys;
+        std::string notice;
+    } cases[] = {
+        {"{F5}{F1}{Enter}{F1}", "1 line cut at the paper's edge: pitch 12 or 17 fits them"},
+        {"{F4}{F1}{Enter}{F1}", "1 line cut at the paper's edge: pitch 12 or 17 fits them"},
+        {"{F5}{F1}{Enter}{F2}", ""},  // 51 + 45 characters: A4 holds 96 at pitch 12
+        {"{F3}{F1}{Enter}", "1 line cut at the paper's edge"},  // the list has no other pitch
+    };
+    for (const auto& c : cases) {
+        fake_cups cups;
+        lp_rig t(cups);
+        t.r.term.add_keys(c.keys);
+        print_routine_menu(t.r.s);
+        ASSERT_EQ(cups.calls(), 1) << c.keys;
+        EXPECT_EQ(t.r.s.separator_notice, c.notice) << c.keys;
+    }
+}
+
+TEST(CupsExport, AnExportToAPrinterWrapsAndCarriageReturnsEndLines) {
+    fake_cups cups;
+    lp_rig t(cups);
+    t.r.term.add_keys("{Enter}lpt1{Enter}");
+    export_ascii(t.r.s);
+    ASSERT_EQ(cups.calls(), 1);
+    std::vector<std::string> args = cups.args(1);
+    EXPECT_NE(std::find(args.begin(), args.end(), "wrap=true"), args.end());
+    EXPECT_EQ(cups.job(1).substr(0, 18), "Bo  \r\nLee  \r\n1 Roa");
+    EXPECT_EQ(t.r.s.separator_notice, "");  // a wrapped job cuts nothing
+
+    // To a file (or a printer set to one) the separator stays a lone CR.
+    print_rig u;
+    u.r.add(make_entry("Lee", "Bo"));
+    u.term.add_keys("{Enter}lpt1{Enter}");
+    export_ascii(u.s);
+    EXPECT_EQ(u.lpt1().substr(0, 10), "Bo  \rLee  ");
+}
+
+TEST(CupsWait, ASilentServerIsWaitedForWithTheTimeLeft) {
+    fake_cups cups;
+    cups.set_lpoptions(fake_cups::attributes, "echo 'PageSize/Page Size: *A4'", "[ \"$1\" = -l ] || sleep 2");
+    lp_rig t(cups);
+    quick_print(t.r.s);
+    send_form_feed(t.r.s);
+    ASSERT_EQ(cups.calls(), 1);
+    // On the list the notice stands on the row above the separator, left of "*** End of list ***".
+    bool seen = false;
+    for (const screen_snapshot& shot : t.r.term.progress)
+        if (shot.text(21, 1, 28) == "Waiting for CUPS: 60 s left " || shot.text(21, 1, 28) == "Waiting for CUPS: 59 s left ")
+            seen = true;
+    EXPECT_TRUE(seen);
+    ASSERT_FALSE(t.r.term.progress.empty());
+    EXPECT_EQ(t.r.term.progress.back().text(21, 1, 28), std::string(28, ' '));  // wiped when the wait is over
 }
 
 }  // namespace
