@@ -185,7 +185,8 @@ TEST(CupsQuickPrint, ThePageGoesAtFiftyFiveLines) {
         quick_print(t.r.s);
         ASSERT_EQ(cups.calls(), c.jobs);
         if (c.jobs) {
-            EXPECT_EQ(cups.job(1), muller_print + "\f");
+            // The page's form feed and blank lines after its last text are not sent.
+            EXPECT_EQ(cups.job(1), muller_print.substr(0, muller_print.size() - muller_blank_end.size()));
         }
         EXPECT_EQ(t.r.s.print.quick_print_lines, c.jobs ? 0 : 54);
     }
