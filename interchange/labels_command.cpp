@@ -215,11 +215,11 @@ std::optional<std::vector<label_lines>> labels_of_file(const std::string& path, 
         return labels;
     }
     auto bytes = read_whole_file(path, largest_file);
-    if (const int* e = std::get_if<int>(&bytes)) {
-        error = "cannot read " + path + ": " + system_reason(*e);
+    if (!bytes) {
+        error = "cannot read " + path + ": " + system_reason(bytes.failure().error);
         return std::nullopt;
     }
-    const std::string& text = std::get<std::string>(bytes);
+    const std::string& text = *bytes;
     if (looks_like_book(text)) {
         auto book = std::make_unique<address_store>();
         if (auto why = read_book(path, *book)) {

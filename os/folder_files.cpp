@@ -26,7 +26,7 @@ std::vector<std::pair<std::string, std::string>> read_folder_files(const std::st
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         auto bytes = read_whole_file(folder + "/" + name, limit);
-        if (auto* text = std::get_if<std::string>(&bytes)) files.emplace_back(name, std::move(*text));
+        if (bytes) files.emplace_back(name, std::move(*bytes));
     }
     return files;
 }

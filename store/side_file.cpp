@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <set>
-#include <variant>
 
 #include "os/whole_file.h"
 #include "store/data_file.h"
@@ -93,8 +92,8 @@ std::string format_side_file(const side_file& side) {
 
 side_file read_side_file(const std::string& book_path) {
     const auto bytes = read_whole_file(side_file_name(book_path), size_t(256) << 20);
-    if (const std::string* text = std::get_if<std::string>(&bytes))
-        if (auto side = parse_side_file(*text)) {
+    if (bytes)
+        if (auto side = parse_side_file(*bytes)) {
             side->present = true;
             return *side;
         }
