@@ -13,6 +13,7 @@
 #include "os/files.h"
 #include "os/new_file.h"
 #include "os/visible_text.h"
+#include "store/backups.h"
 #include "store/data_file.h"
 
 namespace {
@@ -64,7 +65,7 @@ void write_wrapped(session& s, const std::string& text) {
 // another session, is refused before anything is drawn.
 void open_data_file(session& s) {
     console& con = s.con;
-    opened_book book = open_book(s.data_file_name.path);
+    opened_book book = open_book(s.data_file_name.path, book_save_options(s).backup_directory);
     switch (book.result) {
     case opened_book::outcome::opened:
         s.load_stream = book.stream;
@@ -108,12 +109,13 @@ void open_data_file(session& s) {
     end_program();
 }
 
-// A damaged book with a backup beside it (a save killed half way, say): where to find the
-// book as it was.
+// A damaged book with a whole copy kept by a save (one killed half way, say): where to find
+// the book as it was, the newest copy wherever it is.
 void show_backup_hint(session& s) {
-    const std::string backup = kept_backup(s.data_file_name.path);
-    if (backup.empty()) return;
-    write_wrapped(s, " The book as it was before its last save is in " + visible_cp437(utf8_to_cp437(backup, nullptr, '?')) + "\n");
+    const auto backup = newest_whole_backup(s.data_file_name.path, book_save_options(s).backup_directory);
+    if (!backup) return;
+    write_wrapped(s, " The book as it was before its last save is in " +
+                         visible_cp437(utf8_to_cp437(kept_book_text(*backup), nullptr, '?')) + ".\n");
 }
 
 }  // namespace
@@ -254,9 +256,29 @@ void show_summary(session& s, const replace_report& save) {
     line(s.added_count, "name(s) added");
     line(s.deleted_count, "name(s) deleted");
     line(s.edited_count, "name(s) edited");
-    // The user is told when there is no copy of the book as it was to go back to.
-    if (!save.no_backup_reason.empty())
-        con.put_text_at(row, 10, s.list_colour, "No backup of the previous book kept: " + save.no_backup_reason);
+    // A note below, broken between words at the screen's edge.
+    auto note = [&](const std::string& text) {
+        const std::string wrapped = wrap_words(text, 10, con.screen_columns);
+        size_t start = 0;
+        for (;;) {
+            const size_t end = wrapped.find('\n', start);
+            con.put_text_at(row++, 10, s.list_colour, wrapped.substr(start, end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+    };
+    const std::string dir = book_save_options(s).backup_directory;
+    auto shown = [](const std::string& text) { return utf8_to_cp437(text, nullptr, '?'); };
+    if (!save.no_backup_reason.empty()) {
+        // The user is told when this save kept no copy, and where the newest older one is.
+        note("No backup of the previous book kept: " + save.no_backup_reason);
+        if (auto older = newest_whole_backup(s.data_file_name.path, dir))
+            note("The newest backup is " + shown(kept_book_text(*older)));
+    } else if (!save.backup.empty() && save.backup != backup_name(resolve_links(s.data_file_name.path))) {
+        // Not beside the book, where the user looks first.
+        const auto kept = newest_whole_backup(s.data_file_name.path, dir);
+        note("The previous book is kept in " + shown(kept && kept->path == save.backup ? kept_book_text(*kept) : save.backup));
+    }
 }
 
 // The book as a new file at the first emergency-copy place that takes it, with the book's

@@ -5,6 +5,7 @@
 #include "os/book_file.h"
 #include "os/cp437.h"
 #include "os/files.h"
+#include "store/backups.h"
 #include "store/data_file.h"
 
 namespace {
@@ -19,17 +20,23 @@ std::optional<std::string> name_too_long(const std::string& path) {
            std::to_string(length);
 }
 
-std::string damaged(const std::string& path, const data_file_error& damage) {
+// The damage, and where the newest whole copy of the book as it was is (a save killed half
+// way, say).
+std::string damaged(const std::string& path, const data_file_error& damage, const std::string& backup_directory) {
     std::string what = damage.message;
     if (!what.empty() && what[0] >= 'a' && what[0] <= 'z') what[0] = char(what[0] - 'a' + 'A');
-    return path + ": " + what + ". The file is damaged or not an address book; it has been left as it was";
+    std::string text = path + ": " + what + ". The file is damaged or not an address book; it has been left as it was";
+    if (auto copy = newest_whole_backup(path, backup_directory))
+        text += "; the book as it was before its last save is in " + kept_book_text(*copy);
+    return text;
 }
 
 }  // namespace
 
-std::optional<std::string> open_book_to_change(const std::string& path, address_store& store, locked_book& book) {
+std::optional<std::string> open_book_to_change(const std::string& path, address_store& store, locked_book& book,
+                                               const std::string& backup_directory) {
     if (auto too_long = name_too_long(path)) return too_long;
-    opened_book opened = open_book(path);
+    opened_book opened = open_book(path, backup_directory);
     switch (opened.result) {
     case opened_book::outcome::opened: break;
     case opened_book::outcome::in_use:
@@ -40,11 +47,11 @@ std::optional<std::string> open_book_to_change(const std::string& path, address_
     }
     book.stream = opened.stream;
     book.created = opened.created;
-    if (auto damage = load_address_file(book.stream, store)) return damaged(path, *damage);
+    if (auto damage = load_address_file(book.stream, store)) return damaged(path, *damage, backup_directory);
     return std::nullopt;
 }
 
-std::optional<std::string> read_book(const std::string& path, address_store& store) {
+std::optional<std::string> read_book(const std::string& path, address_store& store, const std::string& backup_directory) {
     if (auto too_long = name_too_long(path)) return too_long;
     opened_book opened = open_book_to_read(path);
     switch (opened.result) {
@@ -56,6 +63,6 @@ std::optional<std::string> read_book(const std::string& path, address_store& sto
     }
     auto damage = load_address_file(opened.stream, store);
     std::fclose(opened.stream);
-    if (damage) return damaged(path, *damage);
+    if (damage) return damaged(path, *damage, backup_directory);
     return std::nullopt;
 }

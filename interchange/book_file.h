@@ -22,10 +22,13 @@ struct locked_book {
 // Opens (creating when missing), locks and reads the book at `path` into the store.
 // Returns what stands in the way, as one sentence without "kov: ": a name too long for the
 // full-screen program, a book that cannot be opened (read-only, not a file, in use in
-// another session), or a damaged one (left as it is).
-std::optional<std::string> open_book_to_change(const std::string& path, address_store& store, locked_book& book);
+// another session), or a damaged one (left as it is; the sentence names the newest whole
+// copy kept by a save, beside it or in `backup_directory`, the book's saves' own).
+std::optional<std::string> open_book_to_change(const std::string& path, address_store& store, locked_book& book,
+                                               const std::string& backup_directory = "");
 
 // Reads the book at `path` into the store without changing anything, under the shared lock
 // of a reader (os/book_file.h): a book open in a session is refused at once, and so are a
 // missing book, one that is no regular file and a damaged one.
-std::optional<std::string> read_book(const std::string& path, address_store& store);
+std::optional<std::string> read_book(const std::string& path, address_store& store,
+                                     const std::string& backup_directory = "");

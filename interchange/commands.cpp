@@ -13,5 +13,7 @@ std::optional<command_result> interchange_command(const std::vector<std::string>
                                           : "kov: usage: kov --export vcard|csv|contacts-csv BOOK\n";
         return usage;
     }
-    return args[0] == "--import" ? run_import(args[1], args[2], book_backup_options(env)) : run_export(args[1], args[2], 1);
+    const replace_options saves = book_backup_options(env);
+    return args[0] == "--import" ? run_import(args[1], args[2], saves)
+                                 : run_export(args[1], args[2], 1, saves.backup_directory);
 }

@@ -8,10 +8,12 @@
 #include "os/files.h"
 #include "store/side_file.h"
 #include "os/visible_text.h"
+#include "store/backups.h"
 
 #include <sys/stat.h>
 
-command_result run_export(const std::string& format, const std::string& book_path, int output_fd) {
+command_result run_export(const std::string& format, const std::string& book_path, int output_fd,
+                          const std::string& backup_directory) {
     command_result result;
     const std::string f = lower_ascii(format);
     if (f != "vcard" && f != "csv" && f != "contacts-csv") {
@@ -24,12 +26,14 @@ command_result run_export(const std::string& format, const std::string& book_pat
         result.status = 1;
         result.err = "kov: the standard output is the book " + visible_text(book_path) + " itself; nothing was written to it\n";
         struct stat st {};
-        if (::stat(book_path.c_str(), &st) == 0 && st.st_size == 0 && ::stat(backup_name(book_path).c_str(), &st) == 0)
-            result.err += "kov: if the shell emptied it, " + visible_text(backup_name(book_path)) + " holds the book as kov last saved it\n";
+        if (::stat(book_path.c_str(), &st) == 0 && st.st_size == 0)
+            if (auto copy = newest_whole_backup(book_path, backup_directory))
+                result.err += "kov: if the shell emptied it, the book as it was before its last save is in " +
+                              visible_text(kept_book_text(*copy)) + "\n";
         return result;
     }
     address_store book;
-    if (auto problem = read_book(book_path, book)) {
+    if (auto problem = read_book(book_path, book, backup_directory)) {
         result.status = 1;
         result.err = "kov: " + visible_text(*problem) + "\n";
         return result;

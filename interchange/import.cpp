@@ -156,7 +156,7 @@ command_result run_import(const std::string& file, const std::string& book_path,
     }
     address_store book;
     locked_book locked;
-    const auto problem = open_book_to_change(book_path, book, locked);
+    const auto problem = open_book_to_change(book_path, book, locked, save_options.backup_directory);
     // A book that the open made and that gets nobody is not left behind.
     auto drop_made_book = [&] {
         if (locked.created) remove_plain_file(book_path);

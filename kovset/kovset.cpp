@@ -13,6 +13,7 @@
 #include "os/book_file.h"
 #include "os/cp437.h"
 #include "os/files.h"
+#include "store/backups.h"
 #include "os/visible_text.h"
 
 namespace kovset {
@@ -65,7 +66,7 @@ struct open_file {
 // is never read, emptied or deleted; a read-only file is left alone also by root.
 std::string read_whole_file(console& con, const file_name& file, open_file& opened) {
     const std::string name = visible_cp437(file.shown);
-    opened_book book = open_book(file.path);
+    opened_book book = open_book(file.path, book_backup_options(con.env()).backup_directory);
     if (book.result == opened_book::outcome::in_use) {
         report(con, "\n\n File " + name + " is in use - it is open in another session.\n" +
                         " It has been left as it was; end the other session first.\n");
@@ -118,8 +119,9 @@ void edit_colours(console& con, const std::vector<std::string>& args, const kovs
         // A damaged file is never rewritten nor deleted: only the user can mend it.
         con.clear_screen(con.screen_rows, con.screen_columns);
         report(con, "\n\n File " + name + " is damaged - " + read.fault + ".\n It has been left unchanged.\n");
-        if (const std::string backup = kept_backup(named.path); !backup.empty())
-            report(con, " The file as it was before its last rewrite is in " + utf8_to_cp437(backup, nullptr, '?') + "\n");
+        if (auto backup = newest_whole_backup(named.path, book_backup_options(con.env()).backup_directory))
+            report(con, " The file as it was before its last rewrite is in " +
+                            utf8_to_cp437(kept_book_text(*backup), nullptr, '?') + ".\n");
         end_run();
     }
 

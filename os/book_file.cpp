@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -63,8 +64,10 @@ void remove_stale_in(const std::string& directory, const std::string& prefix) {
 
 }  // namespace
 
-void remove_stale_temporaries(const std::string& target) {
-    for (const std::string& name : {target, backup_name(target)}) {
+void remove_stale_temporaries(const std::string& target, const std::string& backup_directory) {
+    std::vector<std::string> names = {target, backup_name(target)};
+    if (!backup_directory.empty()) names.push_back(backup_name_in(backup_directory, target));
+    for (const std::string& name : names) {
         const std::string prefix = temporary_prefix(name);
         const size_t slash = prefix.find_last_of('/');
         remove_stale_in(prefix.substr(0, slash), prefix.substr(slash + 1));
@@ -81,7 +84,7 @@ opened_book refused(int error) {
 
 // Opens the book at `path` and takes its lock: the exclusive one of a session (the file
 // made when missing, opened for appending updates) or the shared one of a reader.
-opened_book open_locked(const std::string& path, bool reader) {
+opened_book open_locked(const std::string& path, bool reader, const std::string& backup_directory) {
     if (path.empty()) return refused(ENOENT);
     for (int attempt = 0; attempt < 10; ++attempt) {
         struct stat before;
@@ -129,7 +132,7 @@ opened_book open_locked(const std::string& path, bool reader) {
         }
         book.result = opened_book::outcome::opened;
         book.created = !existed;
-        if (!reader) remove_stale_temporaries(resolve_links(path));
+        if (!reader) remove_stale_temporaries(resolve_links(path), backup_directory);
         return book;
     }
     return refused(EAGAIN);
@@ -137,6 +140,8 @@ opened_book open_locked(const std::string& path, bool reader) {
 
 }  // namespace
 
-opened_book open_book(const std::string& path) { return open_locked(path, false); }
+opened_book open_book(const std::string& path, const std::string& backup_directory) {
+    return open_locked(path, false, backup_directory);
+}
 
-opened_book open_book_to_read(const std::string& path) { return open_locked(path, true); }
+opened_book open_book_to_read(const std::string& path) { return open_locked(path, true, ""); }

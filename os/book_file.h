@@ -23,8 +23,10 @@ struct opened_book {
 // Opens (creating when missing) the data file at `path` as "a+" does, for reading through
 // the stream. A read-only file is refused also for root, whom the system would let write it.
 // Once the lock is taken, temporary files that killed saves of this book left behind are
-// removed. Closing the stream drops the lock; so does the end of the process.
-opened_book open_book(const std::string& path);
+// removed, beside it and in `backup_directory` (where its saves keep their copy when its
+// directory takes none; "" for none). Closing the stream drops the lock; so does the end
+// of the process.
+opened_book open_book(const std::string& path, const std::string& backup_directory = "");
 
 // Opens the data file at `path` for reading only, under a shared lock: readers never wait
 // for each other, and a book open in a session (which holds the exclusive lock) is refused
@@ -33,5 +35,6 @@ opened_book open_book(const std::string& path);
 opened_book open_book_to_read(const std::string& path);
 
 // Removes, beside `target`, the temporary files that a save of it (or of its backup copy)
-// makes and that no running process owns. Nothing else is ever removed.
-void remove_stale_temporaries(const std::string& target);
+// makes and that no running process owns, and those of its copy in `backup_directory`
+// ("" for none). Nothing else is ever removed.
+void remove_stale_temporaries(const std::string& target, const std::string& backup_directory = "");

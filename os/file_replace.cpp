@@ -88,13 +88,17 @@ void keep_identity(int fd, const struct stat& old_st) {
     (void)::fchmod(fd, old_st.st_mode & 07777);
 }
 
-// Writes `bytes` as a complete new file at `name` (through a temporary file renamed into place).
-std::optional<int> write_copy(const std::string& name, std::string_view bytes, const struct stat& old_st) {
+// Writes `bytes` as a complete new file at `name` (through a temporary file renamed into
+// place): beside the file with the old file's identity, in the user's own directory with the
+// old file's permission bits for its owner at most.
+std::optional<int> write_copy(const std::string& name, std::string_view bytes, const struct stat& old_st,
+                              bool in_own_directory) {
     std::string temp_name;
     int error = 0;
     int fd = create_temporary(name, temp_name, nullptr, error);
     if (fd < 0) return error;
-    keep_identity(fd, old_st);
+    if (in_own_directory) (void)::fchmod(fd, old_st.st_mode & 0600);
+    else keep_identity(fd, old_st);
     bool ok = write_all(fd, bytes, nullptr, error) && sync_file(fd, nullptr, error);
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -119,7 +123,7 @@ std::string copy_to_backup(const std::string& target, const struct stat& old_st,
     auto old_bytes = read_all(target, error);
     if (!old_bytes) return "";
     const std::string beside = backup_name(target);
-    auto failed = write_copy(beside, *old_bytes, old_st);
+    auto failed = write_copy(beside, *old_bytes, old_st, false);
     if (!failed) return beside;
     error = *failed;
     if (options.backup_directory.empty()) return "";
@@ -130,7 +134,7 @@ std::string copy_to_backup(const std::string& target, const struct stat& old_st,
         (void)::mkdir(options.backup_directory.c_str(), 0700);
     }
     const std::string elsewhere = backup_name_in(options.backup_directory, target);
-    if (!write_copy(elsewhere, *old_bytes, old_st)) return elsewhere;
+    if (!write_copy(elsewhere, *old_bytes, old_st, true)) return elsewhere;
     return "";
 }
 

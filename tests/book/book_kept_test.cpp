@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "book/startup.h"
+#include "store/backups.h"
 #include "store/data_file.h"
 #include "support/kov_test.h"
 #include "support/kovset_faults.h"
@@ -31,6 +33,25 @@ std::string final_text(const scripted_terminal& term) {
     std::string out;
     for (int r = 0; r < term.final_screen.rows; ++r) out += term.final_screen.row_text(r) + "\n";
     return out;
+}
+
+// The words of a text, one blank between each, as they read across broken lines.
+std::string words_of(const std::string& text) {
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\n')) ++i;
+        const size_t end = text.find_first_of(" \n", i);
+        if (i < text.size()) out += (out.empty() ? "" : " ") + text.substr(i, end - i);
+        i = end == std::string::npos ? text.size() : end;
+    }
+    return out;
+}
+
+// A text without its blanks and line breaks, to find a long name broken at the screen's edge.
+std::string without_blanks(std::string text) {
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+    return text;
 }
 
 struct stat stat_of(const std::string& path) {
@@ -300,6 +321,12 @@ TEST_F(SecondUser, ABookInADirectoryThatTakesNoNewFileIsSavedInPlace) {
     const std::string backup = backup_name_in(home.file(".local/state/kov"), name);
     EXPECT_EQ(read_file(backup), two_names);
     EXPECT_EQ(stat_of(home.file(".local/state/kov")).st_mode & 0777, 0700u);
+    // With the book's bits for its owner at most, and named on the exit screen, where the
+    // user does not look first.
+    EXPECT_EQ(stat_of(backup).st_mode & 07777, 0600u);
+    EXPECT_NE(without_blanks(out).find(without_blanks("The previous book is kept in " + backup + " (dated ")),
+              std::string::npos)
+        << out;
 
     // Where no copy can be kept at all, nothing is written and the user is told.
     write_file(name, two_names);
@@ -522,6 +549,42 @@ TEST(BookKept, ADamagedBookWithABackupSaysWhereTheBookAsItWasIs) {
     term.add_keys("{Esc}");
     EXPECT_EQ(run_kov({name}, environment{}, term), 0);
     EXPECT_EQ(term.final_screen.row_text(3), " The header gives a count of 1 but text follows entry 1.");
-    EXPECT_EQ(term.final_screen.row_text(5), " The book as it was before its last save is in " + name + "~");
+    EXPECT_EQ(term.final_screen.row_text(5), " The book as it was before its last save is in " +
+                                                 kept_book_text(*newest_whole_backup(name, "")) + ".");
     EXPECT_EQ(read_file(name), after_del + "Ms. A. @Jon");
+}
+
+TEST(BookKept, ADamagedBookNamesTheNewestWholeCopyInTheStateDirectoryWithItsDate) {
+    // A rewrite in place killed half way in a directory that takes no new file: the copy
+    // made first is in the state directory, and an older generation is beside the book.
+    temp_dir dir;
+    const std::string name = dir.file("b");
+    const std::string state = dir.file("state");
+    write_file(name, after_del + "Ms. A. @Jon");
+    write_file(name + "~", after_del);
+    const struct timespec an_hour_ago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (name + "~").c_str(), an_hour_ago, 0), 0);
+    fs::create_directories(state + "/kov");
+    const std::string copy = backup_name_in(state + "/kov", name);
+    write_file(copy, two_names);
+    // A killed copy's leftover there is removed by the start, another book's is not.
+    const std::string leftover = temporary_prefix(copy) + std::to_string(dead_process_id()) + "-1";
+    const std::string others = temporary_prefix(copy + "x") + std::to_string(dead_process_id()) + "-1";
+    write_file(leftover, two_names);
+    write_file(others, two_names);
+    scripted_terminal term(25, 132, true);
+    term.add_keys("{Esc}");
+    EXPECT_EQ(run_kov({name}, environment{{"XDG_STATE_HOME", state}}, term), 0);
+    const auto newest = newest_whole_backup(name, state + "/kov");
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newest->path, copy);
+    EXPECT_NE(words_of(final_text(term)).find("The book as it was before its last save is in " + kept_book_text(*newest) + "."),
+              std::string::npos)
+        << final_text(term);
+    EXPECT_EQ(read_file(name), after_del + "Ms. A. @Jon");
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(fs::exists(others));
+    // The recovery step gives the book back.
+    fs::copy_file(copy, name, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(read_file(name), two_names);
 }

@@ -39,7 +39,7 @@ grep -q "^kov: the standard output is the book book.dat itself; nothing was writ
 cmp -s book.dat keep.dat || fail "the export spoilt the book"
 cp book.dat book.dat~
 "$kov" --export csv book.dat >book.dat 2>err && fail "an export over the book succeeded"
-grep -q "book.dat~ holds the book" err || fail "no word of the copy: $(cat err)"
+grep -q "the book as it was before its last save is in book.dat~ (dated " err || fail "no word of the copy: $(cat err)"
 cp keep.dat book.dat
 "$kov" --export ldif book.dat >out 2>err
 [ $? = 2 ] || fail "unknown format: status not 2"

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "interchange/commands.h"
+#include "interchange/export.h"
 #include "interchange/import.h"
 #include "os/book_file.h"
 #include "samples.h"
+#include "store/backups.h"
 #include "store/data_file.h"
 #include "support/kov_test.h"
 
@@ -134,6 +138,30 @@ TEST(Import, ADamagedBookIsRefusedAndLeftAsItWas) {
     EXPECT_NE(res.err.find("The file is damaged or not an address book; it has been left as it was"),
               std::string::npos);
     EXPECT_EQ(read_file(r.book), damaged);
+}
+
+TEST(Import, TheRefusalOfADamagedBookNamesTheNewestWholeCopy) {
+    import_rig r;
+    const std::string damaged = "  2  48  96  31   4  14@Mr. J. @Smith @";
+    write_file(r.book, damaged);
+    write_file(r.book + "~", "  0  48  96  31   4  14@");
+    const struct timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (r.book + "~").c_str(), long_ago, 0), 0);
+    const std::string state = r.dir.file("state");
+    std::filesystem::create_directory(state);
+    const std::string copy = backup_name_in(state, r.book);
+    write_file(copy, one_entry_file);
+    const command_result res = run_import(r.file("four.vcf", vcard_4), r.book, {true, state});
+    EXPECT_NE(res.status, 0);
+    EXPECT_NE(res.err.find("it has been left as it was; the book as it was before its last save is in " +
+                           kept_book_text(*newest_whole_backup(r.book, state)) + "\n"),
+              std::string::npos)
+        << res.err;
+    EXPECT_NE(res.err.find(copy + " (dated "), std::string::npos) << res.err;
+    EXPECT_EQ(read_file(r.book), damaged);
+    // The export's refusal names it the same way.
+    const command_result exported = run_export("csv", r.book, -1, state);
+    EXPECT_NE(exported.err.find(copy + " (dated "), std::string::npos) << exported.err;
 }
 
 TEST(Import, AFailingSaveLeavesTheBookAsItWas) {

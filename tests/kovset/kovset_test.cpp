@@ -9,6 +9,7 @@
 #include "support/kov_test.h"
 #include "kovset/run_kovset.h"
 #include "os/book_file.h"
+#include "store/backups.h"
 
 namespace {
 
@@ -362,7 +363,7 @@ TEST(Kovset, ADamagedFileWithABackupSaysWhereTheFileAsItWasIs) {
     EXPECT_EQ(k.run({name}), 0);
     EXPECT_EQ(words_from(k.final(), 2), "File " + name + " is damaged - the header counts 2 entries but more text "
                                         "follows them. It has been left unchanged. The file as it was before its "
-                                        "last rewrite is in " + name + "~")
+                                        "last rewrite is in " + kept_book_text(*newest_whole_backup(name, "")) + ".")
         << k.final().dump();
     EXPECT_EQ(read_file(name), book + "Mr. @");
 }

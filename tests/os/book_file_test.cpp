@@ -32,15 +32,6 @@ std::vector<std::string> names_in(const temp_dir& dir) {
     return names;
 }
 
-// A process id that no process has (a child that has ended and been waited for).
-pid_t dead_pid() {
-    pid_t pid = fork();
-    if (pid == 0) _exit(0);
-    int status;
-    waitpid(pid, &status, 0);
-    return pid;
-}
-
 }  // namespace
 
 TEST(BookFile, OpensAndCreatesAFileButNothingElse) {
@@ -141,7 +132,7 @@ TEST(BookFile, OnlyTheLeftoversOfDeadSavesOfThisBookAreRemoved) {
     temp_dir dir;
     const std::string name = dir.file("book.dat");
     write_file(name, "  0  48  96  31   4  14@");
-    const std::string dead = std::to_string(dead_pid());
+    const std::string dead = std::to_string(dead_process_id());
     const std::string alive = std::to_string(getpid());
     for (const std::string& f : {".book.dat.new-" + dead + "-12345", ".book.dat~.new-" + dead + "-7",
                                  ".book.dat.new-" + alive + "-1", ".book.dat.new-" + dead + "-x",

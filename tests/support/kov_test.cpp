@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 test_rig::test_rig(int rows, int columns, bool colour, environment env)
@@ -88,4 +89,12 @@ std::optional<int> run_until_exit(const std::function<void()>& step) {
     }
     ADD_FAILURE() << "the step returned instead of ending the program";
     return std::nullopt;
+}
+
+int dead_process_id() {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    int status;
+    waitpid(pid, &status, 0);
+    return int(pid);
 }

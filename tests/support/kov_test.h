@@ -50,6 +50,10 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 
+// A process id that no process has (a child that has ended and been waited for), as in the
+// names of the temporary files a killed save leaves.
+int dead_process_id();
+
 // A book of one entry (Mr. J. Smith of Newtown) in the default colours, byte for byte as
 // kov writes it.
 extern const std::string one_entry_file;
