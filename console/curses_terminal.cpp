@@ -36,7 +36,7 @@
 
 namespace {
 
-// Set by SIGHUP, SIGTERM and SIGINT; the next wait for a key ends the program's input.
+// Set by SIGHUP, SIGTERM, SIGQUIT and SIGINT; the next wait for a key ends the program's input.
 volatile sig_atomic_t hangup_signalled = 0;
 extern "C" void on_hangup_signal(int) { hangup_signalled = 1; }
 
@@ -197,13 +197,16 @@ public:
             sigaction(SIGHUP, &old_hup_, nullptr);
             sigaction(SIGTERM, &old_term_, nullptr);
             sigaction(SIGINT, &old_int_, nullptr);
+            sigaction(SIGQUIT, &old_quit_, nullptr);
         }
     }
 
-    void keep_signals(const struct sigaction& hup, const struct sigaction& term, const struct sigaction& intr) {
+    void keep_signals(const struct sigaction& hup, const struct sigaction& term, const struct sigaction& intr,
+                      const struct sigaction& quit) {
         old_hup_ = hup;
         old_term_ = term;
         old_int_ = intr;
+        old_quit_ = quit;
     }
 
     int rows() const override { return rows_; }
@@ -755,7 +758,7 @@ private:
     bool plain_raw_ = false;
     bool plain_line_open_ = false;  // plain output written since the last line break
     struct termios plain_saved_ {};
-    struct sigaction old_hup_ {}, old_term_ {}, old_int_ {};
+    struct sigaction old_hup_ {}, old_term_ {}, old_int_ {}, old_quit_ {};
     int rows_ = 25, columns_ = 80;
     bool utf8_ = true;
     bool xterm_layout_ = false;
@@ -804,8 +807,9 @@ std::unique_ptr<terminal> open_curses_terminal(const environment& env, std::stri
     auto facts = probe_terminal(term_it->second.c_str(), STDOUT_FILENO, error);
     if (!facts) return nullptr;
     // Installed before ncurses starts, so ncurses leaves SIGTERM to us.
-    // SIGINT can only come from outside (Ctrl-C is an ordinary key in raw mode); it saves too.
-    struct sigaction act{}, old_hup{}, old_term{}, old_int{};
+    // SIGINT and SIGQUIT can only come from outside (Ctrl-C and Ctrl-\ are ordinary keys in
+    // raw mode); they save too, instead of ending the program with the work lost.
+    struct sigaction act{}, old_hup{}, old_term{}, old_int{}, old_quit{};
     act.sa_handler = on_hangup_signal;
     sigemptyset(&act.sa_mask);
     act.sa_flags = 0;  // interrupt the wait for input
@@ -813,9 +817,10 @@ std::unique_ptr<terminal> open_curses_terminal(const environment& env, std::stri
     sigaction(SIGHUP, &act, &old_hup);
     sigaction(SIGTERM, &act, &old_term);
     sigaction(SIGINT, &act, &old_int);
+    sigaction(SIGQUIT, &act, &old_quit);
     auto term = std::make_unique<curses_terminal>(term_it->second, stdin, stdout, true, !colour_refused(env), *facts,
                                                   0, 0, escape_delay(env));
-    term->keep_signals(old_hup, old_term, old_int);
+    term->keep_signals(old_hup, old_term, old_int, old_quit);
     return term;
 }
 

@@ -33,7 +33,7 @@ struct screen_image {
     uint8_t way_out = 0;
 };
 
-// The terminal went away (hang-up, SIGTERM) while the program waited for input.
+// The terminal went away (hang-up, SIGTERM, SIGQUIT, SIGINT) while the program waited for input.
 struct terminal_hangup : std::runtime_error {
     terminal_hangup() : std::runtime_error("terminal hang-up") {}
     std::string unfinished_line;  // what had been typed of a line not yet ended by Enter
