@@ -11,11 +11,9 @@
 #include "interchange/labels_command.h"
 #include "os/file_size_limit.h"
 #include "os/files.h"
-#include "os/folder_files.h"
 #include "sheets/sheet_catalogue.h"
 #include "sheets/sheet_job.h"
 
-#include <unistd.h>
 
 namespace {
 
@@ -36,16 +34,6 @@ int finish_command(const command_result& r) {
     return status;
 }
 
-// The helper that draws label sheets: beside kov's own executable (KOV_SHEET_PROGRAM
-// names another); empty when it is not there.
-std::string sheet_program_path(const environment& env) {
-    if (auto it = env.find("KOV_SHEET_PROGRAM"); it != env.end() && !it->second.empty()) return it->second;
-    const std::string folder = own_program_folder();
-    if (folder.empty()) return {};
-    std::string path = folder + "/" + sheet_program_name;
-    return access(path.c_str(), X_OK) == 0 ? path : std::string();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,7 +47,7 @@ int main(int argc, char** argv) {
         labels_context context;
         context.env = env;
         context.open_terminal = [&env](std::string& why) { return open_curses_terminal(env, why); };
-        context.sheet_program = sheet_program_path(env);
+        context.sheet_program = find_sheet_program(env);
         context.template_folders = default_template_folders();
         if (auto command = labels_command(args, context)) return finish_command(*command);
     }

@@ -89,6 +89,7 @@ inline std::string usage_text(const std::string& program) {
            key_list_text(std::begin(kov_keys), std::end(kov_keys)) +
            "Alt+1 to Alt+9 and Alt+0 also give F1 to F10; Ctrl-C is an ordinary key.\n"
            "\n"
-           "Environment: QELSNO, QELPRG, KOV_PRN, KOV_LPT1, KOV_LPT2, NO_COLOR, ESCDELAY.\n"
+           "Environment: QELSNO, QELPRG, KOV_PRN, KOV_LPT1, KOV_LPT2, KOV_PRN_SHEET,\n"
+           "KOV_LPT1_SHEET, KOV_LPT2_SHEET, NO_COLOR, ESCDELAY.\n"
            "See kov(1).\n";
 }

@@ -247,16 +247,6 @@ command_result failed(int status, const std::string& why) {
     return r;
 }
 
-// The lp command for a PDF of the sheet's paper, printed as it is.
-std::vector<std::string> lp_for_sheet(const labels_options& o, const sheet_type& sheet) {
-    std::vector<std::string> argv = {"lp", "-s"};
-    if (!o.queue.empty()) argv.insert(argv.end(), {"-d", o.queue});
-    argv.insert(argv.end(), {"-t", "kov labels - " + (o.file.empty() ? sheet.code : o.file), "-o",
-                             "PageSize=" + sheet.paper, "-o", "media=" + sheet.paper, "-o", "print-scaling=none",
-                             "-o", "fit-to-page=false", "-o", "document-format=application/pdf"});
-    return argv;
-}
-
 }  // namespace
 
 std::optional<command_result> labels_command(const std::vector<std::string>& args, const labels_context& context) {
@@ -332,7 +322,7 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
     }
     if (!to_file && !to_standard_output) {
         if (!on_search_path("lp", context.env)) return failed(1, "lp is not installed (apt-get install cups-client)");
-        std::vector<std::string> argv = lp_for_sheet(o, sheet);
+        std::vector<std::string> argv = sheet_lp_arguments("kov labels - " + (o.file.empty() ? sheet.code : o.file), sheet, o.queue);
         job_result sent = run_command(argv, context.env, pdf, "lp", 120);
         if (!sent.ok()) {
             std::string why = sent.error_output;

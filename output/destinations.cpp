@@ -10,6 +10,7 @@
 #include "os/files.h"
 #include "os/printer.h"
 #include "output/layouts.h"
+#include "output/sheet_destination.h"
 #include "output/menu_text.h"
 
 namespace {
@@ -280,7 +281,10 @@ bool open_output(session& s, int first_error_row, int second_error_row, bool bla
     }
     if (s.print.output_stream) {
         s.print.output_stream->set_title(job_title(s, "print run"));
-        return true;
+        std::string sheet_why;
+        if (!s.print.label_run || start_sheet_run(s, sheet_why)) return true;
+        s.print.output_stream.reset();
+        why = sheet_why;
     }
     con.put_text_at(first_error_row, 15, s.message_colour, " File or subdirectory with that name already ");
     con.put_text_at(second_error_row, 15, s.message_colour, " exists and cannot be overwritten.           ");
@@ -302,6 +306,7 @@ bool printer_ready_prompt(session& s, int prompt_row, int esc_row) {
 
 void write_output(session& s, std::string_view bytes) {
     s.con.show_progress();
+    if (s.print.sheet) return;  // the labels go on the sheet, not the layout's text
     if (s.print.output_stream) s.print.output_stream->write(bytes);
 }
 
@@ -314,6 +319,13 @@ bool close_output(session& s, const cut_advice& advice, std::optional<notice_pla
         job_result gathered = close_gathered(s, 0, at);
         if (!gathered.ok()) report_failed_job(s, "PRN", gathered);
         out->set_wait_notice(waiting_at(s, at));
+    }
+    if (s.print.sheet) {
+        // A sheet run's PDF takes the place of the text job, which is let go unsent.
+        job_result r = finish_sheet_run(s);
+        if (r.ok()) return true;
+        report_failed_job(s, s.print.output_name, r);
+        return false;
     }
     job_result r = close_watching_for_hangup(s, *out);
     if (r.ok()) {

@@ -11,6 +11,7 @@
 #include "output/layouts.h"
 #include "output/menu_text.h"
 #include "output/print_filter.h"
+#include "output/sheet_destination.h"
 
 namespace {
 
@@ -60,14 +61,15 @@ struct routine_settings {
     int sheet_mode;
     int rows_per_page;
     column_layout layout;
+    bool labels;  // laser labels: a printer with a label sheet places them on it
 };
 constexpr routine_settings routines[] = {
-    {scan::f1, 0, 7, column_layout::list},
-    {scan::f2, 1, 7, column_layout::list},
-    {scan::f3, 0, 7, column_layout::list},
-    {scan::f4, 1, 4, column_layout::labels_8},
-    {scan::f5, 1, 7, column_layout::labels_14},
-    {scan::f6, 0, 7, column_layout::list},
+    {scan::f1, 0, 7, column_layout::list, false},
+    {scan::f2, 1, 7, column_layout::list, true},
+    {scan::f3, 0, 7, column_layout::list, false},
+    {scan::f4, 1, 4, column_layout::labels_8, true},
+    {scan::f5, 1, 7, column_layout::labels_14, true},
+    {scan::f6, 0, 7, column_layout::list, false},
 };
 
 two_column_settings two_column_of(const output_state& o) {
@@ -141,6 +143,9 @@ void print_routine(session& s) {
         std::string filter = s.print.filter_text.substr(0, size_t(s.print.filter_length));
         auto passes = [&](const address_entry& e) { return s.print.filter_length == 0 || entry_matches_filter(e, filter); };
         write_label_run(bytes, entries, s.print.leading_spaces, s.print.sheet_mode, passes);
+        if (s.print.sheet)
+            for (const address_entry& e : entries)
+                if (passes(e)) add_sheet_label(s, &e);
         s.print.filter_length = 0;
         break;
     }
@@ -158,6 +163,9 @@ void print_routine(session& s) {
             con.console_write(text);
             con.show_progress(true);
         });
+        // On a label sheet the labels stand in the table's order, the sheet's number a page.
+        if (s.print.sheet)
+            for (const address_entry& e : entries) add_sheet_label(s, &e);
         break;
     }
     default: write_directory(bytes, entries, s.print.to_printer); break;
@@ -235,6 +243,7 @@ next_step print_routine_menu(session& s) {
     s.print.two_column_layout = chosen->layout;
     s.print.column_width = 40;
     s.print.tab_separated = 0;
+    s.print.label_run = chosen->labels;
 
     blank_work_area(s);
     if (s.print.routine == 1 || s.print.routine == 2) {
@@ -269,6 +278,7 @@ next_step print_marked_names(session& s) {
     s.print.to_printer = false;
     s.print.leading_spaces = 0;
     s.print.sheet_mode = 0;
+    s.print.label_run = true;
     label_sheet sheet;
     if (s.mark_count == 0) return next_step::new_drawing;
 
@@ -289,6 +299,7 @@ next_step print_marked_names(session& s) {
         std::string bytes;
         for (long i = 0; i < s.print.blank_labels; ++i) {
             sheet.blank_label(bytes);
+            add_sheet_label(s, nullptr);  // on a label sheet: a box left empty
             write_output(s, bytes);
             bytes.clear();
         }
@@ -311,6 +322,7 @@ next_step print_marked_names(session& s) {
         for (long copy = 0; copy < s.print.copies; ++copy) {
             write_label(bytes, e, s.print.leading_spaces);
             sheet.end_label(bytes);
+            add_sheet_label(s, &e);
             write_output(s, bytes);
             bytes.clear();
         }

@@ -7,6 +7,9 @@
 #include "os/printer.h"
 #include "session/column_layout.h"
 
+// A label run placed on a named label sheet (output/sheet_destination.h).
+struct sheet_run;
+
 struct output_state {
     std::string output_name;      // at most 63 characters
     bool to_printer = false;
@@ -17,9 +20,12 @@ struct output_state {
     // Quick prints and form feeds to PRN on its default route (lp), gathered into one job
     // until a form feed ends the page, a print run goes to lp, or the program ends.
     std::string gathered_prints;
+    // The run's labels go to a label sheet instead of its text job (nothing when not).
+    std::shared_ptr<sheet_run> sheet;
 
     // Run settings, set afresh by each run.
     int routine = 0;              // 1..6 for F1..F6
+    bool label_run = false;       // labels that a printer with a label sheet places on it
     int sheet_mode = 0;
     long leading_spaces = 0;
     int rows_per_page = 7;

@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
+#include "os/folder_files.h"
+
 namespace {
 
 std::string numbers(std::initializer_list<double> values) {
@@ -30,4 +34,20 @@ std::string sheet_job(const sheet_type& sheet, const std::vector<sheet_page>& pa
         }
     }
     return job;
+}
+
+std::string find_sheet_program(const environment& env) {
+    if (auto it = env.find("KOV_SHEET_PROGRAM"); it != env.end() && !it->second.empty()) return it->second;
+    const std::string folder = own_program_folder();
+    if (folder.empty()) return {};
+    std::string path = folder + "/" + sheet_program_name;
+    return access(path.c_str(), X_OK) == 0 ? path : std::string();
+}
+
+std::vector<std::string> sheet_lp_arguments(const std::string& title, const sheet_type& sheet, const std::string& queue) {
+    std::vector<std::string> argv = {"lp", "-s"};
+    if (!queue.empty()) argv.insert(argv.end(), {"-d", queue});
+    argv.insert(argv.end(), {"-t", title, "-o", "PageSize=" + sheet.paper, "-o", "media=" + sheet.paper, "-o",
+                             "print-scaling=none", "-o", "fit-to-page=false", "-o", "document-format=application/pdf"});
+    return argv;
 }

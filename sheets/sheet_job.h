@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "os/environment.h"
 #include "sheets/sheet_layout.h"
 #include "sheets/sheet_types.h"
 
@@ -13,3 +14,11 @@ std::string sheet_job(const sheet_type& sheet, const std::vector<sheet_page>& pa
 
 // The name of the helper program, installed beside kov.
 inline constexpr const char* sheet_program_name = "kov-sheet";
+
+// Where the helper is: KOV_SHEET_PROGRAM when set, else beside the running program's own
+// executable; empty when it is not there (kov was built without cairo).
+std::string find_sheet_program(const environment& env);
+
+// The lp command for the PDF of a sheet run: the title, the queue (lp's default when
+// empty), the sheet's paper and no scaling.
+std::vector<std::string> sheet_lp_arguments(const std::string& title, const sheet_type& sheet, const std::string& queue);

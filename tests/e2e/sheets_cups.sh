@@ -17,7 +17,7 @@ cupsd_require pdftocairo
 dir=$(mktemp -d "${TMPDIR:-/tmp}/kov-sheets.XXXXXX")
 export HOME=$dir/home
 mkdir -p "$HOME"
-trap 'cupsd_stop; [ -n "$KEEP" ] || rm -rf "$dir"' EXIT
+trap 'tt_cleanup; cupsd_stop; [ -n "$KEEP" ] || rm -rf "$dir"' EXIT
 fail() {
     echo "FAIL: $1" >&2
     echo "--- cupsd error log:" >&2
@@ -133,6 +133,49 @@ while read -r code paper cols _x rows w _x2 h _mm _top top _left left _pitch dx 
     why=$(check_outline outline.pdf "$cols" "$rows" "$w" "$h" "$left" "$top" "$dx" "$dy") || fail "$code outline: $why"
     echo "$code: $n labels on 2 pages, start label and outline in place"
 done <sheets.txt
+
+# The full-screen program: F5 to LPT1 with KOV_LPT1_SHEET on the default lp route puts the
+# 21 labels of a book on L7160 (3 across, which no text layout has), and the marked-names
+# run's two leading blank labels leave the first two boxes empty.
+if command -v tmux >/dev/null 2>&1; then
+    lpadmin -d A4
+    book 21 >book.dat
+    tt_start -C "$dir" -e "HOME=$HOME" -e "CUPS_SERVER=$CUPS_SERVER" -e KOV_LPT1_SHEET=L7160 -- "$kov" book.dat
+    tt_wait_for "book.dat has 21 entries" || fail "no list"
+    tt_keys F2
+    tt_wait_for "Select desired routine" || fail "no routine menu"
+    tt_keys F5
+    tt_wait_for "Where do you want to send the output?" || fail "no destination menu"
+    tt_keys F1
+    tt_wait_for "Ensure printer 1 is on" || fail "no printer-ready prompt"
+    tt_keys Enter
+    tt_wait_for "Select desired pitch" || fail "no pitch question"
+    tt_keys F2
+    tt_wait_for "has 21 entries" || fail "list not back after the labels"
+    cupsd_wait_job A4 || fail "F5 to L7160: the job was not printed"
+    [ "$(pages "$pdf")" = 1 ] || fail "F5 to L7160: 21 labels made $(pages "$pdf") pages"
+    labelled=$(check_boxes "$pdf" 3 7 63.99 38.10 7.48 15.49 66.04 38.10 0) || fail "F5 to L7160: $labelled"
+    [ "$labelled" = 21 ] || fail "F5 to L7160: words of $labelled labels found, not 21"
+    # Mark the first two names (F3 marks and moves on), F4: LPT1, one copy, two blank labels.
+    tt_keys F3 F3 F4
+    tt_wait_for "Where do you want to send the output?" || fail "no destination menu for the marked names"
+    tt_keys F1
+    tt_wait_for "How many copies" || fail "no copies question"
+    tt_type "1"; tt_keys Enter
+    tt_wait_for "How many leading blank labels" || fail "no blank-labels question"
+    tt_type "2"; tt_keys Enter
+    tt_wait_for "How many spaces?" || fail "no leading-spaces question"
+    tt_type "21"; tt_keys Enter
+    tt_wait_for "Ensure printer 1 is on" || fail "no printer-ready prompt for the marked names"
+    tt_keys Enter
+    cupsd_wait_job A4 || fail "the marked names were not printed"
+    labelled=$(check_boxes "$pdf" 3 7 63.99 38.10 7.48 15.49 66.04 38.10 2) || fail "marked names: $labelled"
+    [ "$labelled" = 2 ] || fail "marked names: words of $labelled labels found, not 2"
+    tt_keys Escape
+    tt_wait_exit >/dev/null || fail "kov did not end"
+    tt_cleanup
+    echo "F5 and the marked names on L7160 from the full screen: in place"
+fi
 
 "$kov" --labels L7160 --outline -d A4 2>report.txt || fail "the outline to lp failed: $(cat report.txt)"
 cupsd_wait_job A4 || fail "the outline job was not printed"
