@@ -143,6 +143,24 @@ TEST(SheetRuns, OtherRoutesAndOtherRoutinesPrintTheTextAsBefore) {
     EXPECT_EQ(c.cups.calls(), 0);
 }
 
+TEST(SheetRuns, ANamedQueueGetsTheSheet) {
+    sheet_rig t("5160", 3, "PageSize/Page Size: *Letter");
+    environment env = t.env_for("5160");
+    env["KOV_LPT1"] = "lp:labels";
+    test_rig q(25, 80, true, env);
+    q.s.name_data_file("test.dat");
+    q.add(make_entry("Smith", "J."));
+    q.term.add_keys("{F5}{F1}{Enter}{F1}");
+    print_routine_menu(q.s);
+    ASSERT_EQ(t.cups.calls(), 1);
+    const std::vector<std::string> args = t.cups.args(1);
+    auto d = std::find(args.begin(), args.end(), "-d");
+    ASSERT_NE(d, args.end());
+    EXPECT_EQ(*(d + 1), "labels");
+    EXPECT_TRUE(has(args, "PageSize=Letter"));
+    EXPECT_EQ(t.cups.job(1), "%PDF-1.5 fake");
+}
+
 TEST(SheetRuns, ASheetThatCannotBeUsedIsTheOutputsReasonAndNothingIsPrinted) {
     sheet_rig t("X9");
     t.r.term.add_keys("{F5}{F1}{Enter}");
