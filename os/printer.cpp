@@ -79,7 +79,7 @@ std::unique_ptr<print_output> print_output::open_file(const std::string& path, b
     file_failure failure;
     auto file = output_file::open(path, append ? output_file::mode::append : output_file::mode::replace, &failure);
     if (!file) {
-        if (why) *why = utf8_to_cp437(path, nullptr, '?') + ": " + system_reason(failure.error);
+        if (why) *why = system_reason(failure.error);
         return nullptr;
     }
     std::unique_ptr<print_output> out(new print_output);
@@ -212,7 +212,12 @@ job_result print_output::close_cups(const std::string& job, const stop_check& st
 std::unique_ptr<print_output> open_printer(std::string_view device, const environment& env, std::string* why) {
     printer_route route = route_for_device(device, env);
     switch (route.how) {
-    case printer_route::kind::path: return print_output::open_file(route.target, true, why);
+    case printer_route::kind::path: {
+        // The path is not on the screen (only the device's name is): the reason names it.
+        auto out = print_output::open_file(route.target, true, why);
+        if (!out && why) *why = utf8_to_cp437(route.target, nullptr, '?') + ": " + *why;
+        return out;
+    }
     case printer_route::kind::command: return print_output::open_command(route.target, env);
     case printer_route::kind::cups: return print_output::open_cups(env, route.target);
     case printer_route::kind::none: break;

@@ -69,7 +69,7 @@ using wait_notice = std::function<void(int seconds_left)>;
 class print_output {
 public:
     // A file or device: "append" adds to it, otherwise it is created or emptied.
-    // Nothing when it cannot be opened, and `why` (when given) says why.
+    // Nothing when it cannot be opened, and `why` (when given) gives the system's reason.
     static std::unique_ptr<print_output> open_file(const std::string& path, bool append, std::string* why = nullptr);
     // The job of a command run with /bin/sh -c in the given environment. The job is kept
     // and handed to the command on its standard input when the output is closed; a job to
@@ -120,10 +120,12 @@ private:
 };
 
 // Opens a printer device ("PRN", "LPT1", "LPT2") by its route. Nothing when the device has
-// no working destination or its file cannot be opened, and `why` (when given) says why.
+// no working destination or its file cannot be opened, and `why` (when given) says why: for
+// a path, the path (in code page 437), ": " and the system's reason.
 std::unique_ptr<print_output> open_printer(std::string_view device, const environment& env, std::string* why = nullptr);
 
 // Opens a name typed by the user: a printer device when it names one, otherwise a file
-// created or emptied. A typed name is never run as a command.
+// created or emptied (for which `why` is the system's reason alone: the user sees the name
+// typed). A typed name is never run as a command.
 std::unique_ptr<print_output> open_named_output(const std::string& name, const environment& env,
                                                 std::string* why = nullptr);

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "console/word_wrap.h"
 #include "os/cp437.h"
 #include "os/file_name.h"
 #include "os/file_replace.h"
@@ -83,10 +84,12 @@ job_result close_watching_for_hangup(session& s, print_output& out) {
     return r;
 }
 
-// PRN cannot be reached at all: the bell, and the reason on the separator row.
+// PRN cannot be reached at all: the bell, and the reason on the separator row (its one
+// row between the frame's corners, with a blank either side; a long path loses its start).
 void prn_unreachable(session& s, const std::string& reason) {
     s.con.console_char('\a');
-    s.separator_notice = reason;
+    const size_t room = s.con.screen_columns > 6 ? size_t(s.con.screen_columns - 5) : 1;
+    s.separator_notice = reason_rows(reason, room, 1).front();
 }
 
 void hand_over_quick_prints(session& s);
@@ -192,6 +195,24 @@ std::string cups_notices(const cups_report& r, const std::string& advice) {
     return utf8_to_cp437(out, nullptr, '?');
 }
 
+std::vector<std::string> reason_rows(const std::string& text, size_t width, size_t most_rows) {
+    auto rows_of = [&](const std::string& t) {
+        std::vector<std::string> rows;
+        const std::string wrapped = wrap_words(t, 0, int(width) + 1);
+        size_t start = 0;
+        for (;;) {
+            size_t end = wrapped.find('\n', start);
+            rows.push_back(wrapped.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos) return rows;
+            start = end + 1;
+        }
+    };
+    std::vector<std::string> rows = rows_of(text);
+    for (size_t cut = 1; rows.size() > most_rows && cut + 3 < text.size(); ++cut) rows = rows_of("..." + text.substr(cut + 3));
+    if (rows.size() > most_rows) rows.resize(most_rows);
+    return rows;
+}
+
 std::string job_title(const session& s, const std::string& what) {
     return "kov " + what + " - " + s.data_file_name.path;
 }
@@ -288,7 +309,13 @@ bool open_output(session& s, int first_error_row, int second_error_row, bool bla
     }
     con.put_text_at(first_error_row, 15, s.message_colour, " File or subdirectory with that name already ");
     con.put_text_at(second_error_row, 15, s.message_colour, " exists and cannot be overwritten.           ");
-    con.put_text_at(second_error_row + 1, 15, s.message_colour, fitted(con, 15, " " + why + " "));
+    // The reason below, in up to two rows; a second row over the menu blanks what is left there.
+    const size_t room = con.screen_columns > 17 ? size_t(con.screen_columns - 17) : 1;
+    int row = second_error_row + 1;
+    for (const std::string& line : reason_rows(why, room)) {
+        if (row > second_error_row + 1) con.scroll_window(row, 0, row, con.screen_columns - 1, 0, 6, s.list_colour);
+        con.put_text_at(row++, 15, s.message_colour, fitted(con, 15, " " + line + " "));
+    }
     con.put_text_at(con.screen_rows, 20, s.message_colour, press_enter_prompt);
     if (blank_after_prompt) con.console_char(' ');
     con.read_key();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "session/session.h"
 
@@ -72,6 +73,11 @@ using cut_advice = std::function<std::string(const cups_report&)>;
 bool close_output(session& s, const cut_advice& advice = {}, std::optional<notice_place> wait_at = {});
 // The run is abandoned: the output is closed, the list is to be drawn afresh in full.
 next_step abandon_run(session& s);
+
+// A reason for the rows below a message, each row at most `width` characters, broken
+// between words: at most `most_rows` rows. A text too long for them loses its start (the
+// start of the path it names), shown as "...", so that the reason itself stays whole.
+std::vector<std::string> reason_rows(const std::string& text, size_t width, size_t most_rows = 2);
 
 // The title of a job to lp: the program, what is printed ("print run"), and from which book.
 std::string job_title(const session& s, const std::string& what);

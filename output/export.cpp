@@ -96,12 +96,17 @@ std::optional<file_failure> write_records(session& s, output_file& file, Record&
 }
 
 // A write or the close failed: say so with the system's reason, inside the box, and wait.
+// The box holds 40 characters a row; a reason takes up to two rows and returns the row below.
+constexpr size_t box_width = 40;
+int say_reason(session& s, int row, int column, const std::string& reason) {
+    for (const std::string& line : reason_rows(reason, box_width)) say(s, row++, column, line);
+    return row;
+}
+
 void report_write_failure(session& s, int row, int column, std::string_view what, const file_failure& failure) {
-    std::string reason = system_reason(failure.error);
-    if (reason.size() > 40) reason.resize(40);
     say(s, row, column, what);
-    say(s, row + 1, column, reason);
-    say(s, row + 2, column, "Press any key");
+    row = say_reason(s, row + 1, column, system_reason(failure.error));
+    say(s, row, column, "Press any key");
     s.con.read_key();
 }
 
@@ -111,9 +116,7 @@ void export_to_printer(session& s, int row, int column, const std::string& devic
     s.print.output_stream = open_printer(device, s.con.env(), &why);
     if (!s.print.output_stream) {
         say(s, row, column, "File cannot be opened for writing");
-        if (why.size() > 40) why.resize(40);
-        say(s, row + 1, column, why);
-        say(s, row + 2, column, "Press any key");
+        say(s, say_reason(s, row + 1, column, why), column, "Press any key");
         s.con.read_key();
         return;
     }

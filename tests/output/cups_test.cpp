@@ -330,15 +330,23 @@ TEST(CupsQuickPrint, APrinterThatCannotBeReachedLeavesItsReason) {
     }
 }
 
-TEST(CupsOpenOutput, TheReasonIsOnTheRowBelowTheMessage) {
+// The reason stands whole on the rows below the message, in at most two rows broken between
+// words, without the path when the user typed it; the key prompt keeps its row.
+TEST(CupsOpenOutput, TheReasonIsOnTheRowsBelowTheMessage) {
+    const std::string seventy = "/nonexistent/" + std::string(48, 'd') + "/lpt1.out";  // 70 characters
+    ASSERT_EQ(seventy.size(), 70u);
+    const std::string cut = "..." + (seventy + seventy + ": No such file or directory").substr(44);
     struct {
         environment env;
         const char* name;
-        std::string reason;
+        std::vector<std::string> rows;
     } cases[] = {
-        {{}, "LPT2", " no printer is set for LPT2: KOV_LPT2 sets one "},
-        {{{"PATH", "/nonexistent"}}, "lpt1:", " lp is not installed (package cups-client) and KOV_LPT1 is not "},
-        {{}, "/nonexistent/x", " /nonexistent/x: No such file or directory "},
+        {{}, "LPT2", {" no printer is set for LPT2: KOV_LPT2 sets one"}},
+        {{{"PATH", "/nonexistent"}}, "lpt1:", {" lp is not installed (package cups-client) and KOV_LPT1 is not", " set"}},
+        {{}, "/nonexistent/x", {" No such file or directory"}},  // the typed name is on the screen
+        {{{"KOV_LPT1", seventy}}, "LPT1", {" " + seventy.substr(0, 63), " " + seventy.substr(63) + ": No such file or directory"}},
+        // A path too long for two rows loses its start, so that the reason stays whole.
+        {{{"KOV_LPT1", seventy + seventy}}, "LPT1", {" " + cut.substr(0, 63), " " + cut.substr(63)}},
     };
     for (bool marked_run : {false, true}) {
         for (const auto& c : cases) {
@@ -349,8 +357,16 @@ TEST(CupsOpenOutput, TheReasonIsOnTheRowBelowTheMessage) {
             EXPECT_FALSE(open_output(r.s, first, first + 1, marked_run));
             const screen_snapshot& w = r.term.waits.at(0);
             EXPECT_EQ(w.text(first + 1, 15, 45), " exists and cannot be overwritten.           ");
-            EXPECT_EQ(w.text(first + 2, 15, int(c.reason.size())), c.reason) << c.name;
-            EXPECT_EQ(w.attr(first + 2, 15), r.s.message_colour);
+            for (size_t i = 0; i < 2; ++i) {
+                const std::string row = i < c.rows.size() ? c.rows[i] : "";
+                std::string shown = w.text(first + 2 + int(i), 15, 65);
+                shown.erase(shown.find_last_not_of(' ') + 1);
+                EXPECT_EQ(shown, row) << c.name << "\n" << w.dump();
+                if (!row.empty()) {
+                    EXPECT_EQ(w.attr(first + 2 + int(i), 15), r.s.message_colour);
+                }
+            }
+            EXPECT_EQ(w.text(24, 20, 34), " *** Press ENTER to continue ***  ");
         }
     }
 }

@@ -94,6 +94,17 @@ TEST(QuickPrint, NoPrinterSendsNothing) {
     EXPECT_TRUE(t.term.waits.empty());
 }
 
+TEST(QuickPrint, ALongPathLosesItsStartSoThatTheReasonFitsTheSeparatorRow) {
+    const std::string path = "/nonexistent/" + std::string(100, 'd') + "/prn.out";
+    list_rig t(environment{{"KOV_PRN", path}});
+    t.s.current_entry = 0;
+    quick_print(t.s);
+    const std::string& notice = t.s.separator_notice;
+    EXPECT_EQ(notice.size(), 75u);  // with a blank either side, 80 columns less the corners
+    EXPECT_EQ(notice.substr(0, 3), "...");
+    EXPECT_EQ(notice.substr(notice.size() - 35), "/prn.out: No such file or directory");
+}
+
 TEST(QuickPrint, ThroughACommandOfTheUsersOwn) {
     temp_dir out;
     list_rig t(environment{{"KOV_PRN", "|cat >> '" + out.file("job") + "'"}});
