@@ -14,20 +14,9 @@ std::string base_of(const std::string& path) {
 }
 
 // The directory of a name, open for looking up the name in it (and for nothing else).
-class directory_handle {
-public:
-    explicit directory_handle(const std::string& path)
-        : fd_(::open(directory_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
-    directory_handle(const directory_handle&) = delete;
-    directory_handle& operator=(const directory_handle&) = delete;
-    ~directory_handle() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
+unique_fd directory_handle(const std::string& path) {
+    return unique_fd(::open(directory_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
 
 // The link at `name` in the directory, when it is one that may be followed.
 bool trusted_link(int directory, const std::string& name, struct stat& link) {
@@ -42,47 +31,39 @@ bool trusted_link(int directory, const std::string& name, struct stat& link) {
 
 bool may_follow_final_link(const std::string& path) {
     if (path.empty()) return true;
-    directory_handle dir(path);
-    if (dir.fd() < 0) return true;  // nothing there to follow
+    unique_fd dir = directory_handle(path);
+    if (!dir) return true;  // nothing there to follow
     struct stat st;
-    if (::fstatat(dir.fd(), base_of(path).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) return true;
-    return trusted_link(dir.fd(), base_of(path), st);
+    if (::fstatat(dir.get(), base_of(path).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) return true;
+    return trusted_link(dir.get(), base_of(path), st);
 }
 
-int open_made_name(const std::string& path, int flags, mode_t mode, file_failure& why) {
-    auto refuse = [&](const char* step, int error) {
-        why = file_failure(step, error);
-        return -1;
-    };
+os_result<unique_fd> open_made_name(const std::string& path, int flags, mode_t mode) {
+    auto refuse = [&](const char* step, int error) { return os_failure{step, error, path}; };
     if (path.empty()) return refuse("opening", ENOENT);
-    directory_handle dir(path);
-    if (dir.fd() < 0) return refuse("opening", errno);
+    unique_fd dir = directory_handle(path);
+    if (!dir) return refuse("opening", errno);
     const std::string name = base_of(path);
     const bool truncate = (flags & O_TRUNC) != 0;
     flags = (flags & ~O_TRUNC) | O_CLOEXEC;
 
-    int fd = ::openat(dir.fd(), name.c_str(), flags | O_NOFOLLOW, mode);
-    if (fd < 0) {
+    unique_fd fd(::openat(dir.get(), name.c_str(), flags | O_NOFOLLOW, mode));
+    if (!fd) {
         // A final link gives ELOOP (or EACCES, where the system guards links in shared
         // directories itself). It is followed only when it is this user's or the directory
         // owner's, and only when the name still holds that same link once the file is open.
         const int error = errno;
         struct stat before, after;
-        if (::fstatat(dir.fd(), name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(before.st_mode))
+        if (::fstatat(dir.get(), name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(before.st_mode))
             return refuse("opening", error);
-        if (!trusted_link(dir.fd(), name, before)) return refuse(foreign_link_refused, 0);
-        fd = ::openat(dir.fd(), name.c_str(), flags, mode);
-        if (fd < 0) return refuse("opening", errno);
-        if (!trusted_link(dir.fd(), name, after) || after.st_ino != before.st_ino || after.st_dev != before.st_dev) {
-            ::close(fd);
+        if (!trusted_link(dir.get(), name, before)) return refuse(foreign_link_refused, 0);
+        fd.reset(::openat(dir.get(), name.c_str(), flags, mode));
+        if (!fd) return refuse("opening", errno);
+        if (!trusted_link(dir.get(), name, after) || after.st_ino != before.st_ino || after.st_dev != before.st_dev)
             return refuse(foreign_link_refused, 0);
-        }
     }
     struct stat st;
-    if (truncate && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
-        int error = errno;
-        ::close(fd);
-        return refuse("opening", error);
-    }
+    if (truncate && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd.get(), 0) != 0)
+        return refuse("opening", errno);
     return fd;
 }

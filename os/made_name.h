@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include "os/failure.h"
+#include "os/file_descriptor.h"
 #include "os/files.h"
 
 // The step of the failure when a final link is not followed.
@@ -18,6 +20,6 @@ bool may_follow_final_link(const std::string& path);
 // Opens `path` as openat(2) would with `flags` and `mode` (O_WRONLY, O_CREAT, O_TRUNC, ...),
 // but follows a final symbolic link only where may_follow_final_link allows it, checked on
 // the link itself at the time of the open. A wanted O_TRUNC empties only a regular file, and
-// only once the file is known. The descriptor, or -1 with `why` set: {"opening", errno}, or
-// {foreign_link_refused, 0} for a link that is not followed.
-int open_made_name(const std::string& path, int flags, mode_t mode, file_failure& why);
+// only once the file is known. The descriptor, or the failure: {"opening", errno}, or
+// {foreign_link_refused, 0} for a link that is not followed; it names the path.
+os_result<unique_fd> open_made_name(const std::string& path, int flags, mode_t mode);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "os/files.h"
 #include "os/made_name.h"
 
 namespace {
@@ -13,33 +14,26 @@ int last_error() { return errno ? errno : EIO; }
 
 }  // namespace
 
-std::unique_ptr<output_file> output_file::open(const std::string& path, mode how, file_failure* why,
-                                               name_from chosen) {
-    auto refuse = [&](file_failure failure) -> std::unique_ptr<output_file> {
-        if (why) *why = std::move(failure);
-        return nullptr;
-    };
-    if (path.empty()) return refuse({"opening", ENOENT});
+os_result<std::unique_ptr<output_file>> output_file::open(const std::string& path, mode how, name_from chosen) {
+    auto refuse = [&](const char* step, int error) { return os_failure{step, error, path}; };
+    if (path.empty()) return refuse("opening", ENOENT);
     const bool made = chosen == name_from::program;
-    if (made && !may_follow_final_link(path)) return refuse({foreign_link_refused, 0});
-    if (is_read_only_file(path)) return refuse({"opening", EACCES});
+    if (made && !may_follow_final_link(path)) return refuse(foreign_link_refused, 0);
+    if (is_read_only_file(path)) return refuse("opening", EACCES);
     errno = 0;
     std::FILE* f = nullptr;
     if (made) {
-        file_failure failure;
-        int fd = open_made_name(path, O_WRONLY | O_CREAT | (how == mode::append ? O_APPEND : O_TRUNC), 0666, failure);
-        if (fd < 0) return refuse(failure);
-        f = ::fdopen(fd, how == mode::append ? "ab" : "wb");
-        if (!f) {
-            int error = last_error();
-            ::close(fd);
-            return refuse({"opening", error});
-        }
+        os_result<unique_fd> fd =
+            open_made_name(path, O_WRONLY | O_CREAT | (how == mode::append ? O_APPEND : O_TRUNC), 0666);
+        if (!fd) return fd.failure();
+        f = ::fdopen(fd->get(), how == mode::append ? "ab" : "wb");
+        if (!f) return refuse("opening", last_error());
+        fd->release();  // the stream owns it now
     } else {
         f = std::fopen(path.c_str(), how == mode::append ? "abe" : "wbe");
     }
-    if (!f) return refuse({"opening", last_error()});
-    return std::unique_ptr<output_file>(new output_file(f));
+    if (!f) return refuse("opening", last_error());
+    return std::unique_ptr<output_file>(new output_file(f, path));
 }
 
 output_file::~output_file() {
@@ -49,16 +43,18 @@ output_file::~output_file() {
 void output_file::write(std::string_view bytes) {
     if (!file_ || failure_ || bytes.empty()) return;
     errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failure_ = file_failure{"writing", last_error()};
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failure_ = os_failure{"writing", last_error(), path_};
 }
 
-std::optional<file_failure> output_file::close() {
-    if (!file_) return failure_;
-    std::FILE* f = file_;
-    file_ = nullptr;
-    errno = 0;
-    if (std::fflush(f) != 0 && !failure_) failure_ = file_failure{"writing", last_error()};
-    errno = 0;
-    if (std::fclose(f) != 0 && !failure_) failure_ = file_failure{"closing", last_error()};
-    return failure_;
+os_result<void> output_file::close() {
+    if (file_) {
+        std::FILE* f = file_;
+        file_ = nullptr;
+        errno = 0;
+        if (std::fflush(f) != 0 && !failure_) failure_ = os_failure{"writing", last_error(), path_};
+        errno = 0;
+        if (std::fclose(f) != 0 && !failure_) failure_ = os_failure{"closing", last_error(), path_};
+    }
+    if (failure_) return *failure_;
+    return {};
 }

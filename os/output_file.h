@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "os/files.h"
+#include "os/failure.h"
 
 class output_file {
 public:
@@ -19,11 +19,10 @@ public:
     // name the program makes itself a final symbolic link is followed only when it is the
     // user's or the directory owner's (os/made_name.h).
     enum class name_from { user, program };
-    // Nothing when it cannot be opened, and `why` (when given) says why. A read-only file
-    // (no write permission bit at all) is left as it is, also for root, whom the system
-    // would let open it.
-    static std::unique_ptr<output_file> open(const std::string& path, mode how, file_failure* why = nullptr,
-                                             name_from chosen = name_from::user);
+    // The open file, or why it cannot be opened. A read-only file (no write permission bit
+    // at all) is left as it is, also for root, whom the system would let open it.
+    static os_result<std::unique_ptr<output_file>> open(const std::string& path, mode how,
+                                                        name_from chosen = name_from::user);
 
     output_file(const output_file&) = delete;
     output_file& operator=(const output_file&) = delete;
@@ -31,11 +30,12 @@ public:
 
     // A failed write is remembered for close(); later writes are not tried.
     void write(std::string_view bytes);
-    // Flushes and closes the file: nothing when every byte reached it, else the first failure.
-    std::optional<file_failure> close();
+    // Flushes and closes the file: done when every byte reached it, else the first failure.
+    os_result<void> close();
 
 private:
-    explicit output_file(std::FILE* f) : file_(f) {}
+    output_file(std::FILE* f, std::string path) : file_(f), path_(std::move(path)) {}
     std::FILE* file_;
-    std::optional<file_failure> failure_;
+    std::string path_;
+    std::optional<os_failure> failure_;
 };

@@ -76,14 +76,13 @@ std::string no_route_reason(std::string_view device, const environment& env) {
 }
 
 std::unique_ptr<print_output> print_output::open_file(const std::string& path, bool append, std::string* why) {
-    file_failure failure;
-    auto file = output_file::open(path, append ? output_file::mode::append : output_file::mode::replace, &failure);
+    auto file = output_file::open(path, append ? output_file::mode::append : output_file::mode::replace);
     if (!file) {
-        if (why) *why = system_reason(failure.error);
+        if (why) *why = system_reason(file.failure().error);
         return nullptr;
     }
     std::unique_ptr<print_output> out(new print_output);
-    out->file_ = std::move(file);
+    out->file_ = std::move(*file);
     return out;
 }
 
@@ -109,11 +108,11 @@ void print_output::write(std::string_view bytes) {
 job_result print_output::close(const stop_check& stop, int time_limit) {
     job_result result;
     if (file_) {
-        std::optional<file_failure> failure = file_->close();
+        os_result<void> closed = file_->close();
         file_.reset();
-        if (failure) {
+        if (!closed) {
             result.what = job_result::failure::write;
-            result.error_number = failure->error;
+            result.error_number = closed.failure().error;
         }
         return result;
     }

@@ -89,7 +89,7 @@ std::string lines_of_their_own(const std::string& record) {
 // Writes every record and closes the file: nothing when all went to the file, else the
 // first failure (the file is closed either way).
 template <typename Record>
-std::optional<file_failure> write_records(session& s, output_file& file, Record&& record) {
+os_result<void> write_records(session& s, output_file& file, Record&& record) {
     s.con.show_progress();
     for (int i = 0; i < s.entry_count; ++i) file.write(record(s.entry_table[size_t(i)]));
     return file.close();
@@ -103,7 +103,7 @@ int say_reason(session& s, int row, int column, const std::string& reason) {
     return row;
 }
 
-void report_write_failure(session& s, int row, int column, std::string_view what, const file_failure& failure) {
+void report_write_failure(session& s, int row, int column, std::string_view what, const os_failure& failure) {
     say(s, row, column, what);
     row = say_reason(s, row + 1, column, system_reason(failure.error));
     say(s, row, column, "Press any key");
@@ -163,11 +163,12 @@ next_step export_ascii(session& s) {
     }
     con.show_progress();
     std::unique_ptr<output_file> file;
-    if (name.shown.size() <= MAX_FILE_NAME && !onto_book) file = output_file::open(name.path, output_file::mode::append);
+    if (name.shown.size() <= MAX_FILE_NAME && !onto_book)
+        if (auto opened = output_file::open(name.path, output_file::mode::append)) file = std::move(*opened);
     if (file) {
         say(s, r + 6, c, "Writing file ...");
-        auto failure = write_records(s, *file, [&](const address_entry& e) { return ascii_record(e, delimiter); });
-        if (failure) report_write_failure(s, r + 7, c, "The file could not be written:", *failure);
+        auto written = write_records(s, *file, [&](const address_entry& e) { return ascii_record(e, delimiter); });
+        if (!written) report_write_failure(s, r + 7, c, "The file could not be written:", written.failure());
     } else {
         say(s, r + 6, c, "File cannot be opened for writing");
         if (onto_book) say(s, r + 7, c, *onto_book);
@@ -186,13 +187,16 @@ next_step export_dbase(session& s) {
     // shared directory) is not followed.
     const std::optional<std::string> onto_book = output_onto_the_book(s, "KOVBASE.TXT");
     std::unique_ptr<output_file> file;
-    file_failure why;
-    if (!onto_book)
-        file = output_file::open("KOVBASE.TXT", output_file::mode::replace, &why, output_file::name_from::program);
+    os_failure why;
+    if (!onto_book) {
+        auto opened = output_file::open("KOVBASE.TXT", output_file::mode::replace, output_file::name_from::program);
+        if (opened) file = std::move(*opened);
+        else why = opened.failure();
+    }
     if (file) {
         say(s, r + 1, c, "Writing file KOVBASE.TXT...");
-        auto failure = write_records(s, *file, dbase_record);
-        if (failure) report_write_failure(s, r + 2, c, "File KOVBASE.TXT could not be written:", *failure);
+        auto written = write_records(s, *file, dbase_record);
+        if (!written) report_write_failure(s, r + 2, c, "File KOVBASE.TXT could not be written:", written.failure());
     } else {
         say(s, r + 1, c, "File KOVBASE.TXT cannot be overwritten");
         int row = r + 2;

@@ -22,12 +22,9 @@ constexpr gid_t other_group = 64996;
 // Writes `bytes` at `path` as open_made_name opens it, replacing what was there: "" when
 // written, else the failure's reason.
 std::string write_made(const std::string& path, const std::string& bytes) {
-    file_failure why;
-    int fd = open_made_name(path, O_WRONLY | O_CREAT | O_TRUNC, 0666, why);
-    if (fd < 0) return why.reason();
-    bool ok = write_all(fd, bytes).ok();
-    ::close(fd);
-    return ok ? "" : "write failed";
+    os_result<unique_fd> fd = open_made_name(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (!fd) return fd.failure().reason();
+    return write_all(fd->get(), bytes).ok() ? "" : "write failed";
 }
 
 // Plants a symbolic link as the other user; false when that failed.
@@ -83,17 +80,17 @@ TEST_F(SharedDirectory, ALinkAnotherUserPlantedIsLeftAloneAndItsTargetUnchanged)
     EXPECT_EQ(write_made(dangling, "export"), foreign_link_refused);
     EXPECT_FALSE(file_exists(dir.file("created-by-kov")));
 
-    file_failure why;
-    EXPECT_FALSE(output_file::open(link, output_file::mode::replace, &why, output_file::name_from::program));
-    EXPECT_EQ(why.reason(), foreign_link_refused);
+    auto refused = output_file::open(link, output_file::mode::replace, output_file::name_from::program);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.failure().reason(), foreign_link_refused);
     EXPECT_EQ(read_file(victim), "precious");
     EXPECT_TRUE(fs::is_symlink(link)) << "the link is left where it is";
 
     // A name the user typed is theirs to choose: it is followed as before.
-    auto typed = output_file::open(link, output_file::mode::replace, &why);
+    auto typed = output_file::open(link, output_file::mode::replace);
     ASSERT_TRUE(typed);
-    typed->write("typed");
-    EXPECT_FALSE(typed->close());
+    (*typed)->write("typed");
+    EXPECT_TRUE((*typed)->close().ok());
     EXPECT_EQ(read_file(victim), "typed");
 }
 
@@ -113,9 +110,9 @@ TEST_F(SharedDirectory, AReadOnlyTargetIsNotEmptied) {
     write_file(target, "kept");
     ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
-    file_failure why;
-    EXPECT_FALSE(output_file::open(link, output_file::mode::replace, &why, output_file::name_from::program));
-    EXPECT_EQ(why.reason(), "opening: Permission denied");
+    auto refused = output_file::open(link, output_file::mode::replace, output_file::name_from::program);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.failure().reason(), "opening: Permission denied");
     EXPECT_EQ(read_file(target), "kept");
 }
 

@@ -20,8 +20,8 @@ TEST(OutputFile, ReplaceEmptiesAndAppendAdds) {
     for (auto [how, bytes] : {std::pair{output_file::mode::replace, "one"}, std::pair{output_file::mode::append, "two"}}) {
         auto f = output_file::open(path, how);
         ASSERT_TRUE(f);
-        f->write(bytes);
-        EXPECT_FALSE(f->close());
+        (*f)->write(bytes);
+        EXPECT_TRUE((*f)->close().ok());
     }
     EXPECT_EQ(read_file(path), "onetwo");
 }
@@ -40,10 +40,11 @@ TEST(OutputFile, WhatCannotBeOpenedSaysWhy) {
         {dir.file("locked"), EACCES},  // also for root
     };
     for (const auto& c : cases) {
-        file_failure why;
-        EXPECT_FALSE(output_file::open(c.path, output_file::mode::append, &why)) << c.path;
-        EXPECT_EQ(why.step, "opening") << c.path;
-        EXPECT_EQ(why.error, c.error) << c.path;
+        auto f = output_file::open(c.path, output_file::mode::append);
+        ASSERT_FALSE(f) << c.path;
+        EXPECT_EQ(f.failure().step, "opening") << c.path;
+        EXPECT_EQ(f.failure().error, c.error) << c.path;
+        EXPECT_EQ(f.failure().what, c.path);
     }
     EXPECT_EQ(read_file(dir.file("locked")), "kept");
     ::chmod(dir.file("locked").c_str(), 0644);
@@ -53,11 +54,11 @@ TEST(OutputFile, AFullDiskIsTheCloseResult) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     auto f = output_file::open("/dev/full", output_file::mode::append);
     ASSERT_TRUE(f);
-    f->write("x");
-    auto failure = f->close();
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->error, ENOSPC);
-    EXPECT_EQ(failure->reason(), "writing: No space left on device");
+    (*f)->write("x");
+    os_result<void> closed = (*f)->close();
+    ASSERT_FALSE(closed);
+    EXPECT_EQ(closed.failure().error, ENOSPC);
+    EXPECT_EQ(closed.failure().reason(), "writing: No space left on device");
 }
 
 TEST(FileName, TypedAndGivenNames) {
