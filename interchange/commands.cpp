@@ -2,17 +2,20 @@
 
 #include "interchange/export.h"
 #include "interchange/import.h"
+#include "interchange/vdir.h"
 #include "os/file_replace.h"
 
 std::optional<command_result> interchange_command(const std::vector<std::string>& args, const environment& env) {
     if (!asks_for_interchange(args)) return std::nullopt;
-    if (args.size() != 3) {
+    const bool vdir = args[0] == "--export" && args.size() > 1 && args[1] == "vdir";
+    if (args.size() != (vdir ? 4u : 3u)) {
         command_result usage;
         usage.status = 2;
-        usage.err = args[0] == "--import" ? "kov: usage: kov --import FILE BOOK\n"
-                                          : "kov: usage: kov --export vcard|csv|contacts-csv BOOK\n";
+        usage.err = args[0] == "--import" ? "kov: usage: kov --import FILE|DIR BOOK\n"
+                                          : "kov: usage: kov --export vcard|csv|contacts-csv BOOK, or --export vdir DIR BOOK\n";
         return usage;
     }
+    if (vdir) return run_vdir_export(args[2], args[3]);
     const replace_options saves = book_backup_options(env);
     return args[0] == "--import" ? run_import(args[1], args[2], saves)
                                  : run_export(args[1], args[2], 1, saves.backup_directory);

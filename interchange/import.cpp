@@ -4,11 +4,14 @@
 #include <cerrno>
 #include <variant>
 
+#include <sys/stat.h>
+
 #include "interchange/book_file.h"
 #include "interchange/csv.h"
 #include "interchange/text.h"
 #include "interchange/to_entry.h"
 #include "interchange/vcard.h"
+#include "interchange/vdir.h"
 #include "os/files.h"
 #include "os/visible_text.h"
 #include "os/whole_file.h"
@@ -147,9 +150,18 @@ command_result run_import(const std::string& file, const std::string& book_path,
         result.err = "kov: " + visible_text(message) + "\n";
         return result;
     };
-    const os_result<std::string> bytes = read_whole_file(file, largest_file);
-    if (!bytes) return fail("cannot read " + file + ": " + system_reason(bytes.failure().error) + "; nothing was imported");
-    const read_result people = read_people(*bytes);
+    struct stat st {};
+    const bool folder = ::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    read_result people;
+    if (folder) {
+        people = read_vdir(file);  // a vdir: one card a file
+        if (people.people.empty() && people.notes.empty())
+            return fail("cannot read " + file + ": it holds no .vcf file that kov can read (a vdir holds one for each contact); nothing was imported");
+    } else {
+        const os_result<std::string> bytes = read_whole_file(file, largest_file);
+        if (!bytes) return fail("cannot read " + file + ": " + system_reason(bytes.failure().error) + "; nothing was imported");
+        people = read_people(*bytes);
+    }
     if (people.failure) {
         const std::string where = people.failure->line ? ", line " + std::to_string(people.failure->line) : "";
         return fail(file + where + ": " + people.failure->message + "; nothing was imported");

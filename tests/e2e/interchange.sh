@@ -45,7 +45,7 @@ cp keep.dat book.dat
 [ $? = 2 ] || fail "unknown format: status not 2"
 "$kov" --import only-one >out 2>err
 [ $? = 2 ] || fail "missing argument: status not 2"
-grep -q "usage: kov --import FILE BOOK" err || fail "no usage line: $(cat err)"
+grep -q "usage: kov --import FILE|DIR BOOK" err || fail "no usage line: $(cat err)"
 # Names that carry terminal controls: the report shows them escaped, never sends them, and
 # keeps the letters. ESC [2J, OSC 0 (the window title), OSC 52 (a clipboard write), BEL, the
 # C1 CSI and a right-to-left override, in a vCard and in a CSV.

@@ -266,7 +266,7 @@ TEST(Import, CommandLineArguments) {
     auto usage = interchange_command({"--import", "only-one"}, {});
     ASSERT_TRUE(usage);
     EXPECT_EQ(usage->status, 2);
-    EXPECT_EQ(usage->err, "kov: usage: kov --import FILE BOOK\n");
+    EXPECT_EQ(usage->err, "kov: usage: kov --import FILE|DIR BOOK\n");
     usage = interchange_command({"--export", "ldif", "book.dat"}, {});
     ASSERT_TRUE(usage);
     EXPECT_EQ(usage->status, 2);

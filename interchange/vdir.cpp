@@ -1,0 +1,285 @@
+#include "interchange/vdir.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "interchange/book_file.h"
+#include "interchange/text.h"
+#include "interchange/vcard.h"
+#include "os/file_replace.h"
+#include "os/folder_files.h"
+#include "os/visible_text.h"
+#include "store/side_file.h"
+
+namespace {
+
+constexpr size_t largest_card = 16u << 20;
+
+// One content line of a card: its bytes as in the file (folded, line end included) and its
+// text unfolded.
+struct card_line {
+    std::string raw;
+    std::string text;
+};
+
+std::vector<card_line> card_lines(const std::string& card) {
+    std::vector<card_line> lines;
+    for (size_t at = 0; at < card.size();) {
+        size_t end = card.find('\n', at);
+        end = end == std::string::npos ? card.size() : end + 1;
+        std::string raw = card.substr(at, end - at);
+        std::string text = raw;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        if (!lines.empty() && !text.empty() && (text[0] == ' ' || text[0] == '\t')) {
+            lines.back().raw += raw;
+            lines.back().text += text.substr(1);
+        } else {
+            lines.push_back({raw, text});
+        }
+        at = end;
+    }
+    return lines;
+}
+
+// The property's name (upper case, without a group) and its parameters (upper case).
+std::string name_of(const std::string& text) {
+    const size_t end = text.find_first_of(";:");
+    std::string name = upper_ascii(text.substr(0, end));
+    if (const size_t dot = name.find('.'); dot != std::string::npos) name = name.substr(dot + 1);
+    return trimmed(name);
+}
+
+std::string parameters_of(const std::string& text) {
+    const size_t colon = text.find(':');
+    return upper_ascii(text.substr(0, colon));
+}
+
+uint64_t sum_of(std::string_view bytes) {
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+std::string hex(uint64_t v) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+    return text;
+}
+
+// The card without its mark, and the mark's value ("" for none).
+std::string unmarked(const std::string& card, std::string* mark = nullptr) {
+    std::string out;
+    for (const card_line& l : card_lines(card)) {
+        if (name_of(l.text) == "X-KOV-SUM") {
+            if (mark) *mark = trimmed(l.text.substr(l.text.find(':') + 1));
+            continue;
+        }
+        out += l.raw;
+    }
+    return out;
+}
+
+// Which of kov's fields differ between two entries' bytes, by group.
+struct changed_groups {
+    bool name = true, address = true, telephone = true, greeting = true;
+    bool any() const { return name || address || telephone || greeting; }
+};
+
+std::vector<std::string> fields_of(const std::string& bytes) {
+    std::vector<std::string> fields;
+    size_t at = 0;
+    for (size_t end; (end = bytes.find('@', at)) != std::string::npos; at = end + 1) fields.push_back(bytes.substr(at, end - at));
+    fields.resize(9);
+    return fields;
+}
+
+changed_groups groups_changed(const std::string& before, const std::string& now) {
+    if (before.empty()) return {};
+    // The data file's order: first, last, lines 1 to 4, telephone, greeting, postal code.
+    const std::vector<std::string> a = fields_of(before), b = fields_of(now);
+    changed_groups g;
+    g.name = a[0] != b[0] || a[1] != b[1];
+    g.address = a[2] != b[2] || a[3] != b[3] || a[4] != b[4] || a[5] != b[5] || a[8] != b[8];
+    g.telephone = a[6] != b[6];
+    g.greeting = a[7] != b[7];
+    return g;
+}
+
+// The card with what kov holds of the entry put in place of the card's own lines.
+std::string patched(const std::string& card, const address_entry& e, const changed_groups& g) {
+    const std::vector<std::string> own = entry_card_lines(e);
+    auto own_line = [&](const std::string& name) {
+        for (const std::string& l : own)
+            if (name_of(l) == name) return l;
+        return std::string();
+    };
+    std::vector<card_line> lines = card_lines(card);
+    // The ADR and TEL the import reads: the first home or preferred one, else the first.
+    auto pick = [&](const std::string& name) {
+        int first = -1;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (name_of(lines[i].text) != name) continue;
+            const std::string p = parameters_of(lines[i].text);
+            if (p.find("PREF") != std::string::npos || (name == "ADR" && p.find("HOME") != std::string::npos)) return int(i);
+            if (first < 0) first = int(i);
+        }
+        return first;
+    };
+    std::vector<std::string> before_end;
+    auto replace = [&](int at, const std::string& line) {
+        if (at >= 0) lines[size_t(at)] = {line.empty() ? "" : folded_line(line), line};
+        else if (!line.empty()) before_end.push_back(line);
+    };
+    if (g.name) {
+        replace(pick("FN"), own_line("FN"));
+        replace(pick("N"), own_line("N"));
+    }
+    if (g.address) replace(pick("ADR"), own_line("ADR"));
+    if (g.telephone) replace(pick("TEL"), own_line("TEL"));
+    std::string out;
+    bool ended = false;
+    for (const card_line& l : lines) {
+        const std::string name = name_of(l.text);
+        if (name.rfind("X-KOV-", 0) == 0 && g.any()) continue;  // kov's own values go in afresh
+        if (name == "END" && !ended) {
+            ended = true;
+            for (const std::string& extra : before_end) out += folded_line(extra);
+            if (g.any())
+                for (const std::string& x : own)
+                    if (name_of(x).rfind("X-KOV-", 0) == 0) out += folded_line(x);
+        }
+        out += l.raw;
+    }
+    return out;
+}
+
+struct folder_card {
+    std::string name;
+    std::string bytes;
+};
+
+// The folder's cards by UID (a file of one card each).
+std::map<std::string, folder_card> cards_by_uid(const std::string& folder, std::set<std::string>& names) {
+    std::map<std::string, folder_card> found;
+    for (auto& [name, bytes] : read_folder_files(folder, ".vcf", largest_card)) {
+        names.insert(name);
+        const read_result r = read_vcards(bytes);
+        if (r.people.size() != 1 || r.people[0].uid.empty()) continue;
+        found.emplace(r.people[0].uid, folder_card{name, bytes});
+    }
+    return found;
+}
+
+}  // namespace
+
+std::string marked_card(const std::string& card) {
+    const std::string plain = unmarked(card);
+    const size_t end = plain.rfind("END:VCARD");
+    const std::string mark = folded_line("X-KOV-SUM:" + hex(sum_of(plain)));
+    if (end == std::string::npos) return plain + mark;
+    return plain.substr(0, end) + mark + plain.substr(end);
+}
+
+bool is_marked_and_unchanged(const std::string& card) {
+    std::string mark;
+    const std::string plain = unmarked(card, &mark);
+    return !mark.empty() && mark == hex(sum_of(plain));
+}
+
+std::string card_file_name(const std::string& uid) {
+    std::string name;
+    for (char c : uid) {
+        const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                          c == '_' || c == '-';
+        name += safe ? c : '_';
+    }
+    if (name.empty() || name[0] == '.' || name[0] == '-') name = "_" + name;
+    if (name.size() > 100) name.resize(100);
+    return name + ".vcf";
+}
+
+read_result read_vdir(const std::string& folder) {
+    read_result result;
+    for (auto& [name, bytes] : read_folder_files(folder, ".vcf", largest_card)) {
+        read_result one = read_vcards(bytes);
+        for (contact& c : one.people) {
+            c.where = name + (one.people.size() > 1 ? " " + c.where : "");
+            if (one.people.size() == 1) c.card = bytes;
+            result.people.push_back(std::move(c));
+        }
+        for (const std::string& note : one.notes) result.notes.push_back(name + ": " + note);
+    }
+    return result;
+}
+
+command_result run_vdir_export(const std::string& folder, const std::string& book_path) {
+    command_result result;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        result.status = 1;
+        result.err = "kov: " + visible_text(folder) + " is no folder; nothing was written\n";
+        return result;
+    }
+    address_store book;
+    if (auto problem = read_book(book_path, book)) {
+        result.status = 1;
+        result.err = "kov: " + visible_text(*problem) + "\n";
+        return result;
+    }
+    const side_file side = read_side_file(book_path);
+    take_uids(book, side);
+    std::set<std::string> names;
+    const std::map<std::string, folder_card> cards = cards_by_uid(folder, names);
+    int written = 0, removed = 0;
+    std::set<std::string> present;
+    auto fail = [&](const std::string& what) {
+        result.status = 1;
+        result.err += "kov: " + visible_text(what) + "\n";
+    };
+    for (int slot = 0; slot < book.entry_count; ++slot) {
+        const std::string& uid = book.entry_uid[size_t(slot)];
+        const address_entry& e = book.entry_table[size_t(slot)];
+        present.insert(uid);
+        const side_record* rec = side.find(uid);
+        const auto there = cards.find(uid);
+        const bool from_card = rec && !rec->card.empty();
+        const changed_groups g = from_card ? groups_changed(rec->card_fields, entry_bytes(e)) : changed_groups{};
+        if (from_card && !g.any()) continue;  // unchanged in kov: the folder's card stays as it is
+        std::string card;
+        if (there != cards.end() && (from_card || is_marked_and_unchanged(there->second.bytes) ||
+                                     there->second.bytes.find("X-KOV-") != std::string::npos))
+            card = patched(there->second.bytes, e, g);
+        else if (from_card)
+            card = patched(rec->card, e, g);
+        else
+            card = card_of_entry(e, uid);
+        card = marked_card(card);
+        std::string name;
+        if (there != cards.end()) {
+            if (there->second.bytes == card) continue;
+            name = there->second.name;
+        } else {
+            const std::string base = card_file_name(uid);
+            name = base;
+            for (int n = 2; names.count(name); ++n) name = base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".vcf";
+        }
+        names.insert(name);
+        if (auto failure = replace_file(folder + "/" + name, card)) {
+            fail(folder + "/" + name + " could not be written (" + failure->reason() + ")");
+            continue;
+        }
+        ++written;
+    }
+    for (const std::string& uid : side.deleted) {
+        const auto there = cards.find(uid);
+        if (there == cards.end() || present.count(uid) || !is_marked_and_unchanged(there->second.bytes)) continue;
+        if (::unlink((folder + "/" + there->second.name).c_str()) == 0) ++removed;
+    }
+    result.out = std::to_string(written) + " written, " + std::to_string(removed) + " removed\n";
+    return result;
+}

@@ -1,0 +1,30 @@
+// A vdir (a folder of .vcf files, one card each, as vdirsyncer keeps a CardDAV address
+// book): read for `kov --import DIR BOOK`, written by `kov --export vdir DIR BOOK`.
+#pragma once
+#include <string>
+
+#include "interchange/command_result.h"
+#include "interchange/contact.h"
+
+// The people of every .vcf file in the folder, each with its file's name as where it stands
+// and, when the file holds one card, the file's bytes as the card.
+read_result read_vdir(const std::string& folder);
+
+// Writes the book's cards into the folder. An entry that came from a card goes out as that
+// card with only what kov holds changed (N, FN, ADR, TEL, X-KOV-), every other line kept
+// byte for byte; an entry unchanged in kov since its card was read leaves its file alone; a
+// card whose bytes would not change is not rewritten; a card of an entry deleted in kov is
+// removed only when kov wrote it and it is unchanged since. When a card changed both in
+// kov and in the folder, kov's values win for what kov holds, and the folder's card keeps
+// everything else. Every file is written to a temporary name and renamed; names kov makes
+// hold only A-Z a-z 0-9 . _ - (a UID never becomes a path).
+command_result run_vdir_export(const std::string& folder, const std::string& book);
+
+// The card with kov's mark: an X-KOV-SUM line (before END:VCARD) whose value sums the rest,
+// so that a later export can tell that the file is still as kov wrote it.
+std::string marked_card(const std::string& card);
+bool is_marked_and_unchanged(const std::string& card);
+
+// A file name for a UID: its characters outside A-Z a-z 0-9 . _ - made "_", never
+// starting with "." or "-", at most 100 characters, then ".vcf".
+std::string card_file_name(const std::string& uid);
