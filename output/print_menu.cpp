@@ -55,23 +55,6 @@ constexpr menu_text pitch_menu[] = {
     {10, 16, false, "  -  17 (e.g. 8.5 point Line Printer)   "},
 };
 
-// Each run's settings, by the key chosen at the routine menu.
-struct routine_settings {
-    int key;
-    int sheet_mode;
-    int rows_per_page;
-    column_layout layout;
-    bool labels;  // laser labels: a printer with a label sheet places them on it
-};
-constexpr routine_settings routines[] = {
-    {scan::f1, 0, 7, column_layout::list, false},
-    {scan::f2, 1, 7, column_layout::list, true},
-    {scan::f3, 0, 7, column_layout::list, false},
-    {scan::f4, 1, 4, column_layout::labels_8, true},
-    {scan::f5, 1, 7, column_layout::labels_14, true},
-    {scan::f6, 0, 7, column_layout::list, false},
-};
-
 two_column_settings two_column_of(const output_state& o) {
     return {o.two_column_layout, o.column_width, o.tab_separated, o.sheet_mode, o.rows_per_page};
 }
@@ -134,49 +117,80 @@ void ask_pitch(session& s) {
     }
 }
 
-void print_routine(session& s) {
+// Routines F1 and F2: the single-column labels of the entries the filter passes.
+void write_labels(session& s, std::string& bytes) {
     std::span<const address_entry> entries = all_entries(s);
+    std::string filter = s.print.filter_text.substr(0, size_t(s.print.filter_length));
+    auto passes = [&](const address_entry& e) { return s.print.filter_length == 0 || entry_matches_filter(e, filter); };
+    write_label_run(bytes, entries, s.print.leading_spaces, s.print.sheet_mode, passes);
+    if (s.print.sheet)
+        for (const address_entry& e : entries)
+            if (passes(e)) add_sheet_label(s, &e);
+    s.print.filter_length = 0;
+}
+
+// Routines F3, F4 and F5: two columns, with the progress on the screen.
+void write_columns(session& s, std::string& bytes) {
+    std::span<const address_entry> entries = all_entries(s);
+    // lp lays the job out at the pitch the column width is for.
+    if (s.print.output_stream)
+        s.print.output_stream->set_pitch(s.print.column_width == 68 ? 17 : s.print.column_width == 48 ? 12 : 10);
+    console& con = s.con;
+    con.clear_screen(con.screen_rows, con.screen_columns);
+    write_two_column(bytes, two_column_of(s.print), entries, [&](std::string_view text) {
+        con.console_write(text);
+        con.show_progress(true);
+    });
+    // On a label sheet the labels stand in the table's order, the sheet's number a page.
+    if (s.print.sheet)
+        for (const address_entry& e : entries) add_sheet_label(s, &e);
+}
+
+// Routine F6: the telephone directory.
+void write_phone_directory(session& s, std::string& bytes) { write_directory(bytes, all_entries(s), s.print.to_printer); }
+
+// Each routine of the menu as a row: its key, its run settings, the questions it asks and
+// its writer.
+struct routine {
+    int key;
+    int sheet_mode;
+    int rows_per_page;
+    column_layout layout;
+    bool labels;               // laser labels: a printer with a label sheet places them on it
+    bool asks_filter;          // the address filter, before the destination
+    bool asks_leading_spaces;  // after the filter
+    bool asks_separation;      // blanks or a tab between the columns, to a named output
+    bool pages_on_printer;     // a form feed after each page when the output is a printer
+    bool asks_pitch;           // the printer font's pitch, once the printer is ready
+    void (*write)(session&, std::string&);
+};
+constexpr routine routines[] = {
+    {scan::f1, 0, 7, column_layout::list, false, true, false, false, false, false, write_labels},
+    {scan::f2, 1, 7, column_layout::list, true, true, true, false, false, false, write_labels},
+    {scan::f3, 0, 7, column_layout::list, false, false, false, true, true, false, write_columns},
+    {scan::f4, 1, 4, column_layout::labels_8, true, false, false, false, false, true, write_columns},
+    {scan::f5, 1, 7, column_layout::labels_14, true, false, false, false, false, true, write_columns},
+    {scan::f6, 0, 7, column_layout::list, false, false, false, false, false, false, write_phone_directory},
+};
+
+const routine* routine_of_key(int key) {
+    for (const routine& r : routines)
+        if (r.key == key) return &r;
+    return nullptr;
+}
+
+void print_routine(session& s, const routine& r) {
+    if (r.asks_pitch) ask_pitch(s);
     std::string bytes;
-    switch (s.print.routine) {
-    case 1:
-    case 2: {
-        std::string filter = s.print.filter_text.substr(0, size_t(s.print.filter_length));
-        auto passes = [&](const address_entry& e) { return s.print.filter_length == 0 || entry_matches_filter(e, filter); };
-        write_label_run(bytes, entries, s.print.leading_spaces, s.print.sheet_mode, passes);
-        if (s.print.sheet)
-            for (const address_entry& e : entries)
-                if (passes(e)) add_sheet_label(s, &e);
-        s.print.filter_length = 0;
-        break;
-    }
-    case 3:
-    case 4:
-    case 5: {
-        if (s.print.routine == 3) s.print.column_width = 40;
-        else ask_pitch(s);
-        // lp lays the job out at the pitch the column width is for.
-        if (s.print.output_stream)
-            s.print.output_stream->set_pitch(s.print.column_width == 68 ? 17 : s.print.column_width == 48 ? 12 : 10);
-        console& con = s.con;
-        con.clear_screen(con.screen_rows, con.screen_columns);
-        write_two_column(bytes, two_column_of(s.print), entries, [&](std::string_view text) {
-            con.console_write(text);
-            con.show_progress(true);
-        });
-        // On a label sheet the labels stand in the table's order, the sheet's number a page.
-        if (s.print.sheet)
-            for (const address_entry& e : entries) add_sheet_label(s, &e);
-        break;
-    }
-    default: write_directory(bytes, entries, s.print.to_printer); break;
-    }
+    r.write(s, bytes);
     write_output(s, bytes);
 }
 
 // Lines of labels on two columns were cut at the paper's edge: which higher pitches of the
 // pitch question would print every line whole on the same paper.
 std::string pitch_advice(session& s, const cups_report& r) {
-    if (s.print.routine != 4 && s.print.routine != 5) return "";
+    const routine* chosen = routine_of_key(scan::f1 + s.print.routine - 1);
+    if (!chosen || !chosen->asks_pitch) return "";
     std::string fits;
     for (auto [width, pitch] : {std::pair{48, 12}, std::pair{68, 17}}) {
         if (pitch <= r.characters_per_inch) continue;
@@ -232,9 +246,7 @@ next_step print_routine_menu(session& s) {
     draw(s, routine_menu);
 
     int key = con.read_key();
-    const routine_settings* chosen = nullptr;
-    for (const routine_settings& r : routines)
-        if (r.key == key) chosen = &r;
+    const routine* chosen = routine_of_key(key);
     if (!chosen) return abandon_run(s);
     s.print.routine = key - scan::f1 + 1;
     s.print.sheet_mode = chosen->sheet_mode;
@@ -246,9 +258,9 @@ next_step print_routine_menu(session& s) {
     s.print.label_run = chosen->labels;
 
     blank_work_area(s);
-    if (s.print.routine == 1 || s.print.routine == 2) {
+    if (chosen->asks_filter) {
         ask_filter(s);
-        if (s.print.routine == 2) ask_leading_spaces(s);
+        if (chosen->asks_leading_spaces) ask_leading_spaces(s);
         blank_work_area(s);
     }
 
@@ -257,18 +269,18 @@ next_step print_routine_menu(session& s) {
     if (!destination) return abandon_run(s);
     if (*destination == scan::f3) {
         s.print.sheet_mode = 0;
-        if (s.print.routine == 3) ask_separation(s);
+        if (chosen->asks_separation) ask_separation(s);
     }
 
     if (!open_output(s, 1, 2)) return next_step::new_drawing;
-    if (s.print.routine == 3 && s.print.to_printer) s.print.sheet_mode = 1;
+    if (chosen->pages_on_printer && s.print.to_printer) s.print.sheet_mode = 1;
 
     if (s.print.to_printer) {
         blank_work_area(s);
         if (!printer_ready_prompt(s, 10, 14)) return abandon_run(s);
     }
 
-    print_routine(s);
+    print_routine(s, *chosen);
     close_output(s, [&s](const cups_report& r) { return pitch_advice(s, r); });
     return next_step::same_page;
 }
