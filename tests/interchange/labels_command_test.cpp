@@ -6,6 +6,7 @@
 
 #include "console/scripted_terminal.h"
 #include "interchange/labels_command.h"
+#include "os/book_file.h"
 #include "samples.h"
 #include "sheets/sheet_catalogue.h"
 #include "store/data_file.h"
@@ -32,6 +33,21 @@ TEST(LabelsOfFile, ABookGivesItsEntriesInTheirLetters) {
     ASSERT_TRUE(labels) << error << read_file(dir.file("book.dat"));
     ASSERT_EQ(labels->size(), 1u);
     EXPECT_EQ(lines_of((*labels)[0])[0], "Mr. H. Müller ");
+}
+
+TEST(LabelsOfFile, ABookOpenInASessionIsRefusedAndLeftAlone) {
+    temp_dir dir;
+    address_store s;
+    s.append_entry(make_entry("Smith", "J."));
+    write_file(dir.file("book.dat"), format_address_file(s));
+    opened_book other = open_book(dir.file("book.dat"));  // as a full-screen session holds it
+    ASSERT_EQ(other.result, opened_book::outcome::opened);
+    std::string error;
+    EXPECT_FALSE(labels_of_file(dir.file("book.dat"), error));
+    std::fclose(other.stream);
+    EXPECT_NE(error.find("in use"), std::string::npos) << error;
+    std::string again;
+    EXPECT_TRUE(labels_of_file(dir.file("book.dat"), again)) << again;  // once the session has ended
 }
 
 TEST(LabelsOfFile, CardsKeepLettersTheTypeHoldsAndSpellTheOthersAsTheImport) {
