@@ -318,6 +318,10 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
         std::string why = drawn.error_output;
         if (why.rfind("kov-sheet: ", 0) == 0) why.erase(0, 11);
         if (why.empty() && drawn.error_number) why = system_reason(drawn.error_number);
+        if (why.empty() && drawn.what == job_result::failure::status)
+            why = std::string(sheet_program_name) + " ended with status " + std::to_string(drawn.status);
+        if (why.empty() && drawn.what == job_result::failure::signal)
+            why = std::string(sheet_program_name) + " was stopped by signal " + std::to_string(drawn.status);
         return failed(1, "the PDF could not be made" + (why.empty() ? std::string() : ": " + why));
     }
     if (!to_file && !to_standard_output) {
