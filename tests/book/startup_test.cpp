@@ -342,3 +342,35 @@ TEST(Startup, QuickPrintsLpRefusesAtTheEndAreNamedOnTheExitScreen) {
     EXPECT_EQ(run.screen().attr(11, 10), 31);  // the book's message colour
     EXPECT_EQ(read_file(book), one_entry_file);
 }
+
+TEST(Startup, WhatLpSaidOfTheLastQuickPrintsIsOnTheExitScreen) {
+    fake_cups cups;
+    cups.set_lpoptions("printer-state=5 printer-state-reasons=paused printer-uri-supported=ipp://localhost/printers/office",
+                       "echo 'PageSize/Page Size: *A4'");
+    temp_dir dir;
+    const std::string book = dir.file("book.dat");
+    write_file(book, one_entry_file);
+    kov_run run;
+    EXPECT_EQ(run.start({book}, "p{Esc}", cups.env()), 0);
+    ASSERT_EQ(cups.calls(), 1);
+    EXPECT_EQ(run.screen().text(11, 10, 44), " The last quick prints went to the printer: ");
+    EXPECT_EQ(run.screen().text(12, 10, 42), " queue office is paused and holds the job ");
+}
+
+TEST(Startup, ARunThatRedrawsTheListShowsItsNoticeAtOnce) {
+    // The marked-names run ends with a new drawing of the list: the paused queue is named
+    // on the separator row of that drawing, before any key.
+    fake_cups cups;
+    cups.set_lpoptions("printer-state=5 printer-state-reasons=paused printer-uri-supported=ipp://localhost/printers/office",
+                       "echo 'PageSize/Page Size: *A4'");
+    temp_dir dir;
+    const std::string book = dir.file("book.dat");
+    write_file(book, one_entry_file);
+    kov_run run;
+    // Mark, F4, LPT1, one copy, no blank labels, no leading spaces, Enter at the prompt.
+    EXPECT_EQ(run.start({book}, "{F3}{F4}{F1}1{Enter}0{Enter}0{Enter}{Enter}{Esc}", cups.env()), 0);
+    ASSERT_EQ(cups.calls(), 1);
+    const screen_snapshot& list = run.term.waits.back();
+    EXPECT_EQ(list.text(22, 1, 42), " queue office is paused and holds the job ");
+    EXPECT_GE(list.bells, 1);
+}

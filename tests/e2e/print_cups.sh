@@ -406,7 +406,7 @@ for _ in $(seq 50); do [ -s "$dir/hung.port" ] && break; sleep 0.1; done
 tt_start -C "$dir" -e "HOME=$HOME" -e "CUPS_SERVER=127.0.0.1:$(cat "$dir/hung.port")" -- "$kov" seven.dat
 tt_wait_for "entries" || fail "no list"
 tt_keys p f
-tt_wait_for "Waiting for CUPS: " 3 || fail "no waiting notice within 2 seconds: $(tt_row 21)"
+tt_wait_for "Waiting for CUPS: " 2 || fail "no waiting notice within 2 seconds: $(tt_row 21)"
 tt_row 21 | grep -q "^ Waiting for CUPS: 5[89] s left" || fail "the notice is not on row 21: $(tt_row 21)"
 tt_cleanup
 kill "$hung_pid" 2>/dev/null
