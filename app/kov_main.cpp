@@ -36,7 +36,7 @@ int finish_command(const command_result& r) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     keep_running_past_file_size_limit();
     std::vector<std::string> args(argv + 1, argv + argc);
     environment env = program_environment();
@@ -58,4 +58,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     return run_kov(args, env, *term);
+} catch (const terminal_unusable& e) {
+    // The terminal is given back first (the program's objects are gone), then the reason.
+    std::fprintf(stderr, "kov: %s\n", e.what());
+    return 2;
 }

@@ -8,7 +8,7 @@
 #include "os/file_size_limit.h"
 #include "kovset/run_kovset.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     keep_running_past_file_size_limit();
     std::vector<std::string> args(argv + 1, argv + argc);
     environment env = program_environment();
@@ -20,4 +20,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     return run_kovset(args, env, *term);
+} catch (const terminal_unusable& e) {
+    // The terminal is given back first (the program's objects are gone), then the reason.
+    std::fprintf(stderr, "kovset: %s\n", e.what());
+    return 2;
 }

@@ -69,6 +69,7 @@ void open_data_file(session& s) {
     switch (book.result) {
     case opened_book::outcome::opened:
         s.load_stream = book.stream;
+        s.book_created = book.created;
         return;
     case opened_book::outcome::in_use:
         write_wrapped(s, "\n\n File " + visible_cp437(s.data_file_name.shown) + " is in use - it is open in another session.\n " +
@@ -370,6 +371,21 @@ int run_kov(const std::vector<std::string>& args, const environment& env, termin
     return run_kov(args, env, term, file_faults{});
 }
 
+namespace {
+
+// The run ends before anybody saw the book: it stays as it was found. Work done before that
+// is saved as after a hang-up; a file that this run's open made (empty, as nothing is written
+// before a save) is removed again.
+void leave_book_as_found(session& s) {
+    if (s.book_loaded && !nothing_changed(s)) {
+        (void)save_after_hangup(s);
+        return;
+    }
+    if (s.book_created) remove_plain_file(resolve_links(s.data_file_name.path));
+}
+
+}  // namespace
+
 int run_kov(const std::vector<std::string>& args, const environment& env, terminal& term, const file_faults& faults) {
     console con(term, env);
     session s(con);
@@ -377,25 +393,32 @@ int run_kov(const std::vector<std::string>& args, const environment& env, termin
     int status = 0;
     bool watched = false;  // somebody is at the screen to read what happens at the end
     try {
-        prepare_display(s);
-        load_book(s, args);
-        run_book(s);
-    } catch (const program_exit& e) {
-        status = e.status;
-        watched = true;
-    } catch (const input_ended&) {
-        status = 125;
-    } catch (const terminal_hangup&) {
-        status = save_after_hangup(s) ? 0 : 1;
+        try {
+            prepare_display(s);
+            load_book(s, args);
+            run_book(s);
+        } catch (const program_exit& e) {
+            status = e.status;
+            watched = true;
+        } catch (const input_ended&) {
+            status = 125;
+        } catch (const terminal_hangup&) {
+            status = save_after_hangup(s) ? 0 : 1;
+        }
+        // The book is saved: now the quick prints still gathered go to the printer.
+        // While lp is waited for, the notice stands where the note on them will go.
+        std::optional<notice_place> wait_at;
+        if (watched) wait_at = notice_place{quick_print_note_row(con), 10, s.list_colour};
+        if (auto failure = hand_over_quick_prints_at_end(s, !watched, wait_at); failure && watched)
+            show_unprinted_quick_prints(s, *failure);
+        else if (watched && !s.separator_notice.empty())
+            show_unprinted_quick_prints(s, s.separator_notice, " The last quick prints went to the printer: ");
+        con.show_final();
+    } catch (const terminal_unusable&) {
+        // The full screen could not start, so nobody has seen the book: it stays as it was,
+        // and a book that this run's open made is not left behind.
+        leave_book_as_found(s);
+        throw;
     }
-    // The book is saved: now the quick prints still gathered go to the printer.
-    // While lp is waited for, the notice stands where the note on them will go.
-    std::optional<notice_place> wait_at;
-    if (watched) wait_at = notice_place{quick_print_note_row(con), 10, s.list_colour};
-    if (auto failure = hand_over_quick_prints_at_end(s, !watched, wait_at); failure && watched)
-        show_unprinted_quick_prints(s, *failure);
-    else if (watched && !s.separator_notice.empty())
-        show_unprinted_quick_prints(s, s.separator_notice, " The last quick prints went to the printer: ");
-    con.show_final();
     return status;
 }

@@ -7,7 +7,9 @@
 #include "os/file_replace.h"
 
 // Runs kov with its command-line arguments (without the program name) and environment on
-// a terminal; returns the exit status. Every way out of the program returns through here.
+// a terminal; returns the exit status. Every way out of the program returns through here,
+// but for a terminal on which the full screen cannot start: terminal_unusable, thrown on
+// with the book left as it was found.
 int run_kov(const std::vector<std::string>& args, const environment& env, terminal& term);
 // The same, with failures injected into the run's saves (tests).
 int run_kov(const std::vector<std::string>& args, const environment& env, terminal& term,

@@ -32,6 +32,7 @@
 #undef newline
 
 #include "os/cp437.h"
+#include "os/failure.h"
 #include "console/terminal_decode.h"
 
 namespace {
@@ -123,6 +124,17 @@ struct terminal_facts {
 
 bool capability_present(const char* name);
 
+// Why ncurses could not start, as far as the system tells: its last error is often that of
+// a terminal description it did not find on the way, so a descriptor or memory that has run
+// out is looked for first.
+std::string why_no_screen(int last_error) {
+    const int fd = ::dup(STDIN_FILENO);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE)) return system_reason(errno);
+    if (fd >= 0) ::close(fd);
+    if (last_error == ENOMEM) return system_reason(last_error);
+    return "ncurses cannot start on it";
+}
+
 // Checks that the terminal type can be used (it must place the cursor) and reads its size
 // and colours; nothing is sent to the terminal and its modes stay as they are.
 std::optional<terminal_facts> probe_terminal(const char* type, int fd, std::string& error) {
@@ -131,8 +143,15 @@ std::optional<terminal_facts> probe_terminal(const char* type, int fd, std::stri
         error = "TERM is not set";
         return std::nullopt;
     }
+    errno = 0;
     if (setupterm(type, fd, &err) != OK) {
-        error = std::string("cannot use the terminal type \"") + type + "\" (check TERM)";
+        const int why = errno;
+        // The description could not be read for want of a descriptor or of memory: that is
+        // no fault of TERM.
+        if (why == EMFILE || why == ENFILE || why == ENOMEM)
+            error = std::string("cannot read the terminal type \"") + type + "\": " + system_reason(why);
+        else
+            error = std::string("cannot use the terminal type \"") + type + "\" (check TERM)";
         return std::nullopt;
     }
     terminal_facts facts;
@@ -286,10 +305,12 @@ private:
 
     void start_full_screen() {
         leave_plain_lines();
+        errno = 0;
         screen_ = newterm(type_.c_str(), out_, in_);
         if (!screen_) {
-            gone_ = true;
-            throw terminal_hangup();
+            // ncurses could not start on the terminal (it reads the terminal type again,
+            // and needs a file descriptor and memory for that): the program cannot go on.
+            throw terminal_unusable("cannot set up the terminal: " + why_no_screen(errno));
         }
         started_ = true;
         set_term(screen_);

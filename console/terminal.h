@@ -39,6 +39,13 @@ struct terminal_hangup : std::runtime_error {
     std::string unfinished_line;  // what had been typed of a line not yet ended by Enter
 };
 
+// The terminal could not be set up for the full screen (no file descriptor or memory left,
+// say): what() is the reason, one line. The program ends with it on the standard error and
+// status 2, leaving the book as it was.
+struct terminal_unusable : std::runtime_error {
+    explicit terminal_unusable(const std::string& reason) : std::runtime_error(reason) {}
+};
+
 // The input ran out (a scripted test has no more keys): the program stops where it is.
 struct input_ended : std::runtime_error {
     input_ended() : std::runtime_error("input ended") {}

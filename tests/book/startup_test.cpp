@@ -373,4 +373,42 @@ TEST(Startup, ARunThatRedrawsTheListShowsItsNoticeAtOnce) {
     const screen_snapshot& list = run.term.waits.back();
     EXPECT_EQ(list.text(22, 1, 42), " queue office is paused and holds the job ");
     EXPECT_GE(list.bells, 1);
+namespace {
+
+// A terminal on which the full screen cannot start: the first image that asks for it fails.
+class unusable_terminal : public scripted_terminal {
+public:
+    key_event next_key(const screen_image& screen) override {
+        if (screen.full_screen) throw terminal_unusable("cannot set up the terminal: Too many open files");
+        return scripted_terminal::next_key(screen);
+    }
+    void show(const screen_image& screen) override {
+        if (screen.full_screen) throw terminal_unusable("cannot set up the terminal: Too many open files");
+        scripted_terminal::show(screen);
+    }
+};
+
+}  // namespace
+
+TEST(Startup, AScreenThatCannotStartLeavesTheBookAsItWasFound) {
+    temp_dir dir;
+    // A book that did not exist is not left behind; one that did is not touched.
+    for (const bool existed : {false, true}) {
+        const std::string name = dir.file("book.dat");
+        if (existed) write_file(name, one_entry_file);
+        unusable_terminal term;
+        term.add_keys("{Esc}");
+        EXPECT_THROW(run_kov({name}, environment{}, term), terminal_unusable);
+        EXPECT_EQ(file_exists(name), existed);
+        if (existed) {
+            EXPECT_EQ(read_file(name), one_entry_file);
+        }
+        EXPECT_FALSE(file_exists(name + "~"));
+    }
+    // The name typed at the prompt (plain lines) is asked for as ever, then the same.
+    unusable_terminal typed;
+    typed.add_keys("new.dat{Enter}{Esc}");
+    working_directory here(dir.path);
+    EXPECT_THROW(run_kov({}, environment{}, typed), terminal_unusable);
+    EXPECT_FALSE(file_exists(dir.file("new.dat")));
 }
