@@ -373,6 +373,8 @@ TEST(Startup, ARunThatRedrawsTheListShowsItsNoticeAtOnce) {
     const screen_snapshot& list = run.term.waits.back();
     EXPECT_EQ(list.text(22, 1, 42), " queue office is paused and holds the job ");
     EXPECT_GE(list.bells, 1);
+}
+
 namespace {
 
 // A terminal on which the full screen cannot start: the first image that asks for it fails.
