@@ -172,6 +172,8 @@ std::optional<key_event> plain_key(const raw_input& in, bool xterm_layout) {
     return std::nullopt;
 }
 bool is_char(const raw_input& in, char32_t c) { return in.kind == raw_input::character && in.ch == c; }
+// A character that types text (not a control).
+bool is_text(const raw_input& in) { return in.kind == raw_input::character && in.ch >= 0x20 && in.ch != 0x7F; }
 }  // namespace
 
 std::vector<key_event> decode_inputs(const std::vector<raw_input>& batch, bool xterm_layout, int* refused) {
@@ -179,7 +181,26 @@ std::vector<key_event> decode_inputs(const std::vector<raw_input>& batch, bool x
     for (size_t i = 0; i < batch.size(); ++i) {
         const raw_input& in = batch[i];
         if (in.kind == raw_input::resize) continue;
-        if (in.kind == raw_input::invalid || (in.kind == raw_input::character && in.ch >= 0x20 && in.ch != 0x7F)) {
+        if (is_text(in) && in.ch != ' ') {
+            // A word that arrived together (a paste, or a key that types several letters):
+            // one of another script that code page 437 cannot hold is typed whole in Latin letters.
+            size_t end = i;
+            std::string word;
+            bool lacking = false;
+            while (end < batch.size() && is_text(batch[end]) && batch[end].ch != ' ') {
+                word += utf8_encode(batch[end].ch);
+                lacking = lacking || !unicode_to_cp437(batch[end].ch);
+                ++end;
+            }
+            if (lacking) {
+                const cp437_spelling spelled = spell_in_cp437(word);
+                if (!spelled.dropped.empty() && refused) ++*refused;
+                for (char b : spelled.text) keys.push_back(key_event{0, uint8_t(b)});
+                i = end - 1;
+                continue;
+            }
+        }
+        if (in.kind == raw_input::invalid || is_text(in)) {
             std::vector<key_event> typed;
             if (in.kind == raw_input::character) typed = keys_for_character(in.ch);
             if (typed.empty() && refused) ++*refused;

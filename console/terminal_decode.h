@@ -85,8 +85,11 @@ std::optional<key_event> alt_key(const key_event& plain);
 // bytes say (a slow link delivers an Esc and the next key together). Esc [ or Esc O
 // starting a sequence the terminal library did not know is dropped up to its final
 // character, so it never types stray letters. Resizes are not keys and are skipped (the
-// caller redraws). Characters with no code page 437 spelling and invalid bytes type
-// nothing; `refused`, when given, is raised by one for each (the caller sounds the bell).
+// caller redraws). A word that arrives together (a paste; a key alone is a word of one
+// letter) is typed as spell_in_cp437 spells it: a word of another script that code page
+// 437 cannot hold whole in Latin letters. Characters with no code page 437 spelling and
+// invalid bytes type nothing; `refused`, when given, is raised by one for each (for each
+// word holding some) (the caller sounds the bell).
 std::vector<key_event> decode_inputs(const std::vector<raw_input>& batch, bool xterm_layout, int* refused = nullptr);
 
 // ---- Settings and notices ----

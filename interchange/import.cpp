@@ -52,6 +52,7 @@ read_result read_people(std::string_view bytes) {
 std::string import_report::summary() const {
     std::string s = std::to_string(added) + " added, " + std::to_string(shortened) + " shortened, " +
                     std::to_string(left_out) + " left out";
+    if (transliterated) s += ", " + std::to_string(transliterated) + " in Latin letters";
     if (full) s += ": the book is full";
     if (updated) s += ", " + std::to_string(updated) + " updated";
     return s;
@@ -131,6 +132,9 @@ import_report import_people(address_store& book, const std::vector<contact>& peo
             cards->records.push_back({c.uid, "", c.card, c.card.empty() ? "" : entry_bytes(conv.entry)});
         ++r.added;
         if (!conv.changes.empty()) ++r.shortened;
+        if (!conv.transliterations.empty()) ++r.transliterated;
+        r.without_icu = r.without_icu || conv.without_icu;
+        said.insert(said.end(), conv.transliterations.begin(), conv.transliterations.end());
         said.insert(said.end(), conv.changes.begin(), conv.changes.end());
         if (!said.empty()) r.lines.push_back(person_label(c) + ": " + joined(said));
     }
@@ -201,6 +205,9 @@ command_result run_import(const std::string& file, const std::string& book_path,
                               "); the next import or export matches the entries to their cards anew\n";
     }
     for (const std::string& note : people.notes) result.out += visible_text(note) + "\n";
+    if (report.without_icu)
+        result.out += "ICU is not installed (libicu72 on Debian): names in other scripts kept only the letters "
+                      "code page 437 has\n";
     // Names and values come from the file: their control characters are shown, never sent.
     for (const std::string& line : report.lines) result.out += visible_text(line) + "\n";
     result.out += report.summary() + "\n";

@@ -19,9 +19,12 @@ struct import_report {
     int shortened = 0;  // added with a value cut or a letter dropped
     int left_out = 0;
     int updated = 0;    // entries of the same UID given the card's new values
+    int transliterated = 0;  // added with a name or value of another script in Latin letters
+    bool without_icu = false;  // such a name kept only its code page 437 letters: ICU is missing
     bool full = false;  // the book reached its 240 names
     bool nobody_named = false;  // nobody had a name or an address: one line says so
-    std::string summary() const;  // "27 added, 2 shortened, 1 left out: the book is full" (", 3 updated")
+    // "27 added, 2 shortened, 1 left out, 3 in Latin letters: the book is full" (", 3 updated")
+    std::string summary() const;
 };
 
 // Appends the people to the book as entries, leaving out those whose card cannot be read,

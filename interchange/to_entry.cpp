@@ -10,28 +10,28 @@ namespace {
 struct field_result {
     std::string stored;
     std::string dropped;  // letters without a spelling, UTF-8
+    std::vector<std::string> transliterated;  // words of other scripts written in Latin letters
+    bool without_icu = false;
     bool at_sign = false;
     bool cut = false;
 };
 
-field_result convert(std::string_view utf8, field_id id, bool exact) {
+field_result convert(std::string_view utf8, field_id id, bool exact, std::string_view context = {}) {
     field_result r;
-    std::string bytes;
+    std::string cleaned;
     for (char32_t c : utf8_decode(utf8)) {
-        if (c < 0x20 || c == 0x7F) {
-            bytes += ' ';
-            continue;
-        }
-        if (c == '@') {
-            r.at_sign = true;
-            continue;
-        }
-        const std::string spelled = cp437_nearest(c);
-        if (spelled.empty() || spelled.find('@') != std::string::npos) {
-            if (r.dropped.find(utf8_encode(c)) == std::string::npos) r.dropped += utf8_encode(c);
-            continue;
-        }
-        bytes += spelled;
+        if (c < 0x20 || c == 0x7F) cleaned += ' ';
+        else if (c == '@' || c == 0xFF20) r.at_sign = true;  // the full-width one would be spelt "@"
+        else cleaned += utf8_encode(c);
+    }
+    const cp437_spelling spelling = spell_in_cp437(cleaned, context);
+    r.dropped = spelling.dropped;
+    r.transliterated = spelling.transliterated;
+    r.without_icu = spelling.without_icu;
+    std::string bytes;
+    for (char b : spelling.text) {
+        if (b == '@') r.at_sign = true;
+        else bytes += b;
     }
     const size_t capacity = field_capacity(id) - 1;  // the longest stored text
     if (exact && bytes.size() <= capacity) {
@@ -47,13 +47,37 @@ field_result convert(std::string_view utf8, field_id id, bool exact) {
     return r;
 }
 
+// True when the name holds a word of another script that code page 437 cannot hold whole.
+bool needs_latin_letters(const std::string& name) {
+    for (char32_t ch : utf8_decode(name))
+        if (ch >= 0x0370 && !unicode_to_cp437(ch)) return true;
+    return false;
+}
+
 }  // namespace
 
 converted_entry entry_from_contact(const contact& c) {
     converted_entry out;
     // A company can take a label: without a person's name, the organisation is the last name.
     const bool named = !trimmed(c.last_name).empty() || !trimmed(c.first_name).empty();
-    const std::string last_name = named ? c.last_name : c.organisation;
+    std::string last_name = named ? c.last_name : c.organisation;
+    std::string first_name = c.first_name;
+    std::string given_name = c.given_name;
+    // A name in a script the book cannot hold: the card's own phonetic spelling first (the
+    // Han characters of a Japanese name would otherwise be read as Chinese).
+    std::string phonetic_last, phonetic_first;  // what the report says of each
+    if (named && !trimmed(c.phonetic_last).empty() && needs_latin_letters(last_name)) {
+        phonetic_last = trimmed(last_name) + " by the card's phonetic name " + trimmed(c.phonetic_last);
+        last_name = c.phonetic_last;
+    }
+    if (!trimmed(c.phonetic_given).empty() && !given_name.empty() && needs_latin_letters(given_name)) {
+        phonetic_first = given_name + " by the card's phonetic name " + trimmed(c.phonetic_given);
+        if (const size_t at = first_name.find(given_name); at != std::string::npos)
+            first_name.replace(at, given_name.size(), trimmed(c.phonetic_given));
+        given_name = trimmed(c.phonetic_given);
+    }
+    // The romanization suits the person's language, as all their text shows it.
+    const std::string context = join_present({last_name, first_name, c.organisation, join_present(c.address_lines, " ")}, " ");
     std::vector<std::string> lines = c.address_lines;
     if (lines.size() > 4) {
         std::vector<std::string> rest(lines.begin() + 3, lines.end());
@@ -66,13 +90,13 @@ converted_entry entry_from_contact(const contact& c) {
         own_address = own_address || c.exact_of(id).has_value();
 
     // A first name of which no letter has a spelling makes no greeting.
-    const bool given_spelled = !trimmed(convert(c.given_name, field_id::greeting, false).stored).empty();
-    const std::string greeting = given_spelled ? "Dear " + c.given_name : "";
+    const bool given_spelled = !trimmed(convert(given_name, field_id::greeting, false, context).stored).empty();
+    const std::string greeting = given_spelled ? "Dear " + given_name : "";
     struct source {
         field_id id;
         const std::string* typed;
     } sources[] = {
-        {field_id::last_name, &last_name},   {field_id::first_name, &c.first_name},
+        {field_id::last_name, &last_name},   {field_id::first_name, &first_name},
         {field_id::address_1, &lines[0]},      {field_id::address_2, &lines[1]},
         {field_id::address_3, &lines[2]},      {field_id::address_4, &lines[3]},
         {field_id::postal_code, &c.postal_code}, {field_id::telephone, &c.telephone},
@@ -84,11 +108,23 @@ converted_entry entry_from_contact(const contact& c) {
         const bool is_address = s.id >= field_id::address_1 && s.id <= field_id::address_4;
         const bool exact = own.has_value() || (is_address && own_address);
         const std::string value = own ? *own : (exact ? std::string() : *s.typed);
-        const field_result r = convert(value, s.id, exact);
+        const field_result r = convert(value, s.id, exact, context);
         if (s.id != field_id::greeting && s.id != field_id::telephone && !trimmed(r.stored).empty())
             name_or_address = true;
         set_field(out.entry, s.id, r.stored);
         const std::string what = field_description(s.id);
+        out.without_icu = out.without_icu || r.without_icu;
+        const std::string& phonetic = s.id == field_id::last_name    ? phonetic_last
+                                      : s.id == field_id::first_name ? phonetic_first
+                                                                     : std::string();
+        if (!phonetic.empty()) {
+            out.transliterations.push_back(what + " in Latin letters (" + phonetic +
+                                           (r.transliterated.empty() ? "" : " as " + typed_form(r.stored)) + ")");
+        } else if (!r.transliterated.empty() && s.id != field_id::greeting) {
+            std::string words;
+            for (const std::string& w : r.transliterated) words += (words.empty() ? "" : " ") + w;
+            out.transliterations.push_back(what + " in Latin letters (" + words + " as " + typed_form(r.stored) + ")");
+        }
         if (!r.dropped.empty()) out.changes.push_back(r.dropped + " dropped from the " + what + " (no such letter in code page 437)");
         if (r.at_sign) out.changes.push_back("\"@\" dropped from the " + what);
         if (r.cut)

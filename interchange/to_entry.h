@@ -9,12 +9,17 @@
 struct converted_entry {
     address_entry entry;
     std::vector<std::string> changes;  // e.g. "last name shortened to 19 characters"
+    // Names and values of another script written in Latin letters, e.g. "last name in
+    // Latin letters (Παπαδοπούλου as Papadopoulou)"
+    std::vector<std::string> transliterations;
+    bool without_icu = false;  // a word of another script kept only its code page 437 letters
     bool empty = false;  // no name (nor organisation) or address left, and none of kov's own values
 };
 
-// Each value converted to code page 437 (the nearest spelling of a letter the code page
-// lacks; one without any is dropped), "@" dropped, line ends and other control characters
-// made blanks, cut to the field's longest typed length and followed by its one blank. kov's
+// Each value converted to code page 437 a word at a time (spell_in_cp437: a word of
+// another script in Latin letters, for a name the card's phonetic name first; the nearest
+// spelling of a Latin letter the code page lacks; a letter without any dropped), "@"
+// dropped, line ends and other control characters made blanks, cut to the field's longest typed length and followed by its one blank. kov's
 // own values are taken as they are, trailing blanks included, when they fit the field
 // (an empty one becomes a single blank). Four address lines at most: the rest are joined
 // to the fourth. Without a greeting of kov's, the greeting is "Dear " and the first name.

@@ -6,6 +6,7 @@
 #include <locale.h>
 
 #include "os/cp437.h"
+#include "os/icu_latin.h"
 
 namespace {
 
@@ -54,4 +55,63 @@ std::string cp437_nearest(char32_t c) {
     std::string result(out, size_t(out_p - out));
     if (result.find('?') != std::string::npos) return {};
     return result;
+}
+
+namespace {
+
+// Letters of scripts other than Latin, which only ICU spells in Latin letters.
+bool other_script(char32_t c) {
+    return (c >= 0x0370 && c < 0x1E00) || (c >= 0x1F00 && c < 0x2000) || (c >= 0x2E80 && c < 0xA000) ||
+           (c >= 0xA960 && c < 0xA980) || (c >= 0xAC00 && c < 0xD800) || (c >= 0xF900 && c < 0xFB00) ||
+           (c >= 0xFF61 && c < 0xFFA0) || (c >= 0x20000 && c < 0x30000);
+}
+
+void spell_letters(const std::vector<char32_t>& letters, cp437_spelling& out) {
+    for (char32_t c : letters) {
+        const std::string spelled = cp437_nearest(c);
+        if (spelled.empty()) {
+            const std::string u = utf8_encode(c);
+            if (out.dropped.find(u) == std::string::npos) out.dropped += u;
+        }
+        out.text += spelled;
+    }
+}
+
+void spell_word(const std::vector<char32_t>& word, std::string_view context, cp437_spelling& out) {
+    bool whole = true, other = false;
+    for (char32_t c : word) {
+        whole = whole && unicode_to_cp437(c).has_value();
+        other = other || other_script(c);
+    }
+    if (whole || !other) {
+        spell_letters(word, out);
+        return;
+    }
+    std::string utf8;
+    for (char32_t c : word) utf8 += utf8_encode(c);
+    if (auto latin = icu_latin(utf8, context)) {
+        out.transliterated.push_back(utf8);
+        spell_letters(utf8_decode(*latin), out);
+        return;
+    }
+    if (!icu_available()) out.without_icu = true;
+    spell_letters(word, out);
+}
+
+}  // namespace
+
+cp437_spelling spell_in_cp437(std::string_view utf8, std::string_view context) {
+    cp437_spelling out;
+    std::vector<char32_t> word;
+    for (char32_t c : utf8_decode(utf8)) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (!word.empty()) spell_word(word, context, out);
+            word.clear();
+            out.text += char(c);
+            continue;
+        }
+        word.push_back(c);
+    }
+    if (!word.empty()) spell_word(word, context, out);
+    return out;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "os/icu_latin.h"
+
 #include "console/terminal_decode.h"
 
 namespace {
@@ -117,14 +119,34 @@ TEST(KeyDecoding, TypedLettersTheCodePageLacksTypeTheirNearestSpellingAsText) {
     ASSERT_EQ(keys.size(), 3u);
     EXPECT_TRUE(same(keys[2], {0, 'R'}));
     EXPECT_TRUE(same(keys_for_character('p')[0], {25, 'p'}));
-    EXPECT_TRUE(keys_for_character(U'\u4E2D').empty());
+    EXPECT_TRUE(keys_for_character(U'\U0001F600').empty());
     // In a batch: refused characters and invalid bytes are counted for the bell.
     int refused = 0;
-    keys = decode_inputs({ri::chr('a'), ri::chr(U'\u4E2D'), ri::bad(), ri::chr(U'ź'), ri::chr(1)}, true, &refused);
+    keys = decode_inputs({ri::chr('a'), ri::chr(U'\U0001F600'), ri::bad(), ri::chr(U'ź'), ri::chr(1)}, true, &refused);
     ASSERT_EQ(keys.size(), 3u);
+    EXPECT_TRUE(same(keys[0], {0, 'a'}));  // typed with the word it came in
     EXPECT_EQ(keys[1].ch, 'z');
     EXPECT_EQ(keys[2].scan, 30);  // Ctrl-A: a key, not refused
     EXPECT_EQ(refused, 2);
+}
+
+TEST(KeyDecoding, AWordOfAnotherScriptThatArrivesTogetherIsTypedWholeInLatinLetters) {
+    if (!icu_available()) GTEST_SKIP() << "ICU is not installed";
+    std::vector<raw_input> paste;
+    for (char32_t c : std::u32string(U"Αθήνα πΣµ")) paste.push_back(ri::chr(c));
+    std::string typed;
+    for (const key_event& k : decode_inputs(paste, true)) {
+        if (k.ch != ' ') {
+            EXPECT_EQ(k.scan, 0);  // text, never a command key
+        }
+        typed += char(k.ch);
+    }
+    EXPECT_EQ(typed, "Athena \xE3\xE4\xE6");  // a word the code page holds stays
+    // A key alone is a word of one letter.
+    const auto keys = decode_inputs({ri::chr(U'Ж')}, true);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].ch, 'Z');
+    EXPECT_EQ(keys[1].ch, 'h');
 }
 
 // What the reader makes of bytes: characters as c, invalid inputs as '!'.

@@ -61,4 +61,21 @@ for f in evil.vcf evil.csv; do
 done
 "$kov" --import $'name\033]0;x\a.vcf' evil.dat >out 2>err && fail "import of a missing file with controls in its name succeeded"
 grep -q '^kov: cannot read name\\u001B\]0;x\\u0007.vcf: No such file' err || fail "the file name is not escaped: $(cat err)"
+# Names of other scripts arrive in Latin letters (with ICU installed), and kov never links
+# ICU: it is loaded when the first word needs it.
+ldd "$kov" | grep -q icu && fail "kov is linked with ICU: $(ldd "$kov" | grep icu)"
+if ls /usr/lib/*/libicui18n.so.* >/dev/null 2>&1; then
+    printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nN:\xce\xa0\xce\xb1\xcf\x80\xce\xb1\xce\xb4\xce\xbf\xcf\x80\xce\xbf\xcf\x8d\xce\xbb\xce\xbf\xcf\x85;\xce\x95\xce\xbb\xce\xad\xce\xbd\xce\xb7;;;\r\nADR:;;\xce\x9f\xce\xb4\xcf\x8c\xcf\x82 1;\xce\x91\xce\xb8\xce\xae\xce\xbd\xce\xb1;;10558;\r\nEND:VCARD\r\n' >scripts.vcf
+    printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nN:\xd0\x9f\xd0\xbe\xd0\xb4\xd1\x8a\xd1\x8f\xd1\x87\xd0\xb5\xd0\xb2;\xd0\x9e\xd0\xbb\xd1\x8c\xd0\xb3\xd0\xb0;;;\r\nEND:VCARD\r\n' >>scripts.vcf
+    printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nN:\xea\xb9\x80;\xeb\xaf\xbc\xec\xa4\x80;;;\r\nEND:VCARD\r\n' >>scripts.vcf
+    printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nN:\xe7\x8e\x8b;\xe5\xb0\x8f\xe6\x98\x8e;;;\r\nEND:VCARD\r\n' >>scripts.vcf
+    rm -f scripts.dat
+    "$kov" --import scripts.vcf scripts.dat >out 2>err || fail "import of other scripts: status $?"
+    grep -q '^4 added, 0 shortened, 0 left out, 4 in Latin letters$' out || fail "other scripts: $(cat out)"
+    grep -q 'last name in Latin letters (Παπαδοπούλου as Papadopoulou)' out || fail "no word of the Greek name: $(cat out)"
+    "$kov" --export csv scripts.dat >scripts.csv || fail "export of other scripts"
+    for want in '"Elene ","Papadopoulou ","Odos 1 ","Athena "' '"Olga ","Podyachev "' '"Minjun ","Gim "' '"Xiaoming ","Wang "'; do
+        grep -qF "$want" scripts.csv || fail "not in the book: $want ($(cat scripts.csv))"
+    done
+fi
 echo "PASS"

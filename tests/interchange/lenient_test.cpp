@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "interchange/import.h"
+#include "os/icu_latin.h"
 #include "support/kov_test.h"
 
 namespace {
@@ -153,6 +154,61 @@ TEST(Lenient, AFileWhereNobodyHasANameOrAddressSaysSoInOneLine) {
         EXPECT_EQ(report.lines, std::vector<std::string>{"nobody in the file has a name or a postal address"});
         EXPECT_EQ(report.added, 0);
         EXPECT_EQ(report.left_out, int(r.people.size()));
+    }
+}
+
+TEST(Lenient, NamesOfOtherScriptsArriveInLatinLettersThePhoneticNameFirst) {
+    if (!icu_available()) GTEST_SKIP() << "ICU is not installed";
+    struct {
+        const char* what;
+        std::string bytes;
+        address_entry entry;
+        std::string line;
+    } cases[] = {
+        {"iPhone: X-PHONETIC-LAST-NAME and -FIRST-NAME, already in Latin letters",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nN:\xE5\xB1\xB1\xE7\x94\xB0;\xE8\x8A\xB1\xE5\xAD\x90;;;\r\n"
+         "X-PHONETIC-FIRST-NAME:Hanako\r\nX-PHONETIC-LAST-NAME:Yamada\r\nEND:VCARD\r\n",
+         make_entry("Yamada", "Hanako", "", "", "", "", "", "", "Dear Hanako"),
+         "card 1 (\xE8\x8A\xB1\xE5\xAD\x90 \xE5\xB1\xB1\xE7\x94\xB0): last name in Latin letters (\xE5\xB1\xB1\xE7\x94\xB0 "
+         "by the card's phonetic name Yamada); title and first name in Latin letters (\xE8\x8A\xB1\xE5\xAD\x90 by the "
+         "card's phonetic name Hanako)"},
+        {"vCard 4: SORT-AS in kana",
+         "BEGIN:VCARD\r\nVERSION:4.0\r\nN;SORT-AS=\"\xE3\x82\x84\xE3\x81\xBE\xE3\x81\xA0,\xE3\x81\xAF\xE3\x81\xAA\xE3\x81"
+         "\x93\":\xE5\xB1\xB1\xE7\x94\xB0;\xE8\x8A\xB1\xE5\xAD\x90;;;\r\nEND:VCARD\r\n",
+         make_entry("Yamada", "Hanako", "", "", "", "", "", "", "Dear Hanako"), ""},
+        {"Japanese 2.1: SOUND;X-IRMC-N in half-width katakana",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8:\xE5\xB1\xB1\xE7\x94\xB0;\xE8\x8A\xB1\xE5\xAD\x90;;;\r\n"
+         "SOUND;X-IRMC-N;CHARSET=UTF-8:\xEF\xBE\x94\xEF\xBE\x8F\xEF\xBE\x80\xEF\xBE\x9E;\xEF\xBE\x8A\xEF\xBE\x85\xEF\xBD\xBA;;;\r\n"
+         "END:VCARD\r\n",
+         make_entry("Yamada", "Hanako", "", "", "", "", "", "", "Dear Hanako"), ""},
+        {"Google CSV: the Yomi columns",
+         "Name,Given Name,Family Name,Given Name Yomi,Family Name Yomi\r\n"
+         "\xE5\xB1\xB1\xE7\x94\xB0\xE8\x8A\xB1\xE5\xAD\x90,\xE8\x8A\xB1\xE5\xAD\x90,\xE5\xB1\xB1\xE7\x94\xB0,Hanako,Yamada\r\n",
+         make_entry("Yamada", "Hanako", "", "", "", "", "", "", "Dear Hanako"), ""},
+        {"without a phonetic name the Han characters read as Chinese",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nN:\xE5\xB1\xB1\xE7\x94\xB0;\xE8\x8A\xB1\xE5\xAD\x90;;;\r\nEND:VCARD\r\n",
+         make_entry("Shantian", "Huazi", "", "", "", "", "", "", "Dear Huazi"),
+         "card 1 (\xE8\x8A\xB1\xE5\xAD\x90 \xE5\xB1\xB1\xE7\x94\xB0): last name in Latin letters (\xE5\xB1\xB1\xE7\x94\xB0 as "
+         "Shantian); title and first name in Latin letters (\xE8\x8A\xB1\xE5\xAD\x90 as Huazi)"},
+        {"a Greek name CP437 holds in part is written whole; a Greek word it holds stays",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nN:\xCE\x91\xCE\xBB\xCE\xB5\xCE\xBE\xCE\xAF\xCE\xBF\xCF\x85;\xCE\xA3\xCF\x84\xCE\xB1"
+         "\xCF\x85\xCF\x81\xCE\xBF\xCF\x8D\xCE\xBB\xCE\xB1;;;\r\nADR:;;\xCF\x80\xCE\xA3\xC2\xB5 3;;;;\r\nEND:VCARD\r\n",
+         make_entry("Alexiou", "Stauroula", "\xE3\xE4\xE6 3", "", "", "", "", "", "Dear Stauroula"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const read_result r = read_people(c.bytes);
+        ASSERT_FALSE(r.failure) << r.failure->message;
+        address_store book;
+        const import_report report = import_people(book, r.people);
+        ASSERT_EQ(book.entry_count, 1);
+        for (int f = 0; f < 9; ++f)
+            EXPECT_EQ(field_value(book.entry_table[0], field_id(f)), field_value(c.entry, field_id(f))) << "field " << f;
+        ASSERT_EQ(report.lines.size(), 1u);
+        if (!c.line.empty()) {
+            EXPECT_EQ(report.lines[0], c.line);
+        }
+        EXPECT_EQ(report.transliterated, 1);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "interchange/import.h"
 #include "interchange/to_entry.h"
+#include "os/icu_latin.h"
 #include "samples.h"
 #include "support/kov_test.h"
 
@@ -76,14 +77,23 @@ TEST(Readers, OutlookCsvInWindows1252WithSemicolons) {
 TEST(Readers, ThunderbirdCsvWithLettersOutsideTheCodePage) {
     const auto people = entries_of(thunderbird_csv);
     ASSERT_EQ(people.size(), 2u);
-    // No letter of the name has a spelling: dropped and said, and no greeting made of nothing.
-    expect_entry(people[0].entry, make_entry("", "", " 1", "Beijing", "China", "", "100022", "+86 10 1234 5678", ""));
-    EXPECT_EQ(people[0].changes,
-              (std::vector<std::string>{"\xE7\x8E\x8B dropped from the last name (no such letter in code page 437)",
-                                        "\xE5\xB0\x8F\xE6\x98\x8E dropped from the title and first name (no such "
-                                        "letter in code page 437)",
-                                        "\xE5\xBB\xBA\xE5\x9B\xBD\xE9\x97\xA8\xE5\xA4\x96\xE5\xA4\xA7\xE8\xA1\x97 "
-                                        "dropped from the address line 1 (no such letter in code page 437)"}));
+    if (icu_available()) {
+        // Chinese names and a street in Latin letters, whole words, and said.
+        expect_entry(people[0].entry, make_entry("Wang", "Xiaoming", "Jianguomenwaidajie 1", "Beijing", "China", "",
+                                                 "100022", "+86 10 1234 5678", "Dear Xiaoming"));
+        EXPECT_TRUE(people[0].changes.empty());
+        EXPECT_EQ(people[0].transliterations,
+                  (std::vector<std::string>{"last name in Latin letters (\xE7\x8E\x8B as Wang)",
+                                            "title and first name in Latin letters (\xE5\xB0\x8F\xE6\x98\x8E as Xiaoming)",
+                                            "address line 1 in Latin letters (\xE5\xBB\xBA\xE5\x9B\xBD\xE9\x97\xA8\xE5\xA4"
+                                            "\x96\xE5\xA4\xA7\xE8\xA1\x97 as Jianguomenwaidajie 1)"}));
+    } else {
+        // Without ICU no letter of the name has a spelling: dropped and said, and no
+        // greeting made of nothing.
+        expect_entry(people[0].entry, make_entry("", "", " 1", "Beijing", "China", "", "100022", "+86 10 1234 5678", ""));
+        EXPECT_EQ(people[0].changes.size(), 3u);
+        EXPECT_TRUE(people[0].without_icu);
+    }
     expect_entry(people[1].entry, make_entry("O'Brien", "Ren\x82\x65", "5 Main St, Apt 2", "Dublin", "Ireland", "",
                                              "D02 X285", "01 234 5678", "Dear Ren\x82\x65"));
 }
