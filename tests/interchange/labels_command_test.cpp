@@ -7,6 +7,7 @@
 #include "console/scripted_terminal.h"
 #include "interchange/labels_command.h"
 #include "os/book_file.h"
+#include "os/icu_latin.h"
 #include "samples.h"
 #include "sheets/sheet_catalogue.h"
 #include "store/data_file.h"
@@ -64,7 +65,8 @@ TEST(LabelsOfFile, CardsKeepLettersTheTypeHoldsAndSpellTheOthersAsTheImport) {
     EXPECT_EQ(first[1], "ul. Długa 5");
     EXPECT_EQ(lines_of((*labels)[1])[0], "John Doe@Work");
     auto third = lines_of((*labels)[2]);
-    EXPECT_EQ(third[0], "Taro");  // a name the type cannot show is left as the import leaves it
+    // A name the type cannot show is written as the import writes it: in Latin letters with ICU.
+    EXPECT_EQ(third[0], icu_available() ? "Taro Shantian" : "Taro");
     EXPECT_EQ(third[1], "1 Main St");
 }
 
