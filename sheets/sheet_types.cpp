@@ -9,19 +9,27 @@ namespace {
 constexpr double a4_width = 210, a4_height = 297;
 constexpr double letter_width = 215.9, letter_height = 279.4;
 
-sheet_type a4(const char* code, int columns, int rows, double w, double h, double left, double top, double dx,
-              double dy, const char* description) {
-    return {code, "A4", a4_width, a4_height, columns, rows, w, h, left, top, dx, dy, description};
+struct sheet_row {
+    const char* code;
+    bool a4;  // else Letter
+    int columns, rows;
+    double w, h, left, top, dx, dy;
+    const char* description;
+};
+
+constexpr sheet_row a4(const char* code, int columns, int rows, double w, double h, double left, double top, double dx,
+                       double dy, const char* description) {
+    return {code, true, columns, rows, w, h, left, top, dx, dy, description};
 }
 
-sheet_type letter(const char* code, int columns, int rows, double w, double h, double left, double top, double dx,
-                  double dy, const char* description) {
-    return {code, "Letter", letter_width, letter_height, columns, rows, w, h, left, top, dx, dy, description};
+constexpr sheet_row letter(const char* code, int columns, int rows, double w, double h, double left, double top,
+                           double dx, double dy, const char* description) {
+    return {code, false, columns, rows, w, h, left, top, dx, dy, description};
 }
 
 // The makers' sizes as gLabels' template files record them (L7159 and L7173, which those
 // files lack, by the maker's published sizes).
-const sheet_type sheets[] = {
+constexpr sheet_row sheets[] = {
     a4("L7160", 3, 7, 63.99, 38.10, 7.48, 15.49, 66.04, 38.10, "address labels, 21 a sheet"),
     a4("L7159", 3, 8, 63.50, 33.90, 7.21, 12.90, 66.04, 33.90, "address labels, 24 a sheet"),
     a4("L7161", 3, 6, 63.57, 46.78, 7.41, 8.11, 65.93, 46.74, "address labels, 18 a sheet"),
@@ -41,7 +49,13 @@ const sheet_type sheets[] = {
 
 }  // namespace
 
-std::span<const sheet_type> built_in_sheets() { return sheets; }
+std::vector<sheet_type> built_in_sheets() {
+    std::vector<sheet_type> out;
+    for (const sheet_row& r : sheets)
+        out.push_back({r.code, r.a4 ? "A4" : "Letter", r.a4 ? a4_width : letter_width, r.a4 ? a4_height : letter_height,
+                       r.columns, r.rows, r.w, r.h, r.left, r.top, r.dx, r.dy, r.description});
+    return out;
+}
 
 std::string paper_name(double width, double height) {
     auto near = [](double a, double b) { return std::fabs(a - b) < 0.6; };

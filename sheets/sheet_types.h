@@ -1,8 +1,8 @@
 // Label sheets as data: paper, columns, rows, label size, margins and pitches in millimetres.
 #pragma once
-#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sheet_type {
     std::string code;         // the code the sheet is sold by: "L7160", "5160", "Herma 4226"
@@ -26,7 +26,9 @@ struct sheet_type {
 };
 
 // The common sheets, known without any other file: Avery's A4 and Letter address labels.
-std::span<const sheet_type> built_in_sheets();
+// Made when asked for: the table itself is plain constants, so a start of kov spends
+// nothing on it.
+std::vector<sheet_type> built_in_sheets();
 
 // The paper name CUPS knows for a width and height in millimetres: "A4", "Letter", or
 // "Custom.WxHmm".

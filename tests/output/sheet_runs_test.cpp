@@ -54,7 +54,7 @@ struct sheet_rig {
     test_rig r;
 };
 
-const sheet_type& built_in(const char* code) {
+sheet_type built_in(const char* code) {
     for (const sheet_type& s : built_in_sheets())
         if (s.code == code) return s;
     throw std::runtime_error(code);
@@ -81,7 +81,7 @@ TEST(SheetRuns, FiveGoesToLpAsOnePdfJobAtTheSheetsPaperWithTheSameScreens) {
     EXPECT_EQ(occurrences(pages, "\npage\n"), 2);
     EXPECT_NE(pages.find(" J\xc3\xbcrgen M\xc3\xbcller\n"), std::string::npos);
     auto positions = t.helper.text_positions();
-    const sheet_type& s = built_in("L7160");
+    const sheet_type s = built_in("L7160");
     ASSERT_FALSE(positions.empty());
     EXPECT_NEAR(positions[0].first, s.left + 2, 1e-3);
     // The screens on the way are the same as those of the text run.
@@ -108,7 +108,7 @@ TEST(SheetRuns, TwoKeepsItsFilterAndTheMarkedRunsBlankLabelsAreEmptyBoxes) {
     print_marked_names(m.r.s);
     ASSERT_EQ(m.cups.calls(), 1);
     auto positions = m.helper.text_positions();
-    const sheet_type& s = built_in("L7163");
+    const sheet_type s = built_in("L7163");
     ASSERT_FALSE(positions.empty());
     EXPECT_NEAR(positions[0].first, s.left + 2, 1e-3);                     // column 1
     EXPECT_GT(positions[0].second, s.top + s.row_pitch);                     // of row 2: box 3

@@ -7,7 +7,7 @@
 
 namespace {
 
-const sheet_type& sheet(const char* code) {
+sheet_type sheet(const char* code) {
     for (const sheet_type& s : built_in_sheets())
         if (s.code == code) return s;
     throw std::runtime_error(code);
@@ -71,7 +71,7 @@ std::vector<label_lines> numbered(int n) {
 }
 
 TEST(PlaceLabels, ReadingOrderStartLabelCopiesAndSheets) {
-    const sheet_type& s = sheet("L7160");
+    const sheet_type s = sheet("L7160");
     sheet_run_report report;
     sheet_run_options o;
     o.start_label = 20;
@@ -99,7 +99,7 @@ TEST(PlaceLabels, ReadingOrderStartLabelCopiesAndSheets) {
 }
 
 TEST(PlaceLabels, BlankLabelsAreEmptyBoxesAndTheOffsetMovesEverything) {
-    const sheet_type& s = sheet("L7163");
+    const sheet_type s = sheet("L7163");
     std::vector<label_lines> labels = {std::nullopt, std::nullopt, std::vector<std::string>{"A"}};
     sheet_run_options o;
     o.offset_x = 1.5;
@@ -117,7 +117,7 @@ TEST(PlaceLabels, BlankLabelsAreEmptyBoxesAndTheOffsetMovesEverything) {
 }
 
 TEST(PlaceLabels, TheOutlinePageHoldsEveryBoxAndNoText) {
-    const sheet_type& s = sheet("5160");
+    const sheet_type s = sheet("5160");
     sheet_run_report report;
     sheet_run_options o;
     o.outline_page = true;
@@ -132,7 +132,7 @@ TEST(PlaceLabels, TheOutlinePageHoldsEveryBoxAndNoText) {
 }
 
 TEST(PlaceLabels, TheReportCountsWhatDidNotFit) {
-    const sheet_type& s = sheet("5167");
+    const sheet_type s = sheet("5167");
     sheet_run_report report;
     std::vector<label_lines> labels = {std::vector<std::string>{"1", "2", "3", "4", "5"},
                                        std::vector<std::string>{std::string(100, 'x')}};
