@@ -9,9 +9,9 @@
 #include "console/curses_terminal.h"
 #include "interchange/commands.h"
 #include "interchange/labels_command.h"
+#include "os/run_command.h"
 #include "os/file_size_limit.h"
 #include "os/files.h"
-#include "sheets/sheet_catalogue.h"
 #include "sheets/sheet_job.h"
 
 
@@ -43,13 +43,20 @@ int main(int argc, char** argv) try {
     if (auto early = early_options("kov", args)) return *early;
     if (asks_for_interchange(args))
         if (auto command = interchange_command(args, env)) return finish_command(*command);
+    // Label sheets are printed by the helper program, so that neither the labels command nor
+    // cairo enters a start of kov.
     if (asks_for_labels(args)) {
-        labels_context context;
-        context.env = env;
-        context.open_terminal = [&env](std::string& why) { return open_curses_terminal(env, why); };
-        context.sheet_program = find_sheet_program(env);
-        context.template_folders = default_template_folders();
-        if (auto command = labels_command(args, context)) return finish_command(*command);
+        const std::string helper = find_sheet_program(env);
+        if (helper.empty()) {
+            std::fprintf(stderr, "kov: label sheets need the program %s, which was not built (apt-get install "
+                                 "libcairo2-dev, then build kov again)\n", sheet_program_name);
+            return 1;
+        }
+        std::vector<std::string> helper_args = {helper};
+        helper_args.insert(helper_args.end(), args.begin(), args.end());
+        const int error = replace_program(helper, helper_args);
+        std::fprintf(stderr, "kov: %s cannot be run: %s\n", helper.c_str(), system_reason(error).c_str());
+        return 1;
     }
     std::string error;
     auto term = open_curses_terminal(env, error);

@@ -326,7 +326,7 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
     }
     if (!to_file && !to_standard_output) {
         if (!on_search_path("lp", context.env)) return failed(1, "lp is not installed (apt-get install cups-client)");
-        std::vector<std::string> argv = sheet_lp_arguments("kov labels - " + (o.file.empty() ? sheet.code : o.file), sheet, o.queue);
+        std::vector<std::string> argv = sheet_lp_arguments("kov labels - " + (o.file.empty() ? sheet.code : o.file), sheet.paper, o.queue);
         job_result sent = run_command(argv, context.env, pdf, "lp", 120);
         if (!sent.ok()) {
             std::string why = sent.error_output;

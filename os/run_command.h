@@ -47,3 +47,7 @@ bool on_search_path(std::string_view program, const environment& env);
 // A command line of the user's own, run with /bin/sh -c.
 job_result run_shell_command(const std::string& command, const environment& env, std::string_view job,
                              int time_limit = 0, const stop_check& stop = {});
+
+// Replaces the running program with the program at `path`, given `argv` (argv[0] first) and
+// the process's own environment. Returns only when that fails, with the errno.
+int replace_program(const std::string& path, const std::vector<std::string>& argv);

@@ -1,11 +1,26 @@
 #include "output/sheet_destination.h"
 
+#include <charconv>
+
 #include "os/cp437.h"
 #include "os/printer.h"
 #include "output/destinations.h"
 #include "sheets/entry_labels.h"
-#include "sheets/sheet_catalogue.h"
 #include "sheets/sheet_job.h"
+
+namespace {
+
+// The first line of a text, without its line end.
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+job_result run_helper(session& s, const sheet_run& run, const char* mode, const std::string& job, std::string& out) {
+    const stop_check stop = [&s] { return s.con.hangup_pending(); };
+    job_result r = run_command({run.program, mode, run.code}, s.con.env(), job, sheet_program_name, 0, stop, &out);
+    if (r.what == job_result::failure::interrupted) throw terminal_hangup();
+    return r;
+}
+
+}  // namespace
 
 std::string sheet_setting(const std::string& device) { return "KOV_" + device + "_SHEET"; }
 
@@ -18,27 +33,26 @@ bool start_sheet_run(session& s, std::string& why) {
     if (setting == env.end() || setting->second.empty()) return true;
     const printer_route route = route_for_device(*device, env);
     if (route.how != printer_route::kind::cups) return true;  // the lp route only
-    // The built-in sheets are known at once; gLabels' files are read only for other codes.
-    sheet_catalogue catalogue;
-    sheet_choice choice = find_sheet(catalogue, setting->second);
-    if (!choice.sheet) {
-        catalogue = load_sheet_catalogue(default_template_folders());
-        choice = find_sheet(catalogue, setting->second);
-    }
-    if (!choice.sheet) {
-        why = sheet_setting(*device) + ": " + choice.error;
-        return false;
-    }
-    std::string program = find_sheet_program(env);
-    if (program.empty()) {
+    auto run = std::make_shared<sheet_run>();
+    run->code = setting->second;
+    run->device = *device;
+    run->queue = route.target;
+    run->program = find_sheet_program(env);
+    if (run->program.empty()) {
         why = sheet_setting(*device) + ": label sheets need kov-sheet (apt-get install libcairo2-dev, build again)";
         return false;
     }
-    auto run = std::make_shared<sheet_run>();
-    run->sheet = *choice.sheet;
-    run->device = *device;
-    run->program = std::move(program);
-    run->queue = route.target;
+    // The helper knows the sheets: it says the sheet's paper, or why there is none.
+    std::string paper;
+    job_result r = run_helper(s, *run, "--check", "", paper);
+    if (!r.ok()) {
+        std::string reason = r.error_output;
+        if (reason.rfind("kov-sheet: ", 0) == 0) reason.erase(0, 11);
+        if (reason.empty()) reason = "kov-sheet did not say which paper it is on";
+        why = sheet_setting(*device) + ": " + utf8_to_cp437(reason, nullptr, '?');
+        return false;
+    }
+    run->paper = first_line(paper);
     s.print.sheet = std::move(run);
     return true;
 }
@@ -59,28 +73,28 @@ job_result finish_sheet_run(session& s) {
     s.print.sheet.reset();
     if (!run) return {};
     bool any = false;
-    for (const label_lines& l : run->labels) any = any || l.has_value();
+    for (const auto& l : run->labels) any = any || l.has_value();
     if (!any) return {};  // nothing to print: no job, as for a text job without bytes
-    sheet_run_report report;
-    const std::vector<sheet_page> pages = place_labels(run->sheet, run->labels, {}, report);
-    const stop_check stop = [&s] { return s.con.hangup_pending(); };
-    std::string pdf;
     s.con.show_progress();
-    job_result r = run_command({run->program, "-"}, s.con.env(), sheet_job(run->sheet, pages), sheet_program_name, 0,
-                               stop, &pdf);
-    if (r.what == job_result::failure::interrupted) throw terminal_hangup();
+    std::string answer;
+    job_result r = run_helper(s, *run, "--place", labels_job(run->labels), answer);
     if (!r.ok()) return r;
+    // The helper's answer: the lines that did not fit, then the PDF.
+    const size_t end = answer.find('\n');
+    int not_fitted = 0;
+    if (end != std::string::npos) std::from_chars(answer.data(), answer.data() + end, not_fitted);
+    const std::string pdf = end == std::string::npos ? std::string() : answer.substr(end + 1);
     s.con.show_progress();
-    const std::vector<std::string> lp = sheet_lp_arguments(job_title(s, "print run"), run->sheet, run->queue);
+    const std::vector<std::string> lp = sheet_lp_arguments(job_title(s, "print run"), run->paper, run->queue);
     std::string shown;
     for (const std::string& a : lp) shown += (shown.empty() ? "" : " ") + a;
+    const stop_check stop = [&s] { return s.con.hangup_pending(); };
     r = run_command(lp, s.con.env(), pdf, shown, 0, stop);
     if (r.what == job_result::failure::interrupted) throw terminal_hangup();
-    if (r.ok() && !report.all_fitted()) {
-        const int lines = report.cut_lines + report.left_out_lines;
+    if (r.ok() && not_fitted > 0) {
         if (!s.separator_notice.empty()) s.separator_notice += "; ";
-        s.separator_notice += std::to_string(lines) + (lines == 1 ? " line" : " lines") + " did not fit on the " +
-                             run->sheet.code + " labels";
+        s.separator_notice += std::to_string(not_fitted) + (not_fitted == 1 ? " line" : " lines") + " did not fit on the " +
+                              run->code + " labels";
     }
     return r;
 }

@@ -1,17 +1,31 @@
-// kov-sheet: draws the pages of a label sheet run as a PDF with cairo. It reads the pages
-// (sheets/sheet_job.h) on its standard input and writes the PDF to the file named by its
-// argument, or to its standard output for "-". A program of its own, so that the PDF
-// library never enters kov's start-up.
+// kov-sheet: label sheets, in a program of its own so that neither cairo nor the labels
+// command enters a start of kov. With "--labels" or "--sheets" (kov hands those over to
+// it) it runs that command; otherwise it draws the pages of a sheet run (sheets/sheet_job.h)
+// read on its standard input as a PDF with cairo, written to the file named by its argument
+// or to its standard output for "-".
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <optional>
+#include <vector>
+
+#include "app/program_env.h"
+#include "console/curses_terminal.h"
+#include "interchange/labels_command.h"
+#include "os/files.h"
+#include "sheets/sheet_catalogue.h"
+#include "sheets/sheet_job.h"
+
+// Sanitizer builds: cairo's and fontconfig's caches live until the end, which is no leak.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 
@@ -38,22 +52,39 @@ bool font_is_installed(cairo_t* cr, std::string& found) {
     return found == font_family;
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) return fail("usage: kov-sheet OUTPUT.pdf|- < pages");
+// kov --labels and --sheets, as kov would run them.
+int labels_main(const std::vector<std::string>& args) {
+    labels_context context;
+    context.env = program_environment();
+    context.open_terminal = [&context](std::string& why) { return open_curses_terminal(context.env, why); };
+    context.sheet_program = find_sheet_program(context.env);
+    context.template_folders = default_template_folders();
+    std::optional<command_result> r = labels_command(args, context);
+    if (!r) return 2;
+    int status = r->status;
+    if (!r->out.empty() && (std::fwrite(r->out.data(), 1, r->out.size(), stdout) != r->out.size() || std::fflush(stdout) != 0)) {
+        std::fprintf(stderr, "kov: the standard output cannot be written: %s\n", system_reason(errno).c_str());
+        status = status ? status : 1;
+    }
+    std::fputs(r->err.c_str(), stderr);
+    return status;
+}
+
+// Draws the pages of a sheet job to the file `output`, or to the standard output for "-".
+int draw(std::istream& in, const std::string& output) {
     std::string line;
-    if (!std::getline(std::cin, line) || line != "kov-sheet 1") return fail("the input is not a sheet job");
+    if (!std::getline(in, line) || line != "kov-sheet 1") return fail("the input is not a sheet job");
     double width = 0, height = 0;
-    if (!std::getline(std::cin, line) || std::sscanf(line.c_str(), "paper %lf %lf", &width, &height) != 2 || width <= 0 ||
+    if (!std::getline(in, line) || std::sscanf(line.c_str(), "paper %lf %lf", &width, &height) != 2 || width <= 0 ||
         height <= 0)
         return fail("the job names no paper");
-    const bool to_standard_output = std::strcmp(argv[1], "-") == 0;
+    const bool to_standard_output = output == "-";
     cairo_surface_t* surface = to_standard_output
         ? cairo_pdf_surface_create_for_stream(to_stdout, nullptr, width * points_per_mm, height * points_per_mm)
-        : cairo_pdf_surface_create(argv[1], width * points_per_mm, height * points_per_mm);
+        : cairo_pdf_surface_create(output.c_str(), width * points_per_mm, height * points_per_mm);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
-        return fail(std::string(argv[1]) + ": " + cairo_status_to_string(cairo_surface_status(surface)));
+        return fail(output + ": " + cairo_status_to_string(cairo_surface_status(surface)));
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "kov");
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, points_per_mm, points_per_mm);
@@ -62,13 +93,13 @@ int main(int argc, char** argv) {
     if (!font_is_installed(cr, found)) {
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
-        if (!to_standard_output) std::remove(argv[1]);
+        if (!to_standard_output) std::remove(output.c_str());
         return fail(std::string("the font ") + font_family + " is not installed (apt-get install fonts-dejavu-core)" +
                     (found.empty() ? "" : "; found " + found));
     }
     cairo_set_line_width(cr, 0.1);
     bool page_open = false;
-    while (std::getline(std::cin, line)) {
+    while (std::getline(in, line)) {
         if (line == "page") {
             if (page_open) cairo_show_page(cr);
             page_open = true;
@@ -94,4 +125,45 @@ int main(int argc, char** argv) {
     if (status != CAIRO_STATUS_SUCCESS) return fail(std::string("the PDF could not be written: ") + cairo_status_to_string(status));
     if (to_standard_output && std::fflush(stdout) != 0) return fail("the standard output could not be written");
     return 0;
+}
+
+// The sheet of a code, or nothing with the reason on the standard error.
+std::optional<sheet_type> sheet_of(const std::string& code) {
+    sheet_catalogue none;
+    sheet_choice choice = find_sheet(none, code);  // the built-in sheets need no files
+    if (!choice.sheet) choice = find_sheet(load_sheet_catalogue(default_template_folders()), code);
+    if (!choice.sheet) fail(choice.error);
+    return choice.sheet;
+}
+
+// For kov's full-screen label runs: --check CODE writes the sheet's paper (its CUPS name);
+// --place CODE reads the labels (sheets/sheet_job.h), places them on the sheet and writes
+// the number of lines that did not fit on a line of its own, then the PDF.
+int sheet_run_main(const std::vector<std::string>& args) {
+    if (args.size() != 2) return fail("usage: kov-sheet --check|--place CODE");
+    const std::optional<sheet_type> sheet = sheet_of(args[1]);
+    if (!sheet) return 1;
+    if (args[0] == "--check") {
+        std::printf("%s\n", sheet->paper.c_str());
+        return std::fflush(stdout) == 0 ? 0 : fail("the standard output could not be written");
+    }
+    std::ostringstream given;
+    given << std::cin.rdbuf();
+    const std::optional<std::vector<label_lines>> labels = read_labels_job(given.str());
+    if (!labels) return fail("the input is not a labels job");
+    sheet_run_report report;
+    const std::vector<sheet_page> pages = place_labels(*sheet, *labels, {}, report);
+    std::printf("%d\n", report.cut_lines + report.left_out_lines);
+    std::istringstream job(sheet_job(*sheet, pages));
+    return draw(job, "-");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (asks_for_labels(args)) return labels_main(args);
+    if (!args.empty() && (args[0] == "--check" || args[0] == "--place")) return sheet_run_main(args);
+    if (args.size() != 1) return fail("usage: kov-sheet OUTPUT.pdf|- < pages");
+    return draw(std::cin, args[0]);
 }

@@ -44,10 +44,51 @@ std::string find_sheet_program(const environment& env) {
     return access(path.c_str(), X_OK) == 0 ? path : std::string();
 }
 
-std::vector<std::string> sheet_lp_arguments(const std::string& title, const sheet_type& sheet, const std::string& queue) {
+std::vector<std::string> sheet_lp_arguments(const std::string& title, const std::string& paper, const std::string& queue) {
     std::vector<std::string> argv = {"lp", "-s"};
     if (!queue.empty()) argv.insert(argv.end(), {"-d", queue});
-    argv.insert(argv.end(), {"-t", title, "-o", "PageSize=" + sheet.paper, "-o", "media=" + sheet.paper, "-o",
+    argv.insert(argv.end(), {"-t", title, "-o", "PageSize=" + paper, "-o", "media=" + paper, "-o",
                              "print-scaling=none", "-o", "fit-to-page=false", "-o", "document-format=application/pdf"});
     return argv;
+}
+
+std::string labels_job(const std::vector<label_lines>& labels) {
+    std::string job = "kov-labels 1\n";
+    for (const label_lines& label : labels) {
+        if (!label) {
+            job += "blank\n";
+            continue;
+        }
+        job += "label\n";
+        for (const std::string& line : *label) {
+            job += "line ";
+            for (char c : line) job += (c == '\n' || c == '\r') ? ' ' : c;
+            job += '\n';
+        }
+    }
+    return job;
+}
+
+std::optional<std::vector<label_lines>> read_labels_job(std::string_view job) {
+    std::vector<label_lines> labels;
+    bool first = true;
+    while (!job.empty()) {
+        const size_t end = job.find('\n');
+        std::string_view line = job.substr(0, end);
+        job.remove_prefix(end == std::string_view::npos ? job.size() : end + 1);
+        if (first) {
+            if (line != "kov-labels 1") return std::nullopt;
+            first = false;
+        } else if (line == "blank") {
+            labels.emplace_back(std::nullopt);
+        } else if (line == "label") {
+            labels.emplace_back(std::vector<std::string>{});
+        } else if (line.rfind("line ", 0) == 0 && !labels.empty() && labels.back()) {
+            labels.back()->emplace_back(line.substr(5));
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (first) return std::nullopt;
+    return labels;
 }

@@ -7,37 +7,37 @@
 
 #include "output/print_menu.h"
 #include "output/sheet_destination.h"
-#include "sheets/sheet_types.h"
 #include "support/fake_cups.h"
 #include "support/kov_test.h"
 #include "support/output_print_rig.h"
 
 namespace {
 
-// A stand-in for kov-sheet that keeps the pages it is given and answers with a PDF's start.
+#ifdef KOV_SHEET_PROGRAM_PATH
+const std::string real_sheet_program = KOV_SHEET_PROGRAM_PATH;
+#else
+const std::string real_sheet_program;
+#endif
+
+// A stand-in for kov-sheet that knows two papers, keeps the labels it is given and answers
+// that nothing was left out, and a PDF's start.
 struct fake_sheet_program {
     fake_sheet_program() {
-        write_file(dir.file("kov-sheet"), "#!/bin/sh\ncat > '" + dir.file("pages") + "'\nprintf '%%PDF-1.5 fake'\n");
+        write_file(dir.file("kov-sheet"), "#!/bin/sh\ncase \"$1\" in\n"
+                                          "--check) case \"$2\" in L716*) echo A4 ;; 51*) echo Letter ;;\n"
+                                          "  *) echo \"kov-sheet: no sheet is called $2\" >&2; exit 1 ;; esac ;;\n"
+                                          "--place) cat > '" + dir.file("labels") + "'; printf '0\\n%%PDF-1.5 fake' ;;\n"
+                                          "esac\n");
         chmod(dir.file("kov-sheet").c_str(), 0755);
     }
-    std::string pages() const { return read_file(dir.file("pages")); }
-    // The x and y (mm) of each "text" line of the pages, in order.
-    std::vector<std::pair<double, double>> text_positions() const {
-        std::vector<std::pair<double, double>> out;
-        std::string all = pages();
-        for (size_t at = 0; (at = all.find("\ntext ", at)) != std::string::npos; ++at) {
-            double x = 0, y = 0;
-            std::sscanf(all.c_str() + at, "\ntext %lf %lf", &x, &y);
-            out.emplace_back(x, y);
-        }
-        return out;
-    }
+    std::string labels() const { return read_file(dir.file("labels")); }
     temp_dir dir;
 };
 
 struct sheet_rig {
-    sheet_rig(const std::string& sheet, int entries = 28, const std::string& paper = "PageSize/Page Size: *A4")
-        : cups(paper), r(25, 80, true, env_for(sheet)) {
+    sheet_rig(const std::string& sheet, int entries = 28, const std::string& paper = "PageSize/Page Size: *A4",
+              bool real_helper = false)
+        : real(real_helper), cups(paper), r(25, 80, true, env_for(sheet)) {
         r.s.name_data_file("test.dat");
         r.add(make_entry("M\x81ller", "J\x81rgen", "Stra\xe1" "e 1", "Berlin"));
         for (int i = 1; i < entries; ++i) r.add(make_entry("Name" + std::to_string(i), "F", "A1", "Town", "", "", "P"));
@@ -46,19 +46,14 @@ struct sheet_rig {
     environment env_for(const std::string& sheet) const {
         environment env = cups.env();
         if (!sheet.empty()) env["KOV_LPT1_SHEET"] = sheet;
-        env["KOV_SHEET_PROGRAM"] = helper.dir.file("kov-sheet");
+        env["KOV_SHEET_PROGRAM"] = real ? real_sheet_program : helper.dir.file("kov-sheet");
         return env;
     }
+    bool real;
     fake_cups cups;
     fake_sheet_program helper;
     test_rig r;
 };
-
-sheet_type built_in(const char* code) {
-    for (const sheet_type& s : built_in_sheets())
-        if (s.code == code) return s;
-    throw std::runtime_error(code);
-}
 
 bool has(const std::vector<std::string>& args, const std::string& a) { return std::find(args.begin(), args.end(), a) != args.end(); }
 
@@ -75,15 +70,12 @@ TEST(SheetRuns, FiveGoesToLpAsOnePdfJobAtTheSheetsPaperWithTheSameScreens) {
     EXPECT_TRUE(has(args, "PageSize=A4"));
     EXPECT_TRUE(has(args, "print-scaling=none"));
     EXPECT_TRUE(has(args, "kov print run - test.dat"));
-    // 28 labels of 21 a sheet: two pages, in the table's order, the first in the first box.
-    const std::string pages = t.helper.pages();
-    EXPECT_EQ(pages.rfind("kov-sheet 1\npaper 210.000 297.000\npage\n", 0), 0u) << pages;
-    EXPECT_EQ(occurrences(pages, "\npage\n"), 2);
-    EXPECT_NE(pages.find(" J\xc3\xbcrgen M\xc3\xbcller\n"), std::string::npos);
-    auto positions = t.helper.text_positions();
-    const sheet_type s = built_in("L7160");
-    ASSERT_FALSE(positions.empty());
-    EXPECT_NEAR(positions[0].first, s.left + 2, 1e-3);
+    // The labels in the table's order, each the single-column label's five lines.
+    const std::string labels = t.helper.labels();
+    EXPECT_EQ(labels.rfind("kov-labels 1\nlabel\nline J\xc3\xbcrgen M\xc3\xbcller \nline Stra\xc3\x9f" "e 1 \nline Berlin \n", 0), 0u)
+        << labels;
+    EXPECT_EQ(occurrences(labels, "label\n"), 28);
+    EXPECT_EQ(occurrences(labels, "line "), 5 * 28);
     // The screens on the way are the same as those of the text run.
     ASSERT_EQ(plain.r.term.waits.size(), t.r.term.waits.size());
     for (size_t i = 0; i < t.r.term.waits.size(); ++i) EXPECT_EQ(plain.r.term.waits[i].cells, t.r.term.waits[i].cells) << i;
@@ -96,8 +88,8 @@ TEST(SheetRuns, TwoKeepsItsFilterAndTheMarkedRunsBlankLabelsAreEmptyBoxes) {
     u.r.term.add_keys("{F2}Town{Enter}21{Enter}{F1}{Enter}");
     print_routine_menu(u.r.s);
     ASSERT_EQ(u.cups.calls(), 1);
-    EXPECT_EQ(occurrences(u.helper.pages(), " F Name"), 4);
-    EXPECT_EQ(occurrences(u.helper.pages(), "M\xc3\xbcller"), 0);
+    EXPECT_EQ(occurrences(u.helper.labels(), "line F Name"), 4);
+    EXPECT_EQ(occurrences(u.helper.labels(), "M\xc3\xbcller"), 0);
 
     // Marked names: two blank labels, then the two marked entries in boxes 3 and 4.
     sheet_rig m("L7163", 5);
@@ -107,12 +99,8 @@ TEST(SheetRuns, TwoKeepsItsFilterAndTheMarkedRunsBlankLabelsAreEmptyBoxes) {
     m.r.term.add_keys("{F1}1{Enter}2{Enter}21{Enter}{Enter}");
     print_marked_names(m.r.s);
     ASSERT_EQ(m.cups.calls(), 1);
-    auto positions = m.helper.text_positions();
-    const sheet_type s = built_in("L7163");
-    ASSERT_FALSE(positions.empty());
-    EXPECT_NEAR(positions[0].first, s.left + 2, 1e-3);                     // column 1
-    EXPECT_GT(positions[0].second, s.top + s.row_pitch);                     // of row 2: box 3
-    EXPECT_LT(positions[0].second, s.top + 2 * s.row_pitch);
+    EXPECT_EQ(m.helper.labels().rfind("kov-labels 1\nblank\nblank\nlabel\nline F Name1 \n", 0), 0u) << m.helper.labels();
+    EXPECT_EQ(occurrences(m.helper.labels(), "label\n"), 2);
 }
 
 TEST(SheetRuns, OtherRoutesAndOtherRoutinesPrintTheTextAsBefore) {
@@ -129,7 +117,7 @@ TEST(SheetRuns, OtherRoutesAndOtherRoutinesPrintTheTextAsBefore) {
     print_routine_menu(d.r.s);
     ASSERT_EQ(d.cups.calls(), 1);
     EXPECT_NE(d.cups.job(1).find("M\xc3\xbcller"), std::string::npos);
-    EXPECT_FALSE(file_exists(d.helper.dir.file("pages")));
+    EXPECT_FALSE(file_exists(d.helper.dir.file("labels")));
     // LPT1 set to a command of the user's own: not the lp route, the text as it was.
     sheet_rig c("L7160");
     environment env = c.env_for("L7160");
@@ -162,7 +150,8 @@ TEST(SheetRuns, ANamedQueueGetsTheSheet) {
 }
 
 TEST(SheetRuns, ASheetThatCannotBeUsedIsTheOutputsReasonAndNothingIsPrinted) {
-    sheet_rig t("X9");
+    if (real_sheet_program.empty()) GTEST_SKIP() << "kov-sheet is not built (libcairo2-dev)";
+    sheet_rig t("X9", 28, "PageSize/Page Size: *A4", true);
     t.r.term.add_keys("{F5}{F1}{Enter}");
     EXPECT_EQ(print_routine_menu(t.r.s), next_step::new_drawing);
     EXPECT_EQ(t.cups.calls(), 0);
@@ -171,11 +160,13 @@ TEST(SheetRuns, ASheetThatCannotBeUsedIsTheOutputsReasonAndNothingIsPrinted) {
 }
 
 TEST(SheetRuns, WhatDidNotFitIsLeftForTheSeparatorRow) {
-    sheet_rig t("5167", 3, "PageSize/Page Size: *Letter");
+    if (real_sheet_program.empty()) GTEST_SKIP() << "kov-sheet is not built (libcairo2-dev)";
+    sheet_rig t("5167", 3, "PageSize/Page Size: *Letter", true);
     t.r.term.add_keys("{F5}{F1}{Enter}{F1}");
     print_routine_menu(t.r.s);
     ASSERT_EQ(t.cups.calls(), 1);
     EXPECT_TRUE(has(t.cups.args(1), "PageSize=Letter"));
+    EXPECT_EQ(t.cups.job(1).substr(0, 5), "%PDF-");
     EXPECT_EQ(t.r.s.separator_notice, "2 lines did not fit on the 5167 labels");
 }
 

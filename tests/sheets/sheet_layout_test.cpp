@@ -147,3 +147,22 @@ TEST(PlaceLabels, TheReportCountsWhatDidNotFit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LabelsJob, LabelsAndEmptyBoxesGoThereAndBack) {
+    const std::vector<label_lines> labels = {std::nullopt, std::vector<std::string>{"J\xc3\xbcrgen M\xc3\xbcller ", "", "a\nb"},
+                                             std::vector<std::string>{}};
+    const std::string job = labels_job(labels);
+    EXPECT_EQ(job, "kov-labels 1\nblank\nlabel\nline J\xc3\xbcrgen M\xc3\xbcller \nline \nline a b\nlabel\n");
+    auto back = read_labels_job(job);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), 3u);
+    EXPECT_FALSE((*back)[0]);
+    EXPECT_EQ((*(*back)[1])[2], "a b");
+    EXPECT_TRUE((*back)[2]->empty());
+    for (const char* wrong : {"", "kov-labels 2\n", "kov-labels 1\nline x\n", "kov-labels 1\nlabel\nsomething\n"})
+        EXPECT_FALSE(read_labels_job(wrong)) << wrong;
+}
+
+}  // namespace
