@@ -58,8 +58,8 @@ BENCHMARK(BM_format_full_book);
 void BM_load_full_book_from_disk(benchmark::State& state) {
     std::string name = bench_file("load.dat");
     std::string bytes = format_address_file(*full_book());
-    if (auto failure = replace_file(name, bytes)) {
-        state.SkipWithError(failure->reason().c_str());
+    if (os_result<void> failure = replace_file(name, bytes); !failure.ok()) {
+        state.SkipWithError(failure.failure().reason().c_str());
         return;
     }
     auto store = std::make_unique<address_store>();
@@ -80,8 +80,8 @@ void BM_save_full_book_to_disk(benchmark::State& state) {
     std::string name = bench_file("save.dat");
     auto store = full_book();
     for (auto _ : state) {
-        if (auto failure = write_address_file(name, *store)) {
-            state.SkipWithError(failure->reason().c_str());
+        if (os_result<void> failure = write_address_file(name, *store); !failure.ok()) {
+            state.SkipWithError(failure.failure().reason().c_str());
             break;
         }
     }

@@ -190,7 +190,7 @@ void show_save_notice(session& s) {
 
 // The rewrite failed: the old file is as it was. The user tries again (R) or names
 // another file to save to (N); nothing else ends the program, so the book is never lost.
-void ask_after_failed_save(session& s, const file_failure& failure) {
+void ask_after_failed_save(session& s, const os_failure& failure, const replace_report& save) {
     console& con = s.con;
     const int top = 10, left = 4;
     for (;;) {
@@ -198,11 +198,11 @@ void ask_after_failed_save(session& s, const file_failure& failure) {
         con.put_text_at(top, left, s.message_colour, " The names could not be saved to file ");
         con.put_text_at(top + 1, left, s.message_colour, with_blanks(s.data_file_name.shown));
         con.put_text_at(top + 2, left, s.message_colour, with_blanks(failure.reason()));
-        if (failure.file_changed) {
+        if (save.file_changed) {
             // A rewrite in place stopped half way: the book as it was is whole in its copy.
             con.put_text_at(top + 3, left, s.message_colour, " The file may be incomplete; the names are still held here. ");
             con.put_text_at(top + 4, left, s.message_colour,
-                            with_blanks("The book as it was is kept in " + utf8_to_cp437(failure.backup, nullptr, '?')));
+                            with_blanks("The book as it was is kept in " + utf8_to_cp437(save.backup, nullptr, '?')));
         } else {
             con.put_text_at(top + 3, left, s.message_colour, " The file is as it was; the names are still held here. ");
         }
@@ -227,7 +227,7 @@ void ask_after_failed_save(session& s, const file_failure& failure) {
 void save_side_file(session& s) {
     if (!s.book_cards.present) return;
     complete_uids(s);
-    write_side_file(s.data_file_name.path, side_file_for(s, s.book_cards));
+    (void)write_side_file(s.data_file_name.path, side_file_for(s, s.book_cards));
 }
 
 // Rewrites the data file, asking the user after each failure until it is saved. Returns
@@ -236,10 +236,11 @@ replace_report rewrite_data_file(session& s) {
     bool failed = false;
     s.con.show_progress();
     replace_report report;
-    while (auto failure =
-               write_address_file(s.data_file_name.path, s, &s.save_faults, book_save_options(s), &report)) {
+    for (;;) {
+        os_result<void> written = write_address_file(s.data_file_name.path, s, &s.save_faults, book_save_options(s), &report);
+        if (written.ok()) break;
         failed = true;
-        ask_after_failed_save(s, *failure);
+        ask_after_failed_save(s, written.failure(), report);
         s.con.show_progress();
     }
     if (failed) show_save_notice(s);
@@ -360,7 +361,7 @@ std::optional<std::string> save_after_hangup(session& s) {
         return "";
     }
     if (nothing_changed(s)) return "";
-    if (!write_address_file(s.data_file_name.path, s, &s.save_faults, book_save_options(s))) {
+    if (write_address_file(s.data_file_name.path, s, &s.save_faults, book_save_options(s)).ok()) {
         save_side_file(s);
         return s.data_file_name.path;
     }

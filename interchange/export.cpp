@@ -42,7 +42,8 @@ command_result run_export(const std::string& format, const std::string& book_pat
     const side_file side = read_side_file(book_path);
     take_uids(book, side);
     const side_file now = side_file_for(book, side);
-    if (!side.present || format_side_file(now) != format_side_file(side)) write_side_file(book_path, now);
+    // A side file that cannot be written costs only the matching of entries to their cards.
+    if (!side.present || format_side_file(now) != format_side_file(side)) (void)write_side_file(book_path, now);
     result.out = f == "vcard" ? write_vcards(book) : f == "csv" ? write_csv(book) : write_contacts_csv(book);
     return result;
 }

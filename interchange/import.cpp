@@ -189,9 +189,9 @@ command_result run_import(const std::string& file, const std::string& book_path,
         sort_entries_by_name(book);
         // Saved as kov saves: the old contents kept as NAME~, a failure leaving the book as it was.
         replace_report saved;
-        if (auto failure = write_address_file(book_path, book, faults, save_options, &saved)) {
+        if (os_result<void> written = write_address_file(book_path, book, faults, save_options, &saved); !written.ok()) {
             drop_made_book();
-            return fail(book_path + " could not be saved (" + failure->reason() + "); it is as it was");
+            return fail(book_path + " could not be saved (" + written.failure().reason() + "); it is as it was");
         }
         if (!saved.no_backup_reason.empty())
             result.out += visible_text("no copy of the book as it was could be kept (" + saved.no_backup_reason + ")") + "\n";
@@ -200,8 +200,8 @@ command_result run_import(const std::string& file, const std::string& book_path,
         complete_uids(book);
         const side_file now = side_file_for(book, cards);
         if (!cards.present || format_side_file(now) != format_side_file(cards))
-            if (auto failure = write_side_file(book_path, now))
-                result.out += "the UIDs and cards beside the book could not be saved (" + failure->reason() +
+            if (os_result<void> written = write_side_file(book_path, now); !written.ok())
+                result.out += "the UIDs and cards beside the book could not be saved (" + written.failure().reason() +
                               "); the next import or export matches the entries to their cards anew\n";
     }
     for (const std::string& note : people.notes) result.out += visible_text(note) + "\n";

@@ -138,14 +138,16 @@ void edit_colours(console& con, const std::vector<std::string>& args, const kovs
     con.clear_screen(con.screen_rows, con.screen_columns);
     con.show_progress();
     replace_report done;
-    if (auto failure =
-            replace_file(named.path, write_colour_file(file), options.rewrite_faults, book_backup_options(con.env()), &done)) {
-        if (failure->file_changed)
-            report(con, "\n File " + name + " not modified - " + failure->reason() +
+    if (os_result<void> written =
+            replace_file(named.path, write_colour_file(file), options.rewrite_faults, book_backup_options(con.env()), &done);
+        !written.ok()) {
+        const std::string reason = written.failure().reason();
+        if (done.file_changed)
+            report(con, "\n File " + name + " not modified - " + reason +
                             ".\n The file may be incomplete; it is kept as it was in " +
-                            utf8_to_cp437(failure->backup, nullptr, '?') + "\n");
+                            utf8_to_cp437(done.backup, nullptr, '?') + "\n");
         else
-            report(con, "\n File " + name + " not modified - " + failure->reason() + ".\n The old file is unchanged.\n");
+            report(con, "\n File " + name + " not modified - " + reason + ".\n The old file is unchanged.\n");
         end_run();
     }
     con.console_write("\n File " + name + " modified ");

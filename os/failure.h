@@ -41,7 +41,8 @@ private:
     std::variant<T, os_failure> v_;
 };
 
-// Done, or the failure.
+// Done, or the failure. No conversion to bool, so that code written for the empty
+// optional of a failure (true meant failed) cannot be read the other way round.
 template <>
 class [[nodiscard]] os_result<void> {
 public:
@@ -49,7 +50,6 @@ public:
     os_result(os_failure failure) : failure_(std::move(failure)) {}
 
     bool ok() const { return !failure_; }
-    explicit operator bool() const { return ok(); }
     const os_failure& failure() const { return *failure_; }
 
 private:

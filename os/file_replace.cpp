@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "os/file_descriptor.h"
 #include "os/files.h"
 
 namespace {
@@ -18,25 +19,26 @@ std::string base_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Creates a new file beside the target with a name nobody else uses.
-int create_temporary(const std::string& target, std::string& temp_name, file_faults* faults, int& error) {
-    if (file_faults::take(faults ? &faults->create : nullptr, error)) return -1;
+// Creates a new file beside the target with a name nobody else uses; none, with `error`
+// set, when it cannot.
+unique_fd create_temporary(const std::string& target, std::string& temp_name, file_faults* faults, int& error) {
+    if (file_faults::take(faults ? &faults->create : nullptr, error)) return unique_fd();
     std::random_device random;
     const std::string prefix = temporary_prefix(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp_name = prefix + std::to_string(getpid()) + "-" + std::to_string(random() % 1000000);
-        int fd = ::open(temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) return fd;
+        unique_fd fd(::open(temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (fd) return fd;
         if (errno != EEXIST) break;
     }
     error = errno;
-    return -1;
+    return unique_fd();
 }
 
 bool write_all(int fd, std::string_view bytes, file_faults* faults, int& error, off_t offset = -1) {
     if (file_faults::take(faults ? &faults->write : nullptr, error)) return false;
     os_result<void> written = ::write_all(fd, bytes, offset);
-    if (!written) error = written.failure().error;
+    if (!written.ok()) error = written.failure().error;
     return written.ok();
 }
 
@@ -48,34 +50,29 @@ bool sync_file(int fd, file_faults* faults, int& error) {
 }
 
 void sync_directory(const std::string& path) {
-    int dir_fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd >= 0) {
-        (void)::fsync(dir_fd);
-        ::close(dir_fd);
-    }
+    unique_fd dir(::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir) (void)::fsync(dir.get());
 }
 
 // The whole contents of a file, or nothing when it cannot be read.
 std::optional<std::string> read_all(const std::string& path, int& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    unique_fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) {
         error = errno;
         return std::nullopt;
     }
     std::string bytes;
     char buffer[65536];
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             error = errno;
-            ::close(fd);
             return std::nullopt;
         }
         if (n == 0) break;
         bytes.append(buffer, size_t(n));
     }
-    ::close(fd);
     return bytes;
 }
 
@@ -95,14 +92,14 @@ std::optional<int> write_copy(const std::string& name, std::string_view bytes, c
                               bool in_own_directory) {
     std::string temp_name;
     int error = 0;
-    int fd = create_temporary(name, temp_name, nullptr, error);
-    if (fd < 0) return error;
-    if (in_own_directory) (void)::fchmod(fd, old_st.st_mode & 0600);
-    else keep_identity(fd, old_st);
-    bool ok = write_all(fd, bytes, nullptr, error) && sync_file(fd, nullptr, error);
-    if (::close(fd) != 0 && ok) {
+    unique_fd fd = create_temporary(name, temp_name, nullptr, error);
+    if (!fd) return error;
+    if (in_own_directory) (void)::fchmod(fd.get(), old_st.st_mode & 0600);
+    else keep_identity(fd.get(), old_st);
+    bool ok = write_all(fd.get(), bytes, nullptr, error) && sync_file(fd.get(), nullptr, error);
+    if (int closing = fd.close(); closing && ok) {
         ok = false;
-        error = errno;
+        error = closing;
     }
     if (ok && ::rename(temp_name.c_str(), name.c_str()) != 0) {
         ok = false;
@@ -161,29 +158,30 @@ std::string link_becomes_backup(const std::string& link_name, const std::string&
 }
 
 // The new contents written over the old file itself: the space reserved first, the file cut
-// to the new size last, flushed, and read back to check that the whole of it is there.
-std::optional<file_failure> rewrite_in_place(const std::string& target, std::string_view bytes,
-                                             file_faults* faults, const std::string& backup) {
+// to the new size last, flushed, and read back to check that the whole of it is there. A
+// failure once the writing began sets done.file_changed.
+os_result<void> rewrite_in_place(const std::string& target, std::string_view bytes, file_faults* faults,
+                                 replace_report& done) {
     int error = 0;
-    int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return file_failure{"opening the file for writing", errno, false, backup};
+    unique_fd fd(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY));
+    if (!fd) return os_failure{"opening the file for writing", errno, target};
     auto fail = [&](const char* step, int err, bool changed) {
-        ::close(fd);
-        return file_failure{step, err, changed, backup};
+        done.file_changed = changed;
+        return os_failure{step, err, target};
     };
     if (!bytes.empty()) {
-        int reserved = ::posix_fallocate(fd, 0, off_t(bytes.size()));
+        int reserved = ::posix_fallocate(fd.get(), 0, off_t(bytes.size()));
         if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) return fail("reserving the space", reserved, false);
     }
-    if (!write_all(fd, bytes, faults, error, 0)) return fail("writing", error, true);
-    if (::ftruncate(fd, off_t(bytes.size())) != 0) return fail("cutting the file to its new size", errno, true);
-    if (!sync_file(fd, faults, error)) return fail("flushing to disk", error, true);
+    if (!write_all(fd.get(), bytes, faults, error, 0)) return fail("writing", error, true);
+    if (::ftruncate(fd.get(), off_t(bytes.size())) != 0) return fail("cutting the file to its new size", errno, true);
+    if (!sync_file(fd.get(), faults, error)) return fail("flushing to disk", error, true);
     std::string back(bytes.size() + 1, '\0');
-    ssize_t got = ::pread(fd, back.data(), back.size(), 0);
+    ssize_t got = ::pread(fd.get(), back.data(), back.size(), 0);
     if (got != ssize_t(bytes.size()) || std::string_view(back.data(), bytes.size()) != bytes)
         return fail("checking what was written", got < 0 ? errno : EIO, true);
-    if (::close(fd) != 0) return file_failure{"closing", errno, true, backup};
-    return std::nullopt;
+    if (int closing = fd.close()) return fail("closing", closing, true);
+    return {};
 }
 
 }  // namespace
@@ -203,24 +201,25 @@ std::string resolve_links(const std::string& path) {
     return target;
 }
 
-std::optional<file_failure> replace_file(const std::string& path, std::string_view bytes, file_faults* faults,
-                                         const replace_options& options, replace_report* report) {
+os_result<void> replace_file(const std::string& path, std::string_view bytes, file_faults* faults,
+                             const replace_options& options, replace_report* report) {
     replace_report local_report;
     replace_report& done = report ? *report : local_report;
     done = replace_report{};
     const std::string target = resolve_links(path);
+    auto failed = [&](const char* step, int error) { return os_failure{step, error, target}; };
     struct stat old_st;
     bool had_old = ::stat(target.c_str(), &old_st) == 0;
 
     int error = 0;
     if (had_old && !S_ISREG(old_st.st_mode) && !S_ISDIR(old_st.st_mode)) {
         // A device or a pipe is written to, never replaced by a plain file.
-        int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0) return file_failure{"opening", errno};
-        bool written = write_all(fd, bytes, faults, error);
-        if (::close(fd) != 0 && written) return file_failure{"closing", errno};
-        if (!written) return file_failure{"writing", error};
-        return std::nullopt;
+        unique_fd device(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        if (!device) return failed("opening", errno);
+        bool written = write_all(device.get(), bytes, faults, error);
+        if (int closing = device.close(); closing && written) return failed("closing", closing);
+        if (!written) return failed("writing", error);
+        return {};
     }
     const bool keep = had_old && old_st.st_size > 0;  // an empty old file is no book to keep
 
@@ -228,57 +227,52 @@ std::optional<file_failure> replace_file(const std::string& path, std::string_vi
     // the file is rewritten in place.
     bool in_place = had_old && S_ISREG(old_st.st_mode) && old_st.st_nlink > 1;
     std::string temp_name;
-    int fd = -1;
+    unique_fd fd;
+    // Until the new file is in place, a failure takes the temporary file away again.
+    auto give_up = [&](const char* step, int err) {
+        fd.reset();
+        ::unlink(temp_name.c_str());
+        return failed(step, err);
+    };
     if (!in_place) {
         fd = create_temporary(target, temp_name, faults, error);
-        if (fd < 0 && had_old && S_ISREG(old_st.st_mode) && (error == EACCES || error == EPERM))
+        if (!fd && had_old && S_ISREG(old_st.st_mode) && (error == EACCES || error == EPERM))
             in_place = true;  // the directory takes no new file
-        else if (fd < 0)
-            return file_failure{"creating a temporary file beside it", error};
+        else if (!fd)
+            return failed("creating a temporary file beside it", error);
     }
-    if (fd >= 0 && had_old) {
-        keep_identity(fd, old_st);
+    if (fd && had_old) {
+        keep_identity(fd.get(), old_st);
         struct stat new_st;
-        if (::fstat(fd, &new_st) == 0 && (new_st.st_uid != old_st.st_uid || new_st.st_gid != old_st.st_gid)) {
+        if (::fstat(fd.get(), &new_st) == 0 && (new_st.st_uid != old_st.st_uid || new_st.st_gid != old_st.st_gid)) {
             // The new file could not take the old one's owner or group.
-            ::close(fd);
+            fd.reset();
             ::unlink(temp_name.c_str());
-            fd = -1;
             in_place = true;
         } else if ((new_st.st_mode & 07777) != (old_st.st_mode & 07777) &&
-                   ::fchmod(fd, old_st.st_mode & 07777) != 0) {
-            error = errno;
-            ::close(fd);
-            ::unlink(temp_name.c_str());
-            return file_failure{"keeping the permissions", error};
+                   ::fchmod(fd.get(), old_st.st_mode & 07777) != 0) {
+            return give_up("keeping the permissions", errno);
         }
-    } else if (fd >= 0) {
+    } else if (fd) {
         // A new file gets the usual mode for new files.
         mode_t mask = ::umask(0);
         ::umask(mask);
-        (void)::fchmod(fd, 0666 & ~mask);
+        (void)::fchmod(fd.get(), 0666 & ~mask);
     }
 
     if (in_place) {
         done.in_place = true;
-        std::string backup;
         if (keep) {
             int why = 0;
-            backup = copy_to_backup(target, old_st, options, why);
-            if (backup.empty()) return file_failure{"keeping a copy of the old file first", why};
-            done.backup = backup;
+            done.backup = copy_to_backup(target, old_st, options, why);
+            if (done.backup.empty()) return failed("keeping a copy of the old file first", why);
         }
-        return rewrite_in_place(target, bytes, faults, backup);
+        return rewrite_in_place(target, bytes, faults, done);
     }
 
-    auto give_up = [&](const char* step, int err, bool still_open) {
-        if (still_open) ::close(fd);
-        ::unlink(temp_name.c_str());
-        return file_failure{step, err};
-    };
-    if (!write_all(fd, bytes, faults, error)) return give_up("writing", error, true);
-    if (!sync_file(fd, faults, error)) return give_up("flushing to disk", error, true);
-    if (::close(fd) != 0) return give_up("closing", errno, false);
+    if (!write_all(fd.get(), bytes, faults, error)) return give_up("writing", error);
+    if (!sync_file(fd.get(), faults, error)) return give_up("flushing to disk", error);
+    if (int closing = fd.close()) return give_up("closing", closing);
 
     // The old file becomes the backup once the new one is in place: a second name for it now,
     // or, where the file system has no hard links, a copy of it.
@@ -294,7 +288,7 @@ std::optional<file_failure> replace_file(const std::string& path, std::string_vi
     if (file_faults::take(faults ? &faults->rename : nullptr, error) ||
         (::rename(temp_name.c_str(), target.c_str()) != 0 && (error = errno))) {
         if (!backup_link.empty()) ::unlink(backup_link.c_str());
-        return give_up("putting the new file in place", error, false);
+        return give_up("putting the new file in place", error);
     }
     if (!backup_link.empty()) {
         done.no_backup_reason = link_becomes_backup(backup_link, target);
@@ -302,7 +296,7 @@ std::optional<file_failure> replace_file(const std::string& path, std::string_vi
     }
     // Make the rename itself durable; the new contents are in place whatever this says.
     sync_directory(target);
-    return std::nullopt;
+    return {};
 }
 
 bool remove_plain_file(const std::string& path, const replace_options& options) {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "os/environment.h"
-#include "os/files.h"
+#include "os/failure.h"
 
 // Failures to inject into replace_file, for tests. Each step's count says how many of the
 // coming calls fail at that step, with the given error number; 0 means the step runs as usual.
@@ -40,11 +40,14 @@ struct replace_options {
     std::string backup_directory;
 };
 
-// What a replacement did.
+// What a replacement did, also when it failed.
 struct replace_report {
     bool in_place = false;
     std::string backup;            // the file now holding the old contents; "" when none
     std::string no_backup_reason;  // why no copy could be kept, when one was asked for (the system's words)
+    // A rewrite in place that failed after it began: the file may hold neither version
+    // whole, and the old contents are whole in `backup`.
+    bool file_changed = false;
 };
 
 // Writes `bytes` to a temporary file in the target's directory, flushes it to disk and
@@ -57,9 +60,9 @@ struct replace_report {
 // file would get another owner or group, the file has more than one hard link) the file is
 // rewritten in place instead, after a complete copy of its old contents is kept as NAME~
 // (or in `backup_directory`); without that copy nothing is written.
-std::optional<file_failure> replace_file(const std::string& path, std::string_view bytes,
-                                         file_faults* faults = nullptr, const replace_options& options = {},
-                                         replace_report* report = nullptr);
+// The failure names the file it failed on.
+os_result<void> replace_file(const std::string& path, std::string_view bytes, file_faults* faults = nullptr,
+                             const replace_options& options = {}, replace_report* report = nullptr);
 
 // Deletes a data file, keeping its last contents as NAME~ when it has any and
 // options.keep_backup is set. A symbolic link is deleted itself (its target is left);

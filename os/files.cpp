@@ -10,8 +10,6 @@
 
 #include "os/file_replace.h"
 
-std::string file_failure::reason() const { return error == 0 ? step : step + ": " + system_reason(error); }
-
 bool is_same_file(int fd, const std::string& path) {
     struct stat open_st, path_st;
     if (fd < 0 || path.empty() || ::fstat(fd, &open_st) != 0 || ::stat(path.c_str(), &path_st) != 0) return false;

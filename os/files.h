@@ -8,20 +8,6 @@
 
 #include "os/failure.h"
 
-// Why a file operation failed: the step and the system's reason.
-struct file_failure {
-    file_failure() = default;
-    file_failure(std::string step_, int error_, bool changed = false, std::string backup_ = {})
-        : step(std::move(step_)), error(error_), file_changed(changed), backup(std::move(backup_)) {}
-    std::string step;   // "opening", "writing", "creating a temporary file", "flushing to disk", ...
-    int error = 0;      // errno; 0 when the step says it all
-    std::string reason() const;  // e.g. "writing: No space left on device"
-    // A rewrite in place that failed after it began: the file may hold neither version whole,
-    // and the old contents are whole in `backup`.
-    bool file_changed = false;
-    std::string backup;
-};
-
 // The file open at `fd` is the one `path` leads to (symbolic links followed): the same
 // device and inode, whatever the name or link used.
 bool is_same_file(int fd, const std::string& path);

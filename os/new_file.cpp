@@ -58,7 +58,7 @@ os_result<std::string> write_new_file(const std::string& path, std::string_view 
     if (others_may_add_files(directory_of(name))) mode &= 0600;
     if (::fchmod(fd->get(), mode) != 0) return give_up("setting the permissions", errno);
     if (file_faults::take(faults ? &faults->write : nullptr, error)) return give_up("writing", error);
-    if (os_result<void> written = write_all(fd->get(), bytes); !written) return give_up("writing", written.failure().error);
+    if (os_result<void> written = write_all(fd->get(), bytes); !written.ok()) return give_up("writing", written.failure().error);
     if (file_faults::take(faults ? &faults->sync : nullptr, error) || (::fsync(fd->get()) != 0 && (error = errno)))
         return give_up("flushing to disk", error);
     if (int closing = fd->close()) return give_up("closing", closing);

@@ -110,7 +110,7 @@ job_result print_output::close(const stop_check& stop, int time_limit) {
     if (file_) {
         os_result<void> closed = file_->close();
         file_.reset();
-        if (!closed) {
+        if (!closed.ok()) {
             result.what = job_result::failure::write;
             result.error_number = closed.failure().error;
         }

@@ -168,7 +168,7 @@ next_step export_ascii(session& s) {
     if (file) {
         say(s, r + 6, c, "Writing file ...");
         auto written = write_records(s, *file, [&](const address_entry& e) { return ascii_record(e, delimiter); });
-        if (!written) report_write_failure(s, r + 7, c, "The file could not be written:", written.failure());
+        if (!written.ok()) report_write_failure(s, r + 7, c, "The file could not be written:", written.failure());
     } else {
         say(s, r + 6, c, "File cannot be opened for writing");
         if (onto_book) say(s, r + 7, c, *onto_book);
@@ -196,7 +196,7 @@ next_step export_dbase(session& s) {
     if (file) {
         say(s, r + 1, c, "Writing file KOVBASE.TXT...");
         auto written = write_records(s, *file, dbase_record);
-        if (!written) report_write_failure(s, r + 2, c, "File KOVBASE.TXT could not be written:", written.failure());
+        if (!written.ok()) report_write_failure(s, r + 2, c, "File KOVBASE.TXT could not be written:", written.failure());
     } else {
         say(s, r + 1, c, "File KOVBASE.TXT cannot be overwritten");
         int row = r + 2;

@@ -186,8 +186,8 @@ std::string format_address_file(const address_store& store) {
     return out;
 }
 
-std::optional<file_failure> write_address_file(const std::string& file_name, const address_store& store,
-                                               file_faults* faults, const replace_options& options,
-                                               replace_report* report) {
+os_result<void> write_address_file(const std::string& file_name, const address_store& store,
+                                   file_faults* faults, const replace_options& options,
+                                   replace_report* report) {
     return replace_file(file_name, format_address_file(store), faults, options, report);
 }

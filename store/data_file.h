@@ -43,6 +43,6 @@ std::optional<data_file_error> load_address_file(std::FILE* stream, address_stor
 std::string format_address_file(const address_store& store);
 
 // Replaces the named file's contents with the store's, safely (see replace_file).
-std::optional<file_failure> write_address_file(const std::string& file_name, const address_store& store,
-                                               file_faults* faults = nullptr, const replace_options& options = {},
-                                               replace_report* report = nullptr);
+os_result<void> write_address_file(const std::string& file_name, const address_store& store,
+                                   file_faults* faults = nullptr, const replace_options& options = {},
+                                   replace_report* report = nullptr);

@@ -169,6 +169,6 @@ side_file side_file_for(const address_store& store, const side_file& before) {
     return side;
 }
 
-std::optional<file_failure> write_side_file(const std::string& book_path, const side_file& side, file_faults* faults) {
+os_result<void> write_side_file(const std::string& book_path, const side_file& side, file_faults* faults) {
     return replace_file(side_file_name(book_path), format_side_file(side), faults);
 }

@@ -56,5 +56,5 @@ std::vector<std::string> uids_of(const address_store& store);
 side_file side_file_for(const address_store& store, const side_file& before);
 
 // Replaces the side file beside the book safely (no NAME~ of its own).
-std::optional<file_failure> write_side_file(const std::string& book_path, const side_file& side,
-                                            file_faults* faults = nullptr);
+os_result<void> write_side_file(const std::string& book_path, const side_file& side,
+                                file_faults* faults = nullptr);

@@ -238,7 +238,7 @@ TEST(BookKept, TheLeftoversOfAKilledSaveAreGoneAfterTheNextStart) {
     for (int i = 0; i < 400 && std::distance(fs::directory_iterator(dir.path), {}) == 1; ++i) {
         auto big = std::make_unique<address_store>();
         for (int n = 0; n < 240; ++n) big->append_entry(store->entry_table[size_t(n % 2)]);
-        kill_after([&] { write_address_file(name, *big); }, 100 + 37 * i);
+        kill_after([&] { (void)write_address_file(name, *big); }, 100 + 37 * i);
         write_file(name, two_names);
     }
     ASSERT_GT(std::distance(fs::directory_iterator(dir.path), {}), 1) << "no kill came in the middle of a save";

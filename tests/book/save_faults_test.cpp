@@ -38,8 +38,8 @@ TEST(SaveFaults, KilledDuringASaveLeavesTheOldOrTheNewFile) {
     const std::string old_bytes = format_address_file(*old_book), new_bytes = format_address_file(*new_book);
     write_file(name, old_bytes);
     auto loop = [&] {
-        write_address_file(name, *new_book);
-        write_address_file(name, *old_book);
+        (void)write_address_file(name, *new_book);
+        (void)write_address_file(name, *old_book);
     };
     bool seen_new = false;
     for (int i = 0; i < 120; ++i) {
@@ -64,8 +64,8 @@ TEST(SaveFaults, KilledDuringASaveInPlaceLeavesTheOldOrTheNewFileOrElseItsBackup
     std::filesystem::create_hard_link(name, second);
     const replace_options keep{true, ""};
     auto loop = [&] {
-        write_address_file(name, *new_book, nullptr, keep);
-        write_address_file(name, *old_book, nullptr, keep);
+        (void)write_address_file(name, *new_book, nullptr, keep);
+        (void)write_address_file(name, *old_book, nullptr, keep);
     };
     int torn = 0;
     for (int i = 0; i < 120; ++i) {

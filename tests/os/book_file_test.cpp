@@ -155,31 +155,31 @@ TEST(BookFile, EachSaveKeepsTheBookAsItWasAsItsBackup) {
     // A new, empty file has no book to keep.
     write_file(name, "");
     replace_report report;
-    EXPECT_FALSE(replace_file(name, "first", nullptr, keep, &report));
+    EXPECT_TRUE(replace_file(name, "first", nullptr, keep, &report).ok());
     EXPECT_EQ(report.backup, "");
     EXPECT_EQ(report.no_backup_reason, "");
     EXPECT_FALSE(file_exists(name + "~"));
     // One generation, replaced at each save; the backup is the old file itself (one link).
     const ino_t first_inode = stat_of(name).st_ino;
-    EXPECT_FALSE(replace_file(name, "second", nullptr, keep, &report));
+    EXPECT_TRUE(replace_file(name, "second", nullptr, keep, &report).ok());
     EXPECT_EQ(report.backup, name + "~");
     EXPECT_FALSE(report.in_place);
     EXPECT_EQ(read_file(name + "~"), "first");
     EXPECT_EQ(stat_of(name + "~").st_ino, first_inode);
-    EXPECT_FALSE(replace_file(name, "third", nullptr, keep, &report));
+    EXPECT_TRUE(replace_file(name, "third", nullptr, keep, &report).ok());
     EXPECT_EQ(read_file(name), "third");
     EXPECT_EQ(read_file(name + "~"), "second");
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{"book.dat", "book.dat~"}));
     // A failed save leaves the backup of the last good save alone.
     file_faults faults;
     faults.rename = {1, EIO};
-    EXPECT_TRUE(replace_file(name, "fourth", &faults, keep, &report));
+    EXPECT_FALSE(replace_file(name, "fourth", &faults, keep, &report).ok());
     EXPECT_EQ(read_file(name + "~"), "second");
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{"book.dat", "book.dat~"}));
     // Where NAME~ cannot be replaced, the save goes on and says so.
     fs::remove(name + "~");
     fs::create_directory(name + "~");
-    EXPECT_FALSE(replace_file(name, "fifth", nullptr, keep, &report));
+    EXPECT_TRUE(replace_file(name, "fifth", nullptr, keep, &report).ok());
     EXPECT_EQ(read_file(name), "fifth");
     EXPECT_EQ(report.backup, "");
     EXPECT_EQ(report.no_backup_reason, "Is a directory");
@@ -214,7 +214,7 @@ TEST(BookFile, AHardLinkedFileIsRewrittenInPlaceAfterACopyIsKept) {
     fs::create_hard_link(name, dir.path / "other.dat");
     const ino_t inode = stat_of(name).st_ino;
     replace_report report;
-    EXPECT_FALSE(replace_file(name, "new book", nullptr, {}, &report));
+    EXPECT_TRUE(replace_file(name, "new book", nullptr, {}, &report).ok());
     EXPECT_TRUE(report.in_place);
     EXPECT_EQ(report.backup, name + "~");
     EXPECT_EQ(read_file(name), "new book");
@@ -225,7 +225,7 @@ TEST(BookFile, AHardLinkedFileIsRewrittenInPlaceAfterACopyIsKept) {
     EXPECT_EQ(read_file(name + "~"), "the old book, longer than the new one");
     EXPECT_EQ(stat_of(name + "~").st_mode & 07777, 0640u);
     // A longer book grows the same file.
-    EXPECT_FALSE(replace_file(name, "a new book that is longer than the old one", nullptr, {}, &report));
+    EXPECT_TRUE(replace_file(name, "a new book that is longer than the old one", nullptr, {}, &report).ok());
     EXPECT_EQ(read_file(dir.file("other.dat")), "a new book that is longer than the old one");
     EXPECT_EQ(read_file(name + "~"), "new book");
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{"book.dat", "book.dat~", "other.dat"}));
@@ -233,22 +233,22 @@ TEST(BookFile, AHardLinkedFileIsRewrittenInPlaceAfterACopyIsKept) {
     // A failure half way names the copy of the book as it was.
     file_faults faults;
     faults.sync = {1, EIO};
-    auto failure = replace_file(name, "third", &faults, {}, &report);
-    ASSERT_TRUE(failure);
-    EXPECT_TRUE(failure->file_changed);
-    EXPECT_EQ(failure->backup, name + "~");
+    os_result<void> failure = replace_file(name, "third", &faults, {}, &report);
+    ASSERT_FALSE(failure.ok());
+    EXPECT_TRUE(report.file_changed);
+    EXPECT_EQ(report.backup, name + "~");
     EXPECT_EQ(read_file(name + "~"), "a new book that is longer than the old one");
     // Without a copy of the old contents nothing is written.
     fs::remove(name + "~");
     fs::create_directory(name + "~");
     failure = replace_file(name, "fourth", nullptr, {}, &report);
-    ASSERT_TRUE(failure);
-    EXPECT_FALSE(failure->file_changed);
-    EXPECT_EQ(failure->reason(), "keeping a copy of the old file first: Is a directory");
+    ASSERT_FALSE(failure.ok());
+    EXPECT_FALSE(report.file_changed);
+    EXPECT_EQ(failure.failure().reason(), "keeping a copy of the old file first: Is a directory");
     EXPECT_EQ(read_file(dir.file("other.dat")), "third");
     // ... unless the user's state directory takes it.
     const replace_options elsewhere{true, dir.file("state/kov")};
-    EXPECT_FALSE(replace_file(name, "fifth", nullptr, elsewhere, &report));
+    EXPECT_TRUE(replace_file(name, "fifth", nullptr, elsewhere, &report).ok());
     EXPECT_EQ(report.backup, backup_name_in(dir.file("state/kov"), name));
     EXPECT_EQ(read_file(report.backup), "third");
     EXPECT_EQ(read_file(dir.file("other.dat")), "fifth");

@@ -28,12 +28,12 @@ TEST(FileReplace, ReplacesTheContentsKeepingThePermissionBits) {
     std::string name = dir.file("book.dat");
     write_file(name, "old and rather longer contents");
     chmod(name.c_str(), 0640);
-    EXPECT_FALSE(replace_file(name, "new"));
+    EXPECT_TRUE(replace_file(name, "new").ok());
     EXPECT_EQ(read_file(name), "new");
     EXPECT_EQ(mode_of(name), 0640u);
     EXPECT_EQ(files_in(dir), 1u);
     // A file that is not there yet is created.
-    EXPECT_FALSE(replace_file(dir.file("fresh.dat"), "made"));
+    EXPECT_TRUE(replace_file(dir.file("fresh.dat"), "made").ok());
     EXPECT_EQ(read_file(dir.file("fresh.dat")), "made");
 }
 
@@ -43,7 +43,7 @@ TEST(FileReplace, FollowsSymbolicLinksAndReplacesTheirTarget) {
     write_file(dir.file("real/book.dat"), "old");
     fs::create_symlink("real/book.dat", dir.path / "hop");
     fs::create_symlink(dir.path / "hop", dir.path / "link.dat");
-    EXPECT_FALSE(replace_file(dir.file("link.dat"), "new"));
+    EXPECT_TRUE(replace_file(dir.file("link.dat"), "new").ok());
     EXPECT_TRUE(fs::is_symlink(dir.path / "link.dat"));
     EXPECT_TRUE(fs::is_symlink(dir.path / "hop"));
     EXPECT_EQ(read_file(dir.file("real/book.dat")), "new");
@@ -68,35 +68,35 @@ TEST(FileReplace, AFailureLeavesTheOldFileAndSaysWhy) {
     for (const injected& c : cases) {
         file_faults faults;
         faults.*c.step = {1, c.error};
-        auto failure = replace_file(name, "new", &faults);
-        ASSERT_TRUE(failure);
-        EXPECT_EQ(failure->error, c.error);
-        EXPECT_EQ(failure->reason(), c.reason);
+        os_result<void> failure = replace_file(name, "new", &faults);
+        ASSERT_FALSE(failure.ok());
+        EXPECT_EQ(failure.failure().error, c.error);
+        EXPECT_EQ(failure.failure().reason(), c.reason);
         EXPECT_EQ(read_file(name), "old");
         EXPECT_EQ(files_in(dir), 1u) << "the temporary file is removed";
         // The fault was used up: the next try goes through.
-        EXPECT_FALSE(replace_file(name, "old", &faults));
+        EXPECT_TRUE(replace_file(name, "old", &faults).ok());
     }
 }
 
 TEST(FileReplace, RealFailuresOfTheFileSystem) {
     temp_dir dir;
     write_file(dir.file("plain"), "a file, not a directory");
-    auto failure = replace_file(dir.file("plain/book.dat"), "new");
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->reason(), "creating a temporary file beside it: Not a directory");
+    os_result<void> failure = replace_file(dir.file("plain/book.dat"), "new");
+    ASSERT_FALSE(failure.ok());
+    EXPECT_EQ(failure.failure().reason(), "creating a temporary file beside it: Not a directory");
     // A directory where the file should be is never replaced.
     fs::create_directory(dir.path / "book.dat");
     write_file(dir.file("book.dat/inside"), "kept");
     failure = replace_file(dir.file("book.dat"), "new");
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->step, "putting the new file in place");
+    ASSERT_FALSE(failure.ok());
+    EXPECT_EQ(failure.failure().step, "putting the new file in place");
     EXPECT_EQ(read_file(dir.file("book.dat/inside")), "kept");
     EXPECT_EQ(files_in(dir), 2u);
 }
 
 TEST(FileReplace, DevicesAreWrittenToAndNeverReplacedOrDeleted) {
-    EXPECT_FALSE(replace_file("/dev/null", "a book nobody keeps"));
+    EXPECT_TRUE(replace_file("/dev/null", "a book nobody keeps").ok());
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     EXPECT_FALSE(remove_plain_file("/dev/null"));
     EXPECT_TRUE(fs::is_character_file("/dev/null"));

@@ -21,8 +21,8 @@ TEST(FileSizeLimit, AWritePastTheLimitFailsInsteadOfEndingTheProgram) {
         child_result child = run_in_child(
             [&] {
                 if (set_up) keep_running_past_file_size_limit();
-                auto failure = replace_file(name, bytes);
-                return failure ? failure->reason() : std::string("saved");
+                os_result<void> failure = replace_file(name, bytes);
+                return failure.ok() ? std::string("saved") : failure.failure().reason();
             },
             4096);
         if (set_up) {

@@ -56,7 +56,7 @@ TEST(OutputFile, AFullDiskIsTheCloseResult) {
     ASSERT_TRUE(f);
     (*f)->write("x");
     os_result<void> closed = (*f)->close();
-    ASSERT_FALSE(closed);
+    ASSERT_FALSE(closed.ok());
     EXPECT_EQ(closed.failure().error, ENOSPC);
     EXPECT_EQ(closed.failure().reason(), "writing: No space left on device");
 }

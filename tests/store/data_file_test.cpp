@@ -219,14 +219,14 @@ TEST(DataFile, WriteReplacesTheFileWithTheBook) {
     std::string name = dir.file("book.dat");
     write_file(name, "old contents that are longer than the new book's bytes ........................................");
     auto store = load(one_entry_file);
-    EXPECT_FALSE(write_address_file(name, *store));
+    EXPECT_TRUE(write_address_file(name, *store).ok());
     EXPECT_EQ(read_file(name), one_entry_file);
     // A failure says why and leaves the old file alone.
     file_faults faults;
     faults.write = {1, ENOSPC};
     store->entry_count = 0;
-    auto failure = write_address_file(name, *store, &faults);
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->reason(), "writing: No space left on device");
+    os_result<void> failure = write_address_file(name, *store, &faults);
+    ASSERT_FALSE(failure.ok());
+    EXPECT_EQ(failure.failure().reason(), "writing: No space left on device");
     EXPECT_EQ(read_file(name), one_entry_file);
 }
