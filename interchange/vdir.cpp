@@ -269,8 +269,8 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
             for (int n = 2; names.count(name); ++n) name = base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".vcf";
         }
         names.insert(name);
-        if (os_result<void> written = replace_file(folder + "/" + name, card); !written.ok()) {
-            fail(folder + "/" + name + " could not be written (" + written.failure().reason() + ")");
+        if (os_result<void> saved = replace_file(folder + "/" + name, card); !saved.ok()) {
+            fail(folder + "/" + name + " could not be written (" + saved.failure().reason() + ")");
             continue;
         }
         ++written;
