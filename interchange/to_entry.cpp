@@ -41,6 +41,7 @@ field_result convert(std::string_view utf8, field_id id, bool exact, std::string
     if (exact && !bytes.empty() && bytes.back() == ' ') bytes.pop_back();  // its own blank follows
     if (bytes.size() > capacity - 1) {
         bytes.resize(capacity - 1);
+        while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();  // cut between words: one blank follows
         r.cut = true;
     }
     r.stored = bytes + " ";

@@ -1,5 +1,6 @@
 #include "interchange/vcard.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -271,7 +272,7 @@ contact card_contact(int number, const std::vector<property>& props) {
         c.given_name = c.first_name;
     }
     for (const property& p : props) {
-        if (p.name == "ORG" && c.organisation.empty()) c.organisation = name_part(components(p).front());
+        if (p.name == "ORG" && c.organisation.empty()) c.organisation = trimmed(name_part(components(p).front()));
         // The phonetic name of iPhones and Android, and of Japanese 2.1 phones (SOUND;X-IRMC-N).
         if (p.name == "X-PHONETIC-LAST-NAME" && c.phonetic_last.empty()) c.phonetic_last = trimmed(text_value(p));
         if (p.name == "X-PHONETIC-FIRST-NAME" && c.phonetic_given.empty()) c.phonetic_given = trimmed(text_value(p));
@@ -280,6 +281,16 @@ contact card_contact(int number, const std::vector<property>& props) {
             c.phonetic_last = trimmed(component(parts, 0));
             c.phonetic_given = trimmed(component(parts, 1));
         }
+    }
+    // A company's card (KIND:org, or a full name that is the organisation's): the name is
+    // the company's, whole, not a first and a last name.
+    const bool company = std::any_of(props.begin(), props.end(), [](const property& p) {
+        return p.name == "KIND" && equal_ignoring_case(trimmed(p.value), "org");
+    });
+    if (!c.organisation.empty() && (!n || trimmed(join_present(components(*n), "")).empty()) && fn &&
+        (company || trimmed(text_value(*fn)) == c.organisation)) {
+        c.last_name = c.organisation;
+        c.first_name = c.given_name = "";
     }
     if (const property* adr = pick_address(props)) {
         const std::vector<std::string> parts = components(*adr);

@@ -102,6 +102,11 @@ const std::vector<lenient_case>& cases() {
          {make_entry("Harbour Tools Ltd", "", "1 Dock Road", "Leith", "", "", "EH6 6AA", "", ""),
           make_entry("", "", "9 Quay Lane", "Wick", "", "", "KW1 4AA", "", "")},
          {}},
+        {"a company's card (KIND:org, FN the organisation's name) keeps the name whole",
+         "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:org\r\nFN:Lantern Works Ltd\r\nORG:Lantern Works Ltd;\r\n"
+         "ADR:;;4 Forge Lane;Hull;;HU1 1AA;\r\nEND:VCARD\r\n",
+         {make_entry("Lantern Works Ltd", "", "4 Forge Lane", "Hull", "", "", "HU1 1AA", "", "")},
+         {}},
         {"CSV: Roundcube's Home Street beside Home Zip, Business Street beside Work City, a company column",
          "Display Name,First Name,Last Name,Company,Home Street,Home City,Home State,Home Zip,Home Country,"
          "Business Street,Work City,Work Zip\r\n"

@@ -34,7 +34,7 @@ TEST(Readers, PhoneVCard3TakesTheHomeAddressAndThePreferredTelephone) {
     EXPECT_TRUE(people[0].changes.empty());
     // The second card: "@" dropped, a street cut to the 37 letters of a line, the work address
     // and the only telephone taken as there is nothing better.
-    expect_entry(people[1].entry, make_entry("DoeWork", "John", "1 Infinite Loop Building Number Four ",
+    expect_entry(people[1].entry, make_entry("DoeWork", "John", "1 Infinite Loop Building Number Four",
                                              "Cupertino", "CA", "USA", "95014", "555 0100", "Dear John"));
     EXPECT_EQ(people[1].changes, (std::vector<std::string>{"\"@\" dropped from the last name",
                                                            "address line 1 shortened to 37 characters"}));
@@ -50,7 +50,7 @@ TEST(Readers, VCard4WithQuotedParametersAndATelUri) {
 TEST(Readers, VCard21QuotedPrintableAndCharset) {
     const auto people = entries_of(vcard_21);
     ASSERT_EQ(people.size(), 1u);
-    expect_entry(people[0].entry, make_entry("M\x81ller", "J\x81rgen", "Stra\xE1" "e des 17. Juni 135, Hinterhaus, ",
+    expect_entry(people[0].entry, make_entry("M\x81ller", "J\x81rgen", "Stra\xE1" "e des 17. Juni 135, Hinterhaus,",
                                              "Berlin", "Deutschland", "", "10623", "+49 170 1234567",
                                              "Dear J\x81rgen"));
     EXPECT_EQ(people[0].changes, (std::vector<std::string>{"address line 1 shortened to 37 characters"}));
