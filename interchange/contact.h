@@ -27,7 +27,7 @@ struct contact {
     // A card that cannot be read: why, with its line; the person is left out.
     std::optional<std::string> unreadable;
     std::string uid;   // the card's UID, "" for none
-    std::string card;  // the card's own bytes, when its file held it alone (a vdir); else ""
+    std::string card;  // the card's own lines (UTF-8, CR LF), or its file's bytes in a vdir; "" for none
     // kov's own values, kept exactly (the trailing blank included), by field_id; they
     // take the place of the values above.
     std::array<std::optional<std::string>, 9> exact;

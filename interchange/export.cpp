@@ -4,6 +4,7 @@
 #include "interchange/csv.h"
 #include "interchange/text.h"
 #include "interchange/vcard.h"
+#include "interchange/vdir.h"
 #include "os/file_replace.h"
 #include "os/files.h"
 #include "store/side_file.h"
@@ -44,6 +45,6 @@ command_result run_export(const std::string& format, const std::string& book_pat
     const side_file now = side_file_for(book, side);
     // A side file that cannot be written costs only the matching of entries to their cards.
     if (!side.present || format_side_file(now) != format_side_file(side)) (void)write_side_file(book_path, now);
-    result.out = f == "vcard" ? write_vcards(book) : f == "csv" ? write_csv(book) : write_contacts_csv(book);
+    result.out = f == "vcard" ? write_book_cards(book, now) : f == "csv" ? write_csv(book) : write_contacts_csv(book);
     return result;
 }

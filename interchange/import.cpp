@@ -128,8 +128,12 @@ import_report import_people(address_store& book, const std::vector<contact>& peo
             continue;
         }
         book.append_entry(conv.entry, cards ? c.uid : std::string());
-        if (cards && !c.uid.empty() && !cards->find(c.uid))
-            cards->records.push_back({c.uid, "", c.card, c.card.empty() ? "" : entry_bytes(conv.entry)});
+        if (cards && !c.card.empty()) {
+            // The card is kept with the entry's UID (a card without one gets the entry's own).
+            if (c.uid.empty()) complete_uids(book);
+            const std::string& uid = book.entry_uid[size_t(book.entry_count - 1)];
+            if (!cards->find(uid)) cards->records.push_back({uid, "", c.card, entry_bytes(conv.entry)});
+        }
         ++r.added;
         if (!conv.changes.empty()) ++r.shortened;
         if (!conv.transliterations.empty()) ++r.transliterated;

@@ -484,6 +484,11 @@ read_result read_vcards(std::string_view bytes) {
             c.notes.push_back("cut off by the end of the file at line " + std::to_string(last_line) +
                               " (the card starts at line " + std::to_string(card_line) + "): read as far as it goes");
         c.unreadable = unreadable;
+        if (!cut_off && !unreadable) {
+            // The card as it stands in the file, for an export that gives it back whole.
+            for (const physical_line& pl : lines)
+                if (pl.number >= card_line && pl.number <= last_line) c.card += pl.text + "\r\n";
+        }
         result.people.push_back(std::move(c));
     };
     for (const physical_line& l : logical) {

@@ -13,6 +13,7 @@
 #include "interchange/vcard.h"
 #include "os/file_replace.h"
 #include "os/folder_files.h"
+#include "os/made_name.h"
 #include "os/visible_text.h"
 #include "store/side_file.h"
 
@@ -111,8 +112,18 @@ changed_groups groups_changed(const std::string& before, const std::string& now)
 }
 
 // The card with what kov holds of the entry put in place of the card's own lines.
-std::string patched(const std::string& card, const address_entry& e, const changed_groups& g) {
-    const std::vector<std::string> own = entry_card_lines(e);
+bool is_ascii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+std::string patched(const std::string& card, const address_entry& e, const changed_groups& g, const std::string& uid) {
+    std::vector<std::string> own = entry_card_lines(e);
+    // A 2.1 card reads as ASCII unless a line says otherwise.
+    if (card.find("\nVERSION:2.1") != std::string::npos)
+        for (std::string& l : own)
+            if (!is_ascii(l)) l.insert(l.find_first_of(";:"), ";CHARSET=UTF-8");
     auto own_line = [&](const std::string& name) {
         for (const std::string& l : own)
             if (name_of(l) == name) return l;
@@ -141,10 +152,22 @@ std::string patched(const std::string& card, const address_entry& e, const chang
     }
     if (g.address) replace(pick("ADR"), own_line("ADR"));
     if (g.telephone) replace(pick("TEL"), own_line("TEL"));
+    bool has_uid = false, has_fn = false;
+    for (const card_line& l : lines) {
+        has_uid = has_uid || name_of(l.text) == "UID";
+        has_fn = has_fn || name_of(l.text) == "FN";
+    }
+    if (!has_fn) before_end.insert(before_end.begin(), own_line("FN"));  // a card's name is never missing
     std::string out;
     bool ended = false;
     for (const card_line& l : lines) {
         const std::string name = name_of(l.text);
+        if (name == "VERSION" && !has_uid) {
+            out += l.raw;
+            out += folded_line("UID:" + uid);
+            has_uid = true;
+            continue;
+        }
         if (name.rfind("X-KOV-", 0) == 0 && g.any()) continue;  // kov's own values go in afresh
         if (name == "END" && !ended) {
             ended = true;
@@ -176,6 +199,24 @@ std::map<std::string, folder_card> cards_by_uid(const std::string& folder, std::
 }
 
 }  // namespace
+
+std::string write_book_cards(const address_store& book, const side_file& side) {
+    std::string out;
+    const std::vector<std::string> uids = uids_of(book);
+    for (int slot = 0; slot < book.entry_count; ++slot) {
+        const address_entry& e = book.entry_table[size_t(slot)];
+        const std::string& uid = uids[size_t(slot)];
+        const side_record* rec = side.find(uid);
+        if (!rec || rec->card.empty()) {
+            out += card_of_entry(e, uid);
+            continue;
+        }
+        std::string card = patched(rec->card, e, groups_changed(rec->card_fields, entry_bytes(e)), uid);
+        if (card.empty() || card.back() != '\n') card += "\r\n";
+        out += card;
+    }
+    return out;
+}
 
 std::string marked_card(const std::string& card) {
     const std::string plain = unmarked(card);
@@ -253,9 +294,9 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
         std::string card;
         if (there != cards.end() && (from_card || is_marked_and_unchanged(there->second.bytes) ||
                                      there->second.bytes.find("X-KOV-") != std::string::npos))
-            card = patched(there->second.bytes, e, g);
+            card = patched(there->second.bytes, e, g, uid);
         else if (from_card)
-            card = patched(rec->card, e, g);
+            card = patched(rec->card, e, g, uid);
         else
             card = card_of_entry(e, uid);
         card = marked_card(card);
@@ -269,6 +310,10 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
             for (int n = 2; names.count(name); ++n) name = base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".vcf";
         }
         names.insert(name);
+        if (!may_follow_final_link(folder + "/" + name)) {
+            fail(folder + "/" + name + " could not be written (" + foreign_link_refused + ")");
+            continue;
+        }
         if (os_result<void> saved = replace_file(folder + "/" + name, card); !saved.ok()) {
             fail(folder + "/" + name + " could not be written (" + saved.failure().reason() + ")");
             continue;

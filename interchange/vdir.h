@@ -5,6 +5,7 @@
 
 #include "interchange/command_result.h"
 #include "interchange/contact.h"
+#include "store/side_file.h"
 
 // The people of every .vcf file in the folder, each with its file's name as where it stands
 // and, when the file holds one card, the file's bytes as the card.
@@ -19,6 +20,11 @@ read_result read_vdir(const std::string& folder);
 // everything else. Every file is written to a temporary name and renamed; names kov makes
 // hold only A-Z a-z 0-9 . _ - (a UID never becomes a path).
 command_result run_vdir_export(const std::string& folder, const std::string& book);
+
+// The book as vCard, one card per entry: an entry that came from a card goes out as that
+// card (its structured ADR, EMAIL, PHOTO, ... as they were) with only what kov changed
+// since put in its place; the others as kov writes them.
+std::string write_book_cards(const address_store& book, const side_file& side);
 
 // The card with kov's mark: an X-KOV-SUM line (before END:VCARD) whose value sums the rest,
 // so that a later export can tell that the file is still as kov wrote it.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <set>
 
+#include "os/book_file.h"
+#include "os/made_name.h"
 #include "os/whole_file.h"
 #include "store/data_file.h"
 
@@ -91,6 +93,8 @@ std::string format_side_file(const side_file& side) {
 }
 
 side_file read_side_file(const std::string& book_path) {
+    // What killed saves of it left behind goes, as beside the book.
+    remove_stale_temporaries(side_file_name(book_path));
     const auto bytes = read_whole_file(side_file_name(book_path), size_t(256) << 20);
     if (bytes)
         if (auto side = parse_side_file(*bytes)) {
@@ -170,5 +174,8 @@ side_file side_file_for(const address_store& store, const side_file& before) {
 }
 
 os_result<void> write_side_file(const std::string& book_path, const side_file& side, file_faults* faults) {
-    return replace_file(side_file_name(book_path), format_side_file(side), faults);
+    const std::string name = side_file_name(book_path);
+    // kov makes the name: a link another user put there is not followed.
+    if (!may_follow_final_link(name)) return os_failure(foreign_link_refused, 0, name);
+    return replace_file(name, format_side_file(side), faults);
 }

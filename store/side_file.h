@@ -55,6 +55,7 @@ std::vector<std::string> uids_of(const address_store& store);
 // and the UIDs that `before` held but no entry holds any more added to the deleted ones.
 side_file side_file_for(const address_store& store, const side_file& before);
 
-// Replaces the side file beside the book safely (no NAME~ of its own).
+// Replaces the side file beside the book safely (no NAME~ of its own); a final symbolic
+// link at its name is followed only when this user or the directory's owner made it.
 os_result<void> write_side_file(const std::string& book_path, const side_file& side,
                                 file_faults* faults = nullptr);

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "book/startup.h"
 #include "interchange/commands.h"
 #include "interchange/vdir.h"
@@ -98,6 +100,66 @@ TEST(Vdir, NewCardsGetSafeNamesAndTheMark) {
     EXPECT_EQ(card_file_name("-rf"), "_-rf.vcf");
     r = command({"--export", "vdir", dir.file("missing"), book});
     EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A link another user planted at a name kov makes (a card of the vdir, the side file) is
+// not followed: the file it points to stays as it was.
+TEST(Vdir, LinksOtherUsersPlantedAtNamesKovMakesAreNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+    temp_dir dir;
+    const std::string shared = dir.file("shared"), folder = shared + "/contacts", book = shared + "/book.dat";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    write_file(book, "  1  48  96  31   4  14@Ann @Young @ @ @ @ @ @ @ @");
+    address_store s;
+    s.append_entry(make_entry("Young", "Ann"));
+    const std::string uid = uids_of(s)[0];
+    const std::string victim_card = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" + uid + "\r\nFN:Someone Else\r\nEND:VCARD\r\n";
+    write_file(dir.file("victim.vcf"), victim_card);
+    write_file(dir.file("victim"), "precious");
+    const std::string card = folder + "/" + card_file_name(uid);
+    for (const auto& [name, target] : {std::pair{side_file_name(book), dir.file("victim")}, std::pair{card, dir.file("victim.vcf")}}) {
+        ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
+        ASSERT_EQ(::lchown(name.c_str(), 65533, 65533), 0);
+    }
+    command_result r = command({"--export", "vdir", folder, book});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("it is a symbolic link another user made"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(dir.file("victim.vcf")), victim_card);
+    r = command({"--export", "vcard", book});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("victim")), "precious");
+}
+
+}  // namespace
+
+namespace {
+
+// A card from a vCard file goes out as it came (its structured ADR, its EMAIL), with what
+// kov changed put in its place; a card without UID or FN gets them.
+TEST(CardsKept, AnImportedCardIsExportedWholeWithKovsChangesInPlace) {
+    temp_dir dir;
+    const std::string book = dir.file("book.dat");
+    const std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Young;Ann;;;\r\nEMAIL:ann@example.org\r\n"
+                             "ADR;TYPE=work:;;1 Quay;Cork;Munster;T12;Ireland\r\nTEL:0123\r\nEND:VCARD\r\n";
+    write_file(dir.file("in.vcf"), card);
+    ASSERT_EQ(command({"--import", dir.file("in.vcf"), book}).status, 0);
+    std::string out = command({"--export", "vcard", book}).out;
+    const std::string uid = out.substr(out.find("UID:") + 4, out.find("\r\n", out.find("UID:")) - out.find("UID:") - 4);
+    EXPECT_EQ(out, "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\n" + card.substr(26, card.find("END:") - 26) +
+                       "FN:Ann Young\r\nEND:VCARD\r\n");
+    // The telephone edited in kov: only the TEL line and kov's own lines change.
+    session(book, "{Tab}{F2}{F2}{F2}{F2}{F2}{F2}{F2}{F1}0999{Enter}{F2}{Esc}");
+    out = command({"--export", "vcard", book}).out;
+    EXPECT_NE(out.find("UID:" + uid + "\r\nN:Young;Ann;;;\r\nEMAIL:ann@example.org\r\n"
+                       "ADR;TYPE=work:;;1 Quay;Cork;Munster;T12;Ireland\r\nTEL;TYPE=home,voice;VALUE=text:0999\r\n"),
+              std::string::npos)
+        << out;
 }
 
 }  // namespace
