@@ -1,6 +1,8 @@
-// An open file descriptor with one owner, closed when the owner goes.
+// Open file descriptors and C streams with one owner, closed when the owner goes.
 #pragma once
 #include <cerrno>
+#include <cstdio>
+#include <memory>
 #include <utility>
 
 #include <unistd.h>
@@ -37,3 +39,9 @@ public:
 private:
     int fd_ = -1;
 };
+
+// A C stream (a temporary file, say) closed when its owner goes.
+struct stream_closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using unique_stream = std::unique_ptr<std::FILE, stream_closer>;

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "os/file_descriptor.h"
+
 namespace {
 
 // The first line of what the command wrote to its error output, at most 200 characters.
@@ -57,18 +59,13 @@ std::optional<std::string> find_program(const std::string& name, const environme
 }
 
 // The job in a file of its own, read from its start: the command's standard input.
-std::FILE* spooled(std::string_view job, int& error) {
-    std::FILE* f = std::tmpfile();
-    if (!f) {
+unique_stream spooled(std::string_view job, int& error) {
+    unique_stream f(std::tmpfile());
+    if (!f || std::fwrite(job.data(), 1, job.size(), f.get()) != job.size() || std::fflush(f.get()) != 0) {
         error = errno ? errno : EIO;
         return nullptr;
     }
-    if (std::fwrite(job.data(), 1, job.size(), f) != job.size() || std::fflush(f) != 0) {
-        error = errno ? errno : EIO;
-        std::fclose(f);
-        return nullptr;
-    }
-    ::lseek(fileno(f), 0, SEEK_SET);
+    ::lseek(fileno(f.get()), 0, SEEK_SET);
     return f;
 }
 
@@ -144,7 +141,7 @@ job_result run_command(const std::vector<std::string>& argv, const environment& 
         return result;
     }
     int spool_error = 0;
-    std::FILE* input = spooled(job, spool_error);
+    unique_stream input = spooled(job, spool_error);
     if (!input) {
         result.what = job_result::failure::write;
         result.error_number = spool_error;
@@ -161,12 +158,13 @@ job_result run_command(const std::vector<std::string>& argv, const environment& 
     std::vector<char*> arg_pointers;
     for (auto& a : args) arg_pointers.push_back(a.data());
     arg_pointers.push_back(nullptr);
-    std::FILE* errors = std::tmpfile();
-    std::FILE* standard_output = output ? std::tmpfile() : nullptr;
-    int job_fd = fileno(input);
-    int output_fd = standard_output ? fileno(standard_output) : -1;
-    int error_fd = errors ? fileno(errors) : -1;
-    int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    unique_stream errors(std::tmpfile());
+    unique_stream standard_output(output ? std::tmpfile() : nullptr);
+    const int job_fd = fileno(input.get());
+    const int output_fd = standard_output ? fileno(standard_output.get()) : -1;
+    const int error_fd = errors ? fileno(errors.get()) : -1;
+    unique_fd null_device(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    const int null_fd = null_device.get();
 
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -185,11 +183,9 @@ job_result run_command(const std::vector<std::string>& argv, const environment& 
     }
     int fork_error = errno;
     if (pid > 0) ::setpgid(pid, pid);  // also here, so that the group is there before it is waited for
-    if (null_fd >= 0) ::close(null_fd);
-    std::fclose(input);
+    null_device.reset();
+    input.reset();
     if (pid < 0) {
-        if (errors) std::fclose(errors);
-        if (standard_output) std::fclose(standard_output);
         result.what = job_result::failure::not_started;
         result.error_number = fork_error;
         return result;
@@ -209,13 +205,11 @@ job_result run_command(const std::vector<std::string>& argv, const environment& 
         result.what = job_result::failure::signal;
         result.status = WTERMSIG(status);
     }
-    if (!result.ok()) result.error_output = first_line(errors);
-    if (errors) std::fclose(errors);
+    if (!result.ok()) result.error_output = first_line(errors.get());
     if (standard_output) {
-        std::rewind(standard_output);
+        std::rewind(standard_output.get());
         char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, standard_output)) > 0;) output->append(buffer, n);
-        std::fclose(standard_output);
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, standard_output.get())) > 0;) output->append(buffer, n);
     }
     return result;
 }
