@@ -100,4 +100,18 @@ tt_keys Escape
 status=$(tt_wait_exit) || tt_fail "kov did not end"
 [ "$status" = 0 ] || tt_fail "kov ended with status $status"
 [ "$(cat "$dir/book.dat")" = "$want" ] || tt_fail "kov changed the file"
+
+# A book that kov refuses (a NUL byte in a field) kovset refuses too, leaving it untouched:
+# no rewrite, no book.dat~.
+printf '  1  48  96  31   4  14@Mr. J. @Sm\0th @12 High Street @Newtown @ @ @01 234 567 @Dear John @NT1 2AB @' >"$dir/nul.dat"
+cp -p "$dir/nul.dat" "$dir/nul.before"
+"$kov" --export csv "$dir/nul.dat" >/dev/null 2>&1 && tt_fail "kov takes the book with a NUL byte"
+tt_start -C "$dir" -- "$kovset" nul.dat
+tt_wait_for "It has been left unchanged." || tt_fail "kovset did not refuse the book with a NUL byte"
+tt_capture | tr -s ' \n' '  ' | grep -q "nul.dat is damaged - entry 1, field 2 (last name) holds a zero byte." ||
+    tt_fail "kovset does not say what kov says of the book"
+tt_wait_exit >/dev/null || tt_fail "kovset did not end"
+cmp -s "$dir/nul.dat" "$dir/nul.before" || tt_fail "kovset changed the book with a NUL byte"
+[ "$(stat -c %Y "$dir/nul.dat")" = "$(stat -c %Y "$dir/nul.before")" ] || tt_fail "kovset rewrote the book"
+[ -e "$dir/nul.dat~" ] && tt_fail "kovset made nul.dat~"
 echo "PASS"

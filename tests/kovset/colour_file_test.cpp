@@ -1,7 +1,11 @@
-// kovset's own reader and writer of the data file.
+// kovset's reading and rewriting of the data file: kov's reader, the colours of the header.
 #include <gtest/gtest.h>
 
 #include "kovset/colour_file.h"
+
+#include <memory>
+
+#include "store/data_file.h"
 
 using namespace kovset;
 
@@ -18,10 +22,10 @@ TEST(ColourFile, ReadsAndWritesBackByteForByte) {
     ASSERT_EQ(read_colour_file(bytes, file).status, read_status::ok);
     EXPECT_EQ(file.entry_count, 2);
     EXPECT_EQ(file.colours, (std::array<int16_t, 5>{48, 96, 31, 4, 14}));
-    ASSERT_EQ(file.entries.size(), 2u);
-    EXPECT_EQ(file.entries[0].fields[1], "Smith ");
-    EXPECT_EQ(file.entries[0].fields[7], "Dear John ");
-    EXPECT_EQ(file.entries[0].fields[8], "NT1 2AB ");
+    ASSERT_TRUE(file.book);
+    EXPECT_EQ(field_value(file.book->entry_table[0], field_id::last_name), "Smith ");
+    EXPECT_EQ(field_value(file.book->entry_table[0], field_id::greeting), "Dear John ");
+    EXPECT_EQ(field_value(file.book->entry_table[0], field_id::postal_code), "NT1 2AB ");
     EXPECT_EQ(write_colour_file(file), bytes);
 }
 
@@ -39,13 +43,13 @@ TEST(ColourFile, HeaderSpacingIsFreeAndWrittenBackNormal) {
 TEST(ColourFile, FieldsKeepBlanksLineBreaksAndFullCapacity) {
     // Longest texts each field holds; a line break is field text like any other character.
     std::string entry;
-    for (size_t capacity : field_capacity) entry += std::string(capacity - 1, 'x') + "@";
+    for (field_id id : file_field_order) entry += std::string(field_capacity(id) - 1, 'x') + "@";
     entry[0] = '\n';
     const std::string bytes = "  1 112 112 112   7  15@" + entry;
     colour_file file;
     ASSERT_EQ(read_colour_file(bytes, file).status, read_status::ok);
-    EXPECT_EQ(file.entries[0].fields[0].size(), 18u);
-    EXPECT_EQ(file.entries[0].fields[8].size(), 12u);
+    EXPECT_EQ(field_value(file.book->entry_table[0], field_id::first_name).size(), 18u);
+    EXPECT_EQ(field_value(file.book->entry_table[0], field_id::postal_code).size(), 12u);
     EXPECT_EQ(write_colour_file(file), bytes);
 }
 
@@ -61,51 +65,61 @@ TEST(ColourFile, HeaderOnlyAndEmptyFiles) {
     colour_file file;
     ASSERT_EQ(read_colour_file("  0  30  40  50  60  70@", file).status, read_status::ok);
     EXPECT_EQ(file.colours, (std::array<int16_t, 5>{30, 40, 50, 60, 70}));
-    EXPECT_TRUE(file.entries.empty());
+    EXPECT_EQ(file.entry_count, 0);
     EXPECT_EQ(read_colour_file("", file).status, read_status::empty);
 }
 
-TEST(ColourFile, DamagedFilesAreRefusedWithTheirFault) {
+TEST(ColourFile, TheFilesKovRefusesAreRefusedWithKovsFault) {
     const std::string header = "  1  48  96  31   4  14@";
     std::string long_last = "Mr. @" + std::string(21, 'L') + "@" + smith.substr(smith.find("12 High"));
-    struct damage_case {
-        std::string bytes;
-        read_status status;
-        std::string fault;
-    } cases[] = {
-        {"   \n", read_status::bad_header, "the header is not six numbers"},
-        {"  1  48  96  31   4@", read_status::bad_header, "the header is not six numbers"},
-        {"  1  48  x6  31   4  14@", read_status::bad_header, "the header is not six numbers"},
-        {"  1 1000  96  31   4  14@" + smith, read_status::bad_header, "the header does not end with @"},
-        {"  1  48  96  31   4  14 @" + smith, read_status::bad_header, "the header does not end with @"},
-        {"  1  48  96  31   4  14", read_status::bad_header, "the header does not end with @"},
-        {"251  48  96  31   4  14@", read_status::bad_count, "the header counts 251 entries (at most 250)"},
-        {" -1  48  96  31   4  14@", read_status::bad_count, "the header counts -1 entries (at most 250)"},
-        {"  2  48  96  31   4  14@" + smith, read_status::short_file, "the file ends after 1 of 2 entries"},
-        {header + smith.substr(0, 30), read_status::short_file, "the file ends inside entry 1, address line 1"},
-        {header + "Mr. J. @Smith @", read_status::short_file, "the file ends inside entry 1, address line 1"},
-        {header + "Mr. @@" + smith.substr(14), read_status::empty_field, "entry 1, last name is empty"},
-        {header + long_last, read_status::long_field, "entry 1, last name is longer than 20 characters"},
-        {"  0  48  96  31   4  14@" + smith + smith, read_status::extra_text,
-         "the header counts 0 entries but the file holds 2"},
-        {header + smith + smith + "\r\n", read_status::extra_text, "the header counts 1 entries but the file holds 2"},
-        {header + smith + "x", read_status::extra_text, "the header counts 1 entries but more text follows them"},
-        {header + smith + "\r\n\x1a" + std::string(1, '\0'), read_status::extra_text,
-         "the header counts 1 entries but more text follows them"},
+    std::string nul_in_field = header + smith;
+    nul_in_field[header.size() + 8] = '\0';  // in the last name
+    std::string over_240 = "241  48  96  31   4  14@";
+    for (int i = 0; i < 241; ++i) over_240 += smith;
+    const std::string cases[] = {
+        "   \n",
+        "  1  48  96  31   4@",
+        "  1  48  x6  31   4  14@",
+        "  1 1000  96  31   4  14@" + smith,
+        "  1  48  96  31   4  14 @" + smith,
+        "  1  48  96  31   4  14",
+        " -1  48  96  31   4  14@",
+        over_240,
+        "  2  48  96  31   4  14@" + smith,
+        header + smith.substr(0, 30),
+        header + "Mr. J. @Smith @",
+        header + "Mr. @@" + smith.substr(14),
+        header + long_last,
+        nul_in_field,
+        "  0  48  96  31   4  14@" + smith + smith,
+        header + smith + smith + "\r\n",
+        header + smith + "x",
+        header + smith + "\r\n\x1a" + std::string(1, '\0'),
     };
-    for (const auto& c : cases) {
+    for (const std::string& bytes : cases) {
+        auto book = std::make_unique<address_store>();
+        const auto kov = parse_address_file(bytes, *book);
+        ASSERT_TRUE(kov) << bytes;
         colour_file file;
-        read_result r = read_colour_file(c.bytes, file);
-        EXPECT_EQ(r.status, c.status) << c.bytes;
-        EXPECT_EQ(r.fault, c.fault) << c.bytes;
+        read_result r = read_colour_file(bytes, file);
+        EXPECT_EQ(r.status, read_status::damaged) << bytes;
+        EXPECT_EQ(r.fault, kov->message) << bytes;
     }
 }
 
-TEST(ColourFile, TheTableHoldsTwoHundredAndFiftyEntries) {
-    std::string bytes = "250  48  96  31   4  14@";
-    for (int i = 0; i < 250; ++i) bytes += smith;
+TEST(ColourFile, ABookOfTwoHundredAndFortyEntriesIsTheLargest) {
+    std::string bytes = "240  48  96  31   4  14@";
+    for (int i = 0; i < 240; ++i) bytes += smith;
     colour_file file;
     ASSERT_EQ(read_colour_file(bytes, file).status, read_status::ok);
-    EXPECT_EQ(file.entries.size(), 250u);
+    EXPECT_EQ(file.entry_count, 240);
     EXPECT_EQ(write_colour_file(file), bytes);
+}
+
+TEST(ColourFile, NewColoursChangeTheHeaderAlone) {
+    const std::string bytes = "  2  48  96  31   4  14@" + smith + jones;
+    colour_file file;
+    ASSERT_EQ(read_colour_file(bytes, file).status, read_status::ok);
+    file.colours = {112, 7, 15, 1, -3};
+    EXPECT_EQ(write_colour_file(file), "  2 112   7  15   1  -3@" + smith + jones);
 }

@@ -4,12 +4,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
 
 #include "support/kov_test.h"
 #include "kovset/run_kovset.h"
 #include "os/book_file.h"
 #include "store/backups.h"
+#include "store/data_file.h"
 
 namespace {
 
@@ -312,27 +314,36 @@ TEST(Kovset, AFileOpenInAnotherSessionIsRefusedAndLeftAsItWas) {
 
 TEST(Kovset, DamagedFilesAreReportedAndLeftAlone) {
     const std::string long_name = "/tmp/" + std::string(60, 'n');
-    struct damage_case {
-        std::string bytes;
-        std::string fault;
-    } cases[] = {
-        {"  2 48 96 31 4@" + entries, "the header is not six numbers"},
-        {"   \n", "the header is not six numbers"},
-        {"251  48  96  31   4  14@" + entries, "the header counts 251 entries (at most 250)"},
-        {"  3  48  96  31   4  14@" + entries, "the file ends after 2 of 3 entries"},
-        {"  0  48  96  31   4  14@" + entries, "the header counts 0 entries but the file holds 2"},
-        {"  1  48  96  31   4  14@" + entries, "the header counts 1 entries but the file holds 2"},
-        {"  2  48  96  31   4  14@" + entries + "\r\nP.S.", "the header counts 2 entries but more text follows them"},
-        {"  1  48  96  31   4  14@Mr. @" + std::string(30, 'L') + "@ @ @ @ @ @ @ @", "entry 1, last name is longer than 20 characters"},
+    // The files kov refuses, refused with kov's own words for the fault: a NUL byte in a
+    // field and a count beyond kov's 240 among them.
+    std::string nul_in_field = "  2  48  96  31   4  14@" + entries;
+    nul_in_field[24 + 3] = '\0';
+    std::string over_240 = "241  48  96  31   4  14@";
+    for (int i = 0; i < 121; ++i) over_240 += entries;  // 242 entries: a table of 250 holds them
+    const std::string cases[] = {
+        "  2 48 96 31 4@" + entries,
+        "   \n",
+        "251  48  96  31   4  14@" + entries,
+        "  3  48  96  31   4  14@" + entries,
+        "  0  48  96  31   4  14@" + entries,
+        "  1  48  96  31   4  14@" + entries,
+        "  2  48  96  31   4  14@" + entries + "\r\nP.S.",
+        "  1  48  96  31   4  14@Mr. @" + std::string(30, 'L') + "@ @ @ @ @ @ @ @",
+        nul_in_field,
+        over_240,
     };
-    for (const auto& c : cases) {
+    for (const std::string& bytes : cases) {
+        auto as_kov_reads = std::make_unique<address_store>();
+        const auto fault = parse_address_file(bytes, *as_kov_reads);
+        ASSERT_TRUE(fault) << bytes;
         temp_dir dir;
         const std::string name = dir.file("book.dat");
-        write_file(name, c.bytes);
+        write_file(name, bytes);
         kovset_run k("{F2}");
         EXPECT_EQ(k.run({name}), 0);
-        EXPECT_EQ(read_file(name), c.bytes);
-        const std::string message = "File " + name + " is damaged - " + c.fault + ". It has been left unchanged.";
+        EXPECT_EQ(read_file(name), bytes);
+        EXPECT_FALSE(file_exists(name + "~")) << "a refused file is not rewritten";
+        const std::string message = "File " + name + " is damaged - " + fault->message + ". It has been left unchanged.";
         EXPECT_EQ(words_from(k.final(), 2), message) << k.final().dump();
         EXPECT_TRUE(k.term.waits.empty());
     }
@@ -361,8 +372,8 @@ TEST(Kovset, ADamagedFileWithABackupSaysWhereTheFileAsItWasIs) {
     write_file(name + "~", book);
     kovset_run k("{F2}");
     EXPECT_EQ(k.run({name}), 0);
-    EXPECT_EQ(words_from(k.final(), 2), "File " + name + " is damaged - the header counts 2 entries but more text "
-                                        "follows them. It has been left unchanged. The file as it was before its "
+    EXPECT_EQ(words_from(k.final(), 2), "File " + name + " is damaged - the header gives a count of 2 but text "
+                                        "follows entry 2. It has been left unchanged. The file as it was before its "
                                         "last rewrite is in " + kept_book_text(*newest_whole_backup(name, "")) + ".")
         << k.final().dump();
     EXPECT_EQ(read_file(name), book + "Mr. @");
