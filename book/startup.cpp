@@ -354,18 +354,20 @@ std::vector<std::string> emergency_file_names(const session& s) {
     return names;
 }
 
-std::optional<std::string> save_after_hangup(session& s) {
-    if (!s.book_loaded) return "";
+hangup_save save_after_hangup(session& s) {
+    using outcome = hangup_save::outcome;
+    if (!s.book_loaded) return {outcome::unchanged, {}};
     if (s.entry_count == 0) {
         delete_data_file(s);
-        return "";
+        return {outcome::deleted, {}};
     }
-    if (nothing_changed(s)) return "";
+    if (nothing_changed(s)) return {outcome::unchanged, {}};
     if (write_address_file(s.data_file_name.path, s, &s.save_faults, book_save_options(s)).ok()) {
         save_side_file(s);
-        return s.data_file_name.path;
+        return {outcome::saved, s.data_file_name.path};
     }
-    return write_emergency_copy(s);
+    if (std::optional<std::string> copy = write_emergency_copy(s)) return {outcome::saved, *copy};
+    return {outcome::lost, {}};
 }
 
 int run_kov(const std::vector<std::string>& args, const environment& env, terminal& term) {
@@ -404,7 +406,7 @@ int run_kov(const std::vector<std::string>& args, const environment& env, termin
         } catch (const input_ended&) {
             status = 125;
         } catch (const terminal_hangup&) {
-            status = save_after_hangup(s) ? 0 : 1;
+            status = save_after_hangup(s).kept() ? 0 : 1;
         }
         // The book is saved: now the quick prints still gathered go to the printer.
         // While lp is waited for, the notice stands where the note on them will go.

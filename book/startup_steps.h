@@ -38,9 +38,18 @@ void put_colours_in_effect(session& s);
 // book goes to an emergency copy beside it ("<name>.saved"), else in the home or the
 // temporary directory, always as a new file with the book's permission bits (see
 // write_new_file: a name already taken, by a link or anything else, gets a "-<pid>-<N>"
-// after it). Returns the file the book was saved to ("" when nothing needed saving or the
-// file was deleted), or nothing when no copy could be written at all.
-std::optional<std::string> save_after_hangup(session& s);
+// after it).
+struct hangup_save {
+    enum class outcome {
+        unchanged,  // nothing needed saving (or the book was never read)
+        deleted,    // the book was left empty: its file is deleted
+        saved,      // the book is in `file`: the data file or an emergency copy
+        lost,       // no copy could be written anywhere
+    } what = outcome::unchanged;
+    std::string file;
+    bool kept() const { return what != outcome::lost; }
+};
+hangup_save save_after_hangup(session& s);
 
 // The names of the emergency copies, in the order they are tried.
 std::vector<std::string> emergency_file_names(const session& s);

@@ -171,18 +171,27 @@ TEST(SaveAndExit, SavingToAnotherFileWhenTheDirectoryIsGone) {
     EXPECT_EQ(b.row(5), "             1  names on file  " + other);
 }
 
+namespace {
+
+using hangup_outcome = hangup_save::outcome;
+
+// What a save after a hang-up did, and where the book went.
+std::pair<hangup_outcome, std::string> saved_as(const hangup_save& h) { return {h.what, h.file}; }
+
+}  // namespace
+
 TEST(SaveAfterHangUp, SavesAsEscWouldWithoutAsking) {
     saved_book b;
-    EXPECT_EQ(save_after_hangup(b.r.s), "") << "nothing changed";
+    EXPECT_EQ(saved_as(save_after_hangup(b.r.s)), std::pair(hangup_outcome::unchanged, std::string()));
     EXPECT_EQ(read_file(b.name), one_entry_file);
 
     b.r.s.edited_count = 1;
     b.r.s.entry_table[0].first_name.assign("Dr. J. ");
-    EXPECT_EQ(save_after_hangup(b.r.s), b.name);
+    EXPECT_EQ(saved_as(save_after_hangup(b.r.s)), std::pair(hangup_outcome::saved, b.name));
     EXPECT_EQ(read_file(b.name).substr(24, 8), "Dr. J. @");
 
     b.r.s.remove_entry(0);
-    EXPECT_EQ(save_after_hangup(b.r.s), "");
+    EXPECT_EQ(saved_as(save_after_hangup(b.r.s)), std::pair(hangup_outcome::deleted, std::string()));
     EXPECT_FALSE(file_exists(b.name));
     EXPECT_TRUE(b.r.term.waits.empty());
 }
@@ -192,7 +201,7 @@ TEST(SaveAfterHangUp, AFailedRewriteGoesToAnEmergencyCopy) {
     b.r.s.added_count = 1;
     b.r.add(make_entry("Jones", "Ann"));
     b.r.s.save_faults.create = {1, EROFS};
-    EXPECT_EQ(save_after_hangup(b.r.s), b.name + ".saved");
+    EXPECT_EQ(saved_as(save_after_hangup(b.r.s)), std::pair(hangup_outcome::saved, b.name + ".saved"));
     EXPECT_EQ(read_file(b.name), one_entry_file);
     EXPECT_EQ(read_file(b.name + ".saved"), format_address_file(b.r.s));
 
@@ -203,7 +212,8 @@ TEST(SaveAfterHangUp, AFailedRewriteGoesToAnEmergencyCopy) {
     r.s.added_count = 1;
     r.add(make_entry("Jones", "Ann"));
     // The copy of the first case holds the plain name there: this one takes a name of its own.
-    EXPECT_EQ(save_after_hangup(r.s), b.dir.file("book.dat.saved-" + std::to_string(getpid()) + "-1"));
+    EXPECT_EQ(saved_as(save_after_hangup(r.s)),
+              std::pair(hangup_outcome::saved, b.dir.file("book.dat.saved-" + std::to_string(getpid()) + "-1")));
     EXPECT_EQ(read_file(b.name + ".saved"), format_address_file(b.r.s));
     EXPECT_EQ(emergency_file_names(r.s), (std::vector<std::string>{"/nonexistent/dir/book.dat.saved",
                                                                     b.dir.file("book.dat.saved"),
@@ -214,7 +224,7 @@ TEST(SaveAfterHangUp, AFailedRewriteGoesToAnEmergencyCopy) {
     lost.s.book_loaded = true;
     lost.s.added_count = 1;
     lost.add(make_entry("Jones", "Ann"));
-    EXPECT_FALSE(save_after_hangup(lost.s));
+    EXPECT_EQ(save_after_hangup(lost.s).what, hangup_outcome::lost);
 }
 
 TEST(SaveAfterHangUp, AHangUpAtTheFailedSaveQuestionStillSaves) {
