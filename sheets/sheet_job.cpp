@@ -62,7 +62,7 @@ std::string labels_job(const std::vector<label_lines>& labels) {
         job += "label\n";
         for (const std::string& line : *label) {
             job += "line ";
-            for (char c : line) job += (c == '\n' || c == '\r') ? ' ' : c;
+            for (char c : line) job += c == '\n' ? ' ' : c;  // a line end would end the line
             job += '\n';
         }
     }

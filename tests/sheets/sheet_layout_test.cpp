@@ -161,6 +161,9 @@ TEST(LabelsJob, LabelsAndEmptyBoxesGoThereAndBack) {
     EXPECT_FALSE((*back)[0]);
     EXPECT_EQ((*(*back)[1])[2], "a b");
     EXPECT_TRUE((*back)[2]->empty());
+    // Only a line end is changed: any other byte reads back as it was.
+    const std::vector<label_lines> odd = {std::vector<std::string>{"a\rb \t\xe0"}};
+    EXPECT_EQ(read_labels_job(labels_job(odd)), odd);
     for (const char* wrong : {"", "kov-labels 2\n", "kov-labels 1\nline x\n", "kov-labels 1\nlabel\nsomething\n"})
         EXPECT_FALSE(read_labels_job(wrong)) << wrong;
 }
