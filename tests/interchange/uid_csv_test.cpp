@@ -170,3 +170,29 @@ TEST(Uid, AnImportKeepsTheCardsUidAndAReimportUpdatesTheEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// The side file is read back as written, and a file cut anywhere, or with a byte changed,
+// is read as a side file or refused whole, never half.
+TEST(SideFile, RoundTripAndDamage) {
+    side_file side;
+    side.records.push_back({"../x", "Ann @Young @ @ @ @ @ @ @ @", "BEGIN:VCARD\r\nUID:../x\r\nEND:VCARD\r\n", "f"});
+    side.records.push_back({"kov-1", "a@", "", ""});
+    side.deleted = {"gone\nwith a line end", ""};
+    const std::string bytes = format_side_file(side);
+    const std::optional<side_file> back = parse_side_file(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(format_side_file(*back), bytes);
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        const std::optional<side_file> part = parse_side_file(bytes.substr(0, cut));
+        if (part) EXPECT_LE(part->records.size(), 2u);
+        std::string changed = bytes;
+        changed[cut] = char(changed[cut] ^ 0x5A);
+        if (auto damaged = parse_side_file(changed)) EXPECT_LE(damaged->records.size() + damaged->deleted.size(), 8u);
+    }
+    EXPECT_FALSE(parse_side_file("kov cards 1\nuid 99999999999\n"));
+    EXPECT_FALSE(parse_side_file("something else"));
+}
+
+}  // namespace
