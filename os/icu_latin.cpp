@@ -28,13 +28,24 @@ constexpr int UTRANS_FORWARD = 0;
 using open_fn = UTransliterator* (*)(const UChar*, int32_t, int, const UChar*, int32_t, UParseError*, UErrorCode*);
 using trans_fn = void (*)(const UTransliterator*, UChar*, int32_t*, int32_t, int32_t, int32_t*, UErrorCode*);
 using close_fn = void (*)(UTransliterator*);
+using cleanup_fn = void (*)();
 
 struct icu_library {
     void* handle = nullptr;
     open_fn open = nullptr;
     trans_fn transform = nullptr;
     close_fn close = nullptr;
+    cleanup_fn cleanup = nullptr;  // u_cleanup: ICU's caches freed
     std::map<std::string, UTransliterator*> opened;  // by transform name; nullptr: cannot be opened
+
+    // Every transliterator closed and ICU's memory given back (at the end of the process,
+    // when nothing uses ICU any more).
+    void release() {
+        for (auto& [id, t] : opened)
+            if (t) close(t);
+        opened.clear();
+        if (cleanup) cleanup();
+    }
 };
 
 struct icu_state {
@@ -42,6 +53,7 @@ struct icu_state {
     bool tried = false;
     std::string library_for_tests;
     icu_library icu;
+    ~icu_state() { icu.release(); }
 };
 
 icu_state& state() {
@@ -65,6 +77,7 @@ bool bind(icu_library& icu, void* handle) {
         icu.open = open;
         icu.transform = symbol<trans_fn>(handle, "utrans_transUChars", suffix);
         icu.close = symbol<close_fn>(handle, "utrans_close", suffix);
+        icu.cleanup = symbol<cleanup_fn>(handle, "u_cleanup", suffix);  // in libicuuc, which it loads
         if (icu.transform && icu.close) {
             icu.handle = handle;
             return true;
@@ -165,6 +178,7 @@ void use_icu_library_for_tests(const std::string& library) {
     std::lock_guard<std::mutex> guard(s.lock);
     s.library_for_tests = library;
     // Loaded afresh at the next use; a library loaded before stays mapped, unused.
+    s.icu.release();
     s.tried = false;
     s.icu = icu_library{};
 }
