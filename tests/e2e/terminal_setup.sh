@@ -8,6 +8,12 @@ kov=$1
 kovset=$2
 . "$(dirname "$0")/lib/tmux.sh"
 tt_require_tmux
+# The sanitizers need descriptors of their own (a pipe to check memory): with none left they
+# report faults of their own making.
+if grep -qa __asan_init "$kov"; then
+    echo "SKIP: a build with the sanitizers cannot run out of descriptors"
+    exit 77
+fi
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/kov-setup.XXXXXX")
 trap 'tt_cleanup; rm -rf "$dir"' EXIT
