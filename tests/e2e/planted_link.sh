@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # F8 in a shared directory (sticky and writable for everyone, as /tmp): a KOVBASE.TXT link
 # that a second user planted there is left alone and its target unchanged, with the reason
-# below the message; the user's own link there is followed. A second user needs root
+# below the message; the user's own link there is followed. The same for the file kept
+# beside the book (NAME.cards) that an export writes. A second user needs root
 # (setpriv); CI runs as root.
 set -u
 kov=$1
@@ -51,4 +52,11 @@ tt_keys Escape
 status=$(tt_wait_exit) || tt_fail "kov did not end"
 [ "$status" = 0 ] || tt_fail "status $status"
 [ "$(cat "$top/victim")" = precious ] || tt_fail "the victim changed at the end"
+
+# The file of UIDs beside the book, which the export makes: the same rule.
+as_other ln -s "$top/victim" "$shared/book.dat.cards" || tt_fail "the second user could not plant the second link"
+(cd "$shared" && "$kov" --export vcard book.dat >"$top/book.vcf" 2>/dev/null)
+grep -q "FN:Anna Smith" "$top/book.vcf" || tt_fail "the export did not come out"
+[ "$(cat "$top/victim")" = precious ] || tt_fail "the export wrote the victim: $(cat "$top/victim")"
+[ -L "$shared/book.dat.cards" ] || tt_fail "the planted side-file link was touched"
 exit 0
