@@ -12,6 +12,7 @@
 #include "os/run_command.h"
 #include "os/file_size_limit.h"
 #include "os/files.h"
+#include "os/visible_text.h"
 #include "sheets/sheet_job.h"
 
 
@@ -61,7 +62,7 @@ int main(int argc, char** argv) try {
     std::string error;
     auto term = open_curses_terminal(env, error);
     if (!term) {
-        std::fprintf(stderr, "kov: %s\n", error.c_str());
+        std::fprintf(stderr, "kov: %s\n", visible_text(error).c_str());  // TERM's value in it, as given
         return 2;
     }
     return run_kov(args, env, *term);

@@ -6,6 +6,7 @@
 #include "app/program_env.h"
 #include "console/curses_terminal.h"
 #include "os/file_size_limit.h"
+#include "os/visible_text.h"
 #include "kovset/run_kovset.h"
 
 int main(int argc, char** argv) try {
@@ -16,7 +17,7 @@ int main(int argc, char** argv) try {
     std::string error;
     auto term = open_curses_terminal(env, error);
     if (!term) {
-        std::fprintf(stderr, "kovset: %s\n", error.c_str());
+        std::fprintf(stderr, "kovset: %s\n", visible_text(error).c_str());  // TERM's value in it, as given
         return 2;
     }
     return run_kovset(args, env, *term);
