@@ -11,6 +11,7 @@
 #include "interchange/export.h"
 #include "interchange/import.h"
 #include "os/book_file.h"
+#include "os/icu_latin.h"
 #include "samples.h"
 #include "store/backups.h"
 #include "store/data_file.h"
@@ -271,6 +272,25 @@ TEST(Import, CommandLineArguments) {
     ASSERT_TRUE(usage);
     EXPECT_EQ(usage->status, 2);
     EXPECT_EQ(usage->err, "kov: --export takes vcard, csv or contacts-csv, not \"ldif\"\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Import, WithoutIcuANameOfAnotherScriptKeepsItsCodePageLettersAndTheReportSaysSo) {
+    import_rig r;
+    use_icu_library_for_tests("libkov-no-such-icu.so");
+    const command_result res = run_import(
+        r.file("greek.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:\xCE\xA3\xCE\xB1\xCE\xB2\xCE\xB2\xCE\xB1\xCF\x82;;;;\r\n"
+                            "ADR:;;1 Odos;Patra;;26221;\r\nEND:VCARD\r\n"),
+        r.book, saves());
+    use_icu_library_for_tests("");
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(res.out.substr(0, res.out.find('\n') + 1),
+              "ICU is not installed (libicu72 on Debian): names in other scripts kept only the letters code page 437 "
+              "has\n");
+    EXPECT_EQ(r.load().entry_table[0].last_name.str(), "\xE4\xE0\xE0 ");  // the sigma and alphas code page 437 has
 }
 
 }  // namespace
