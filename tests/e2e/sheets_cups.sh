@@ -175,6 +175,25 @@ if command -v tmux >/dev/null 2>&1; then
     tt_wait_exit >/dev/null || fail "kov did not end"
     tt_cleanup
     echo "F5 and the marked names on L7160 from the full screen: in place"
+
+    # The preview: Esc sends nothing to the queue, Enter sends the sheet it showed.
+    jobs_before=$(lpstat -W all -o 2>/dev/null | wc -l)
+    tt_start -C "$dir" -e "HOME=$HOME" -e "CUPS_SERVER=$CUPS_SERVER" -- "$kov" --labels L7163 --preview -d A4 book.dat
+    tt_wait_for "L7163  sheet 1 of 2" || fail "no preview"
+    tt_keys Escape
+    tt_wait_exit >/dev/null || fail "Esc did not end the preview"
+    sleep 1
+    [ "$(lpstat -W all -o 2>/dev/null | wc -l)" = "$jobs_before" ] || fail "Esc in the preview printed"
+    tt_start -C "$dir" -e "HOME=$HOME" -e "CUPS_SERVER=$CUPS_SERVER" -- "$kov" --labels L7163 --preview -d A4 book.dat
+    tt_wait_for "L7163  sheet 1 of 2" || fail "no preview the second time"
+    tt_keys Enter
+    [ "$(tt_wait_exit)" = 0 ] || fail "Enter in the preview: the run failed"
+    cupsd_wait_job A4 || fail "Enter in the preview printed nothing"
+    [ "$(pages "$pdf")" = 2 ] || fail "the previewed run made $(pages "$pdf") pages"
+    labelled=$(check_boxes "$pdf" 2 7 99.10 38.10 3.35 15.17 103.01 38.10 0) || fail "the previewed run: $labelled"
+    [ "$labelled" = 21 ] || fail "the previewed run: words of $labelled labels found, not 21"
+    tt_cleanup
+    echo "the preview: Esc prints nothing, Enter prints the sheets"
 fi
 
 "$kov" --labels L7160 --outline -d A4 2>report.txt || fail "the outline to lp failed: $(cat report.txt)"
