@@ -75,12 +75,9 @@ std::string no_route_reason(std::string_view device, const environment& env) {
     return "lp is not installed (package cups-client) and " + name + " is not set";
 }
 
-std::unique_ptr<print_output> print_output::open_file(const std::string& path, bool append, std::string* why) {
+os_result<std::unique_ptr<print_output>> print_output::open_file(const std::string& path, bool append) {
     auto file = output_file::open(path, append ? output_file::mode::append : output_file::mode::replace);
-    if (!file) {
-        if (why) *why = system_reason(file.failure().error);
-        return nullptr;
-    }
+    if (!file) return file.failure();
     std::unique_ptr<print_output> out(new print_output);
     out->file_ = std::move(*file);
     return out;
@@ -208,24 +205,18 @@ job_result print_output::close_cups(const std::string& job, const stop_check& st
     return finish(r);
 }
 
-std::unique_ptr<print_output> open_printer(std::string_view device, const environment& env, std::string* why) {
+os_result<std::unique_ptr<print_output>> open_printer(std::string_view device, const environment& env) {
     printer_route route = route_for_device(device, env);
     switch (route.how) {
-    case printer_route::kind::path: {
-        // The path is not on the screen (only the device's name is): the reason names it.
-        auto out = print_output::open_file(route.target, true, why);
-        if (!out && why) *why = utf8_to_cp437(route.target, nullptr, '?') + ": " + *why;
-        return out;
-    }
+    case printer_route::kind::path: return print_output::open_file(route.target, true);
     case printer_route::kind::command: return print_output::open_command(route.target, env);
     case printer_route::kind::cups: return print_output::open_cups(env, route.target);
     case printer_route::kind::none: break;
     }
-    if (why) *why = no_route_reason(device, env);
-    return nullptr;
+    return os_failure{no_route_reason(device, env), 0, std::string(device)};
 }
 
-std::unique_ptr<print_output> open_named_output(const std::string& name, const environment& env, std::string* why) {
-    if (auto device = printer_device_name(name)) return open_printer(*device, env, why);
-    return print_output::open_file(name, false, why);
+os_result<std::unique_ptr<print_output>> open_named_output(const std::string& name, const environment& env) {
+    if (auto device = printer_device_name(name)) return open_printer(*device, env);
+    return print_output::open_file(name, false);
 }

@@ -68,9 +68,9 @@ using wait_notice = std::function<void(int seconds_left)>;
 // One open output: a file or device, or the job of a printer command.
 class print_output {
 public:
-    // A file or device: "append" adds to it, otherwise it is created or emptied.
-    // Nothing when it cannot be opened, and `why` (when given) gives the system's reason.
-    static std::unique_ptr<print_output> open_file(const std::string& path, bool append, std::string* why = nullptr);
+    // A file or device: "append" adds to it, otherwise it is created or emptied; or why it
+    // cannot be opened (output_file's failure, naming the path).
+    static os_result<std::unique_ptr<print_output>> open_file(const std::string& path, bool append);
     // The job of a command run with /bin/sh -c in the given environment. The job is kept
     // and handed to the command on its standard input when the output is closed; a job to
     // which nothing was written is not sent at all.
@@ -119,13 +119,11 @@ private:
     job_result close_cups(const std::string& job, const stop_check& stop, int time_limit);
 };
 
-// Opens a printer device ("PRN", "LPT1", "LPT2") by its route. Nothing when the device has
-// no working destination or its file cannot be opened, and `why` (when given) says why: for
-// a path, the path (in code page 437), ": " and the system's reason.
-std::unique_ptr<print_output> open_printer(std::string_view device, const environment& env, std::string* why = nullptr);
+// Opens a printer device ("PRN", "LPT1", "LPT2") by its route; or why it cannot: the
+// failure to open its file (naming the path), or for a device with no working destination
+// the sentence of no_route_reason as the step, with no error number.
+os_result<std::unique_ptr<print_output>> open_printer(std::string_view device, const environment& env);
 
 // Opens a name typed by the user: a printer device when it names one, otherwise a file
-// created or emptied (for which `why` is the system's reason alone: the user sees the name
-// typed). A typed name is never run as a command.
-std::unique_ptr<print_output> open_named_output(const std::string& name, const environment& env,
-                                                std::string* why = nullptr);
+// created or emptied. A typed name is never run as a command.
+os_result<std::unique_ptr<print_output>> open_named_output(const std::string& name, const environment& env);

@@ -126,7 +126,8 @@ bool send_to_prn(session& s, const std::string& bytes) {
     std::string why;
     std::unique_ptr<print_output> prn;
     if (auto refused = output_onto_the_book(s, "PRN")) why = *refused;
-    else prn = open_printer("PRN", s.con.env(), &why);
+    else if (auto opened = open_printer("PRN", s.con.env())) prn = std::move(*opened);
+    else why = unopened_reason(opened.failure(), true);
     if (!prn) {
         prn_unreachable(s, why);
         return false;
@@ -141,7 +142,8 @@ bool send_to_prn(session& s, const std::string& bytes) {
 // is added to the separator row's notices.
 job_result close_gathered(session& s, int time_limit, std::optional<notice_place> wait_at) {
     if (s.print.gathered_prints.empty()) return {};
-    std::unique_ptr<print_output> prn = open_printer("PRN", s.con.env());
+    auto opened = open_printer("PRN", s.con.env());
+    std::unique_ptr<print_output> prn = opened ? std::move(*opened) : nullptr;
     if (!prn || !prn->is_cups()) prn = print_output::open_cups(s.con.env());  // PRN's setting changed meanwhile
     prn->set_title(job_title(s, "quick prints"));
     if (wait_at) prn->set_wait_notice(waiting_at(s, *wait_at));
@@ -211,6 +213,12 @@ std::vector<std::string> reason_rows(const std::string& text, size_t width, size
     for (size_t cut = 1; rows.size() > most_rows && cut + 3 < text.size(); ++cut) rows = rows_of("..." + text.substr(cut + 3));
     if (rows.size() > most_rows) rows.resize(most_rows);
     return rows;
+}
+
+std::string unopened_reason(const os_failure& failure, bool printer_device) {
+    if (failure.error == 0) return failure.step;
+    if (printer_device) return utf8_to_cp437(failure.what, nullptr, '?') + ": " + system_reason(failure.error);
+    return system_reason(failure.error);
 }
 
 std::string job_title(const session& s, const std::string& what) {
@@ -298,7 +306,8 @@ bool open_output(session& s, int first_error_row, int second_error_row, bool bla
     if (s.print.output_name.size() <= MAX_FILE_NAME) {
         const std::string path = file_name::typed(s.print.output_name).path;
         if (auto refused = output_onto_the_book(s, path)) why = *refused;
-        else s.print.output_stream = open_named_output(path, con.env(), &why);
+        else if (auto opened = open_named_output(path, con.env())) s.print.output_stream = std::move(*opened);
+        else why = unopened_reason(opened.failure(), printer_device_name(path).has_value());
     }
     if (s.print.output_stream) {
         s.print.output_stream->set_title(job_title(s, "print run"));

@@ -52,6 +52,11 @@ bool open_output(session& s, int first_error_row, int second_error_row, bool bla
 // is written), or the book's backup copy, NAME~ beside it or in the state directory (the one
 // copy from before the session, which the next save may need).
 std::optional<std::string> output_onto_the_book(const session& s, const std::string& output_name);
+// Why an output could not be opened, as the line below its could-not-open message says it:
+// the system's reason, after the path when the output is a printer device set to a file
+// (the screen shows only the device's name), or the failure's step when no error number
+// goes with it (a device with no working destination).
+std::string unopened_reason(const os_failure& failure, bool printer_device);
 // What to say on the line below an output's could-not-open message when it is the book or
 // its backup copy.
 inline constexpr const char* output_is_the_book = "It is the address book itself.";

@@ -112,14 +112,14 @@ void report_write_failure(session& s, int row, int column, std::string_view what
 
 // The ASCII export to a printer device ("PRN", "LPT1", "LPT2"), as a print run's output.
 void export_to_printer(session& s, int row, int column, const std::string& device, char delimiter) {
-    std::string why;
-    s.print.output_stream = open_printer(device, s.con.env(), &why);
-    if (!s.print.output_stream) {
+    auto opened = open_printer(device, s.con.env());
+    if (!opened) {
         say(s, row, column, "File cannot be opened for writing");
-        say(s, say_reason(s, row + 1, column, why), column, "Press any key");
+        say(s, say_reason(s, row + 1, column, unopened_reason(opened.failure(), true)), column, "Press any key");
         s.con.read_key();
         return;
     }
+    s.print.output_stream = std::move(*opened);
     s.print.output_stream->set_title(job_title(s, "export"));
     // On paper through lp every byte is to print: the one long line of the export wraps,
     // and fields separated by Enter (CR) each start a line instead of printing over the last.

@@ -80,8 +80,8 @@ TEST(PrinterOutput, AFileSettingGetsEveryJobAppended) {
     for (const char* job : {"first\r\n", "second\f"}) {
         auto out = open_printer("LPT1", env);
         ASSERT_TRUE(out);
-        out->write(job);
-        EXPECT_TRUE(out->close().ok());
+        (*out)->write(job);
+        EXPECT_TRUE((*out)->close().ok());
     }
     EXPECT_EQ(read_file(dir.file("lpt1.txt")), "first\r\nsecond\f");
 }
@@ -98,9 +98,9 @@ TEST(PrinterOutput, ACommandReceivesTheJobOnItsInput) {
     environment env = {{"KOV_LPT2", "|cat > '" + dir.file("job") + "'"}};
     auto out = open_printer("LPT2", env);
     ASSERT_TRUE(out);
-    out->write("line\r\n");
-    out->write("\tx\f");
-    job_result r = out->close();
+    (*out)->write("line\r\n");
+    (*out)->write("\tx\f");
+    job_result r = (*out)->close();
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(read_file(dir.file("job")), "line\r\n\tx\f");
 }
@@ -109,8 +109,8 @@ TEST(PrinterOutput, TheDefaultLpIsFoundOnThePath) {
     fake_lp lp;
     auto out = open_printer("PRN", {{"PATH", lp.dir.path.string()}});
     ASSERT_TRUE(out);
-    out->write("hello\r\n");
-    EXPECT_TRUE(out->close().ok());
+    (*out)->write("hello\r\n");
+    EXPECT_TRUE((*out)->close().ok());
     EXPECT_EQ(read_file(lp.dir.file("job")), "hello\r\n");
 }
 
@@ -130,8 +130,8 @@ TEST(PrinterOutput, AFailingCommandIsReported) {
     for (const auto& c : cases) {
         auto out = open_printer("LPT1", {{"KOV_LPT1", c.command}});
         ASSERT_TRUE(out);
-        out->write(std::string(100000, 'x'));  // more than a pipe holds: the command need not read it
-        job_result r = out->close();
+        (*out)->write(std::string(100000, 'x'));  // more than a pipe holds: the command need not read it
+        job_result r = (*out)->close();
         EXPECT_EQ(r.what, c.what) << c.command;
         EXPECT_EQ(r.status, c.status) << c.command;
         EXPECT_EQ(r.command, std::string(c.command + 1));
@@ -144,13 +144,13 @@ TEST(PrinterOutput, AnEmptyJobRunsNoCommand) {
     temp_dir dir;
     auto out = open_printer("LPT1", {{"KOV_LPT1", "|touch '" + dir.file("ran") + "'"}});
     ASSERT_TRUE(out);
-    EXPECT_TRUE(out->close().ok());
+    EXPECT_TRUE((*out)->close().ok());
     EXPECT_FALSE(file_exists(dir.file("ran")));
 
     // Let go without close: nothing is sent either.
     auto dropped = open_printer("LPT1", {{"KOV_LPT1", "|touch '" + dir.file("ran") + "'"}});
-    dropped->write("x");
-    dropped.reset();
+    (*dropped)->write("x");
+    dropped->reset();
     EXPECT_FALSE(file_exists(dir.file("ran")));
 }
 
@@ -159,8 +159,8 @@ TEST(PrinterOutput, ATypedNameIsAFileOrADeviceNeverACommand) {
     std::string typed = dir.file("|touch ran");
     auto out = open_named_output(typed, {});
     ASSERT_TRUE(out);
-    out->write("a");
-    EXPECT_TRUE(out->close().ok());
+    (*out)->write("a");
+    EXPECT_TRUE((*out)->close().ok());
     EXPECT_EQ(read_file(typed), "a");
     EXPECT_FALSE(file_exists(dir.file("ran")));
 
@@ -168,16 +168,16 @@ TEST(PrinterOutput, ATypedNameIsAFileOrADeviceNeverACommand) {
     write_file(dir.file("old.txt"), "old contents");
     out = open_named_output(dir.file("old.txt"), {});
     ASSERT_TRUE(out);
-    out->write("new");
-    out->close();
+    (*out)->write("new");
+    (*out)->close();
     EXPECT_EQ(read_file(dir.file("old.txt")), "new");
 
     // "lpt1:" is the device.
     environment env = {{"KOV_LPT1", dir.file("device")}};
     out = open_named_output("lpt1:", env);
     ASSERT_TRUE(out);
-    out->write("d");
-    out->close();
+    (*out)->write("d");
+    (*out)->close();
     EXPECT_EQ(read_file(dir.file("device")), "d");
     EXPECT_FALSE(open_named_output("", {}));
     EXPECT_FALSE(open_named_output(dir.path.string(), {}));
@@ -198,8 +198,8 @@ TEST(PrinterOutput, AWriteFailureIsReported) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     auto out = open_printer("PRN", {{"KOV_PRN", "/dev/full"}});
     ASSERT_TRUE(out);
-    out->write("x");
-    job_result r = out->close();
+    (*out)->write("x");
+    job_result r = (*out)->close();
     EXPECT_EQ(r.what, job_result::failure::write);
     EXPECT_EQ(r.error_number, ENOSPC);
 }
