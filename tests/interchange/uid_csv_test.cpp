@@ -186,10 +186,14 @@ TEST(SideFile, RoundTripAndDamage) {
     EXPECT_EQ(format_side_file(*back), bytes);
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         const std::optional<side_file> part = parse_side_file(bytes.substr(0, cut));
-        if (part) EXPECT_LE(part->records.size(), 2u);
+        if (part) {
+            EXPECT_LE(part->records.size(), 2u);
+        }
         std::string changed = bytes;
         changed[cut] = char(changed[cut] ^ 0x5A);
-        if (auto damaged = parse_side_file(changed)) EXPECT_LE(damaged->records.size() + damaged->deleted.size(), 8u);
+        if (auto damaged = parse_side_file(changed)) {
+            EXPECT_LE(damaged->records.size() + damaged->deleted.size(), 8u);
+        }
     }
     EXPECT_FALSE(parse_side_file("kov cards 1\nuid 99999999999\n"));
     EXPECT_FALSE(parse_side_file("something else"));
