@@ -65,21 +65,20 @@ void write_wrapped(session& s, const std::string& text) {
 // another session, is refused before anything is drawn.
 void open_data_file(session& s) {
     console& con = s.con;
-    opened_book book = open_book(s.data_file_name.path, book_save_options(s).backup_directory);
-    switch (book.result) {
-    case opened_book::outcome::opened:
-        s.load_stream = book.stream;
-        s.book_created = book.created;
+    os_result<opened_book> book = open_book(s.data_file_name.path, book_save_options(s).backup_directory);
+    if (book) {
+        s.load_stream = book->stream;
+        s.book_created = book->created;
         return;
-    case opened_book::outcome::in_use:
+    }
+    if (book.failure().step == book_in_use) {
         write_wrapped(s, "\n\n File " + visible_cp437(s.data_file_name.shown) + " is in use - it is open in another session.\n " +
                              "It has been left as it was; end the other session first.\n");
         end_program();
-    case opened_book::outcome::not_a_file:
-    case opened_book::outcome::cannot_open: break;
     }
     con.console_write("\n\n File " + visible_cp437(s.data_file_name.shown) + " cannot be opened - may be protected.\n");
-    if (!book.reason.empty()) write_wrapped(s, " " + book.reason + "\n");
+    // What the file is instead of a book; the system's own reason is not shown here.
+    if (book.failure().error == 0) write_wrapped(s, " " + book.failure().step + "\n");
     end_program();
 }
 

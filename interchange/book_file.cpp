@@ -36,33 +36,31 @@ std::string damaged(const std::string& path, const data_file_error& damage, cons
 std::optional<std::string> open_book_to_change(const std::string& path, address_store& store, locked_book& book,
                                                const std::string& backup_directory) {
     if (auto too_long = name_too_long(path)) return too_long;
-    opened_book opened = open_book(path, backup_directory);
-    switch (opened.result) {
-    case opened_book::outcome::opened: break;
-    case opened_book::outcome::in_use:
-        return path + " is in use - it is open in another session; it has been left as it was";
-    case opened_book::outcome::not_a_file:
-    case opened_book::outcome::cannot_open:
-        return path + " cannot be opened - may be protected" + (opened.reason.empty() ? "" : ". " + opened.reason);
+    os_result<opened_book> opened = open_book(path, backup_directory);
+    if (!opened) {
+        const os_failure& failure = opened.failure();
+        if (failure.step == book_in_use)
+            return path + " is in use - it is open in another session; it has been left as it was";
+        return path + " cannot be opened - may be protected" + (failure.error == 0 ? ". " + failure.step : "");
     }
-    book.stream = opened.stream;
-    book.created = opened.created;
+    book.stream = opened->stream;
+    book.created = opened->created;
     if (auto damage = load_address_file(book.stream, store)) return damaged(path, *damage, backup_directory);
     return std::nullopt;
 }
 
 std::optional<std::string> read_book(const std::string& path, address_store& store, const std::string& backup_directory) {
     if (auto too_long = name_too_long(path)) return too_long;
-    opened_book opened = open_book_to_read(path);
-    switch (opened.result) {
-    case opened_book::outcome::opened: break;
-    case opened_book::outcome::in_use:
-        return path + " is in use - it is open in another session; it has been left as it was";
-    case opened_book::outcome::not_a_file: return path + " is not a regular file, so no book";
-    case opened_book::outcome::cannot_open: return "cannot read " + path + ": " + system_reason(opened.error);
+    os_result<opened_book> opened = open_book_to_read(path);
+    if (!opened) {
+        const os_failure& failure = opened.failure();
+        if (failure.step == book_in_use)
+            return path + " is in use - it is open in another session; it has been left as it was";
+        if (failure.error == 0) return path + " is not a regular file, so no book";
+        return "cannot read " + path + ": " + system_reason(failure.error);
     }
-    auto damage = load_address_file(opened.stream, store);
-    std::fclose(opened.stream);
+    auto damage = load_address_file(opened->stream, store);
+    std::fclose(opened->stream);
     if (damage) return damaged(path, *damage, backup_directory);
     return std::nullopt;
 }

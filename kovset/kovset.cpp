@@ -66,15 +66,16 @@ struct open_file {
 // is never read, emptied or deleted; a read-only file is left alone also by root.
 std::string read_whole_file(console& con, const file_name& file, open_file& opened) {
     const std::string name = visible_cp437(file.shown);
-    opened_book book = open_book(file.path, book_backup_options(con.env()).backup_directory);
-    if (book.result == opened_book::outcome::in_use) {
+    os_result<opened_book> book = open_book(file.path, book_backup_options(con.env()).backup_directory);
+    if (!book && book.failure().step == book_in_use) {
         report(con, "\n\n File " + name + " is in use - it is open in another session.\n" +
                         " It has been left as it was; end the other session first.\n");
         end_run();
     }
-    if (book.result != opened_book::outcome::opened) cannot_open(con, name, book.reason);
-    opened.stream = book.stream;
-    std::FILE* in = book.stream;
+    // What the file is instead of a book is said; the system's own reason is not.
+    if (!book) cannot_open(con, name, book.failure().error == 0 ? book.failure().step : std::string());
+    opened.stream = book->stream;
+    std::FILE* in = book->stream;
     std::rewind(in);
     std::string bytes;
     char buffer[8192];

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "os/file_descriptor.h"
 #include "os/file_replace.h"
 #include "os/files.h"
 
@@ -23,13 +24,6 @@ std::string what_it_is(mode_t mode) {
     if (S_ISSOCK(mode)) return "It is a socket, not a file.";
     if (S_ISDIR(mode)) return "It is a directory, not a file.";
     return "It is not a regular file.";
-}
-
-opened_book not_a_file(mode_t mode) {
-    opened_book book;
-    book.result = opened_book::outcome::not_a_file;
-    book.reason = what_it_is(mode);
-    return book;
 }
 
 bool all_digits(std::string_view text) {
@@ -76,15 +70,12 @@ void remove_stale_temporaries(const std::string& target, const std::string& back
 
 namespace {
 
-opened_book refused(int error) {
-    opened_book book;
-    book.error = error;
-    return book;
-}
 
 // Opens the book at `path` and takes its lock: the exclusive one of a session (the file
 // made when missing, opened for appending updates) or the shared one of a reader.
-opened_book open_locked(const std::string& path, bool reader, const std::string& backup_directory) {
+os_result<opened_book> open_locked(const std::string& path, bool reader, const std::string& backup_directory) {
+    auto refused = [&](int error) { return os_failure{"opening", error, path}; };
+    auto not_a_file = [&](mode_t mode) { return os_failure{what_it_is(mode), 0, path}; };
     if (path.empty()) return refused(ENOENT);
     for (int attempt = 0; attempt < 10; ++attempt) {
         struct stat before;
@@ -95,42 +86,23 @@ opened_book open_locked(const std::string& path, bool reader, const std::string&
         // A read-only book stays closed also for root, whom the system would let write it.
         if (!reader && is_read_only_file(path)) return refused(EACCES);
         const int flags = reader ? O_RDONLY : O_RDWR | O_CREAT | O_APPEND;
-        int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-        if (fd < 0) return refused(errno);
+        unique_fd fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+        if (!fd) return refused(errno);
         struct stat st;
-        if (::fstat(fd, &st) != 0) {
-            const int error = errno;
-            ::close(fd);
-            return refused(error);
-        }
-        if (!S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return not_a_file(st.st_mode);
-        }
-        ::fcntl(fd, F_SETFL, reader ? 0 : O_APPEND);
-        if (::flock(fd, (reader ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
-            ::close(fd);
-            opened_book book;
-            book.result = opened_book::outcome::in_use;
-            book.reason = "It is open in another session; it has been left as it was.";
-            return book;
-        }
+        if (::fstat(fd.get(), &st) != 0) return refused(errno);
+        if (!S_ISREG(st.st_mode)) return not_a_file(st.st_mode);
+        ::fcntl(fd.get(), F_SETFL, reader ? 0 : O_APPEND);
+        if (::flock(fd.get(), (reader ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR))
+            return os_failure{book_in_use, EWOULDBLOCK, path};
         // (A file system without locks gives another error: the run goes on without one.)
         // The name must still lead to the file locked: a save of another session may have
         // put a new file in its place in the meantime.
         struct stat now;
-        if (::stat(path.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
-            ::close(fd);
-            continue;
-        }
+        if (::stat(path.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) continue;
         opened_book book;
-        book.stream = ::fdopen(fd, reader ? "r" : "a+");
-        if (!book.stream) {
-            book.error = errno;
-            ::close(fd);
-            return book;
-        }
-        book.result = opened_book::outcome::opened;
+        book.stream = ::fdopen(fd.get(), reader ? "r" : "a+");
+        if (!book.stream) return refused(errno);
+        fd.release();  // the stream owns it now
         book.created = !existed;
         if (!reader) remove_stale_temporaries(resolve_links(path), backup_directory);
         return book;
@@ -140,8 +112,8 @@ opened_book open_locked(const std::string& path, bool reader, const std::string&
 
 }  // namespace
 
-opened_book open_book(const std::string& path, const std::string& backup_directory) {
+os_result<opened_book> open_book(const std::string& path, const std::string& backup_directory) {
     return open_locked(path, false, backup_directory);
 }
 
-opened_book open_book_to_read(const std::string& path) { return open_locked(path, true, ""); }
+os_result<opened_book> open_book_to_read(const std::string& path) { return open_locked(path, true, ""); }

@@ -5,20 +5,21 @@
 #include <cstdio>
 #include <string>
 
+#include "os/failure.h"
+
+// A data file open for the run.
 struct opened_book {
-    enum class outcome {
-        opened,       // `stream` is the file, open in append-update mode (read-only for a reader),
-                      // locked where the system locks
-        cannot_open,  // the system refused it (or it is read-only): `reason` is empty, `error` the errno
-        not_a_file,   // a pipe, a device, a directory...: `reason` says which
-        in_use,       // another session holds the lock; nothing was changed
-    };
-    outcome result = outcome::cannot_open;
-    std::FILE* stream = nullptr;
-    std::string reason;  // a sentence for the line below the open-failure message
-    bool created = false;  // the file did not exist and the open made it (empty)
-    int error = 0;         // the system's error number of a refused open, when it gave one
+    std::FILE* stream = nullptr;  // append-update mode (read-only for a reader), locked where the
+                                  // system locks; closing it drops the lock
+    bool created = false;         // the file did not exist and the open made it (empty)
 };
+
+// The step of the failure when another session holds the book's lock (nothing was changed).
+inline constexpr const char* book_in_use = "It is open in another session; it has been left as it was.";
+
+// An open fails with the system's reason ({"opening", errno}, also for a read-only file),
+// with {book_in_use, EWOULDBLOCK}, or, for a pipe, a device, a directory..., with no error
+// number and a sentence that says which as the step. The failure names the path.
 
 // Opens (creating when missing) the data file at `path` as "a+" does, for reading through
 // the stream. A read-only file is refused also for root, whom the system would let write it.
@@ -26,13 +27,13 @@ struct opened_book {
 // removed, beside it and in `backup_directory` (where its saves keep their copy when its
 // directory takes none; "" for none). Closing the stream drops the lock; so does the end
 // of the process.
-opened_book open_book(const std::string& path, const std::string& backup_directory = "");
+os_result<opened_book> open_book(const std::string& path, const std::string& backup_directory = "");
 
 // Opens the data file at `path` for reading only, under a shared lock: readers never wait
 // for each other, and a book open in a session (which holds the exclusive lock) is refused
-// at once as in_use. A missing file is not made (cannot_open, error ENOENT); only a regular
+// at once (book_in_use). A missing file is not made ({"opening", ENOENT}); only a regular
 // file is opened. Closing the stream drops the lock.
-opened_book open_book_to_read(const std::string& path);
+os_result<opened_book> open_book_to_read(const std::string& path);
 
 // Removes, beside `target`, the temporary files that a save of it (or of its backup copy)
 // makes and that no running process owns, and those of its copy in `backup_directory`

@@ -242,10 +242,10 @@ TEST(Import, ABookOpenInAnotherSessionIsRefused) {
     import_rig r;
     r.make_book(3);
     const std::string before = read_file(r.book);
-    opened_book other = open_book(r.book);  // as a full-screen session holds it
-    ASSERT_EQ(other.result, opened_book::outcome::opened);
+    os_result<opened_book> other = open_book(r.book);  // as a full-screen session holds it
+    ASSERT_TRUE(other.ok());
     const command_result res = run_import(r.file("four.vcf", vcard_4), r.book, saves());
-    std::fclose(other.stream);
+    std::fclose(other->stream);
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(res.err, "kov: " + r.book + " is in use - it is open in another session; it has been left as it was\n");
     EXPECT_EQ(read_file(r.book), before);

@@ -41,11 +41,11 @@ TEST(LabelsOfFile, ABookOpenInASessionIsRefusedAndLeftAlone) {
     address_store s;
     s.append_entry(make_entry("Smith", "J."));
     write_file(dir.file("book.dat"), format_address_file(s));
-    opened_book other = open_book(dir.file("book.dat"));  // as a full-screen session holds it
-    ASSERT_EQ(other.result, opened_book::outcome::opened);
+    os_result<opened_book> other = open_book(dir.file("book.dat"));  // as a full-screen session holds it
+    ASSERT_TRUE(other.ok());
     std::string error;
     EXPECT_FALSE(labels_of_file(dir.file("book.dat"), error));
-    std::fclose(other.stream);
+    std::fclose(other->stream);
     EXPECT_NE(error.find("in use"), std::string::npos) << error;
     std::string again;
     EXPECT_TRUE(labels_of_file(dir.file("book.dat"), again)) << again;  // once the session has ended

@@ -295,8 +295,8 @@ TEST(Kovset, AFileOpenInAnotherSessionIsRefusedAndLeftAsItWas) {
     temp_dir dir;
     const std::string name = dir.file("book.dat");
     write_file(name, book);
-    opened_book other = open_book(name);  // as kov holds it while it runs
-    ASSERT_EQ(other.result, opened_book::outcome::opened);
+    os_result<opened_book> other = open_book(name);  // as kov holds it while it runs
+    ASSERT_TRUE(other.ok());
     kovset_run k("{F2}");
     EXPECT_EQ(k.run({name}), 0);
     EXPECT_TRUE(k.term.waits.empty());
@@ -305,7 +305,7 @@ TEST(Kovset, AFileOpenInAnotherSessionIsRefusedAndLeftAsItWas) {
                                         "It has been left as it was; end the other session first.")
         << k.final().dump();
     EXPECT_EQ(read_file(name), book);
-    std::fclose(other.stream);
+    std::fclose(other->stream);
     kovset_run again("{F2}");
     EXPECT_EQ(again.run({name}), 0);
     EXPECT_EQ(read_file(name), defaults_header + entries);

@@ -36,10 +36,10 @@ std::vector<std::string> names_in(const temp_dir& dir) {
 
 TEST(BookFile, OpensAndCreatesAFileButNothingElse) {
     temp_dir dir;
-    opened_book book = open_book(dir.file("new.dat"));
-    ASSERT_EQ(book.result, opened_book::outcome::opened);
-    EXPECT_TRUE(book.created);
-    std::fclose(book.stream);
+    os_result<opened_book> book = open_book(dir.file("new.dat"));
+    ASSERT_TRUE(book.ok());
+    EXPECT_TRUE(book->created);
+    std::fclose(book->stream);
     EXPECT_EQ(read_file(dir.file("new.dat")), "");
 
     ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
@@ -51,13 +51,13 @@ TEST(BookFile, OpensAndCreatesAFileButNothingElse) {
                              refusal{dir.file("pipe"), "It is a named pipe (FIFO), not a file."},
                              refusal{dir.file("null-link"), "It is a character device, not a file."},
                              refusal{dir.path.string(), "It is a directory, not a file."}}) {
-        opened_book refused = open_book(c.path);
-        EXPECT_EQ(refused.result, opened_book::outcome::not_a_file) << c.path;
-        EXPECT_EQ(refused.reason, c.reason);
-        EXPECT_EQ(refused.stream, nullptr);
+        os_result<opened_book> refused = open_book(c.path);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.failure().error, 0) << c.path;
+        EXPECT_EQ(refused.failure().step, c.reason);
     }
     EXPECT_TRUE(fs::is_fifo(dir.file("pipe")));
-    EXPECT_EQ(open_book(dir.file("nowhere/book.dat")).result, opened_book::outcome::cannot_open);
+    EXPECT_EQ(open_book(dir.file("nowhere/book.dat")).failure().step, "opening");
 }
 
 TEST(BookFile, ASecondOpenOfTheSameBookIsRefusedUntilTheFirstEnds) {
@@ -65,31 +65,31 @@ TEST(BookFile, ASecondOpenOfTheSameBookIsRefusedUntilTheFirstEnds) {
     const std::string name = dir.file("book.dat");
     write_file(name, "  0  48  96  31   4  14@");
     fs::create_symlink(name, dir.path / "link.dat");
-    opened_book first = open_book(name);
-    ASSERT_EQ(first.result, opened_book::outcome::opened);
-    EXPECT_FALSE(first.created);
+    os_result<opened_book> first = open_book(name);
+    ASSERT_TRUE(first.ok());
+    EXPECT_FALSE(first->created);
     // By any name: the lock is on the file.
     for (const std::string& other : {name, dir.file("link.dat")}) {
-        opened_book second = open_book(other);
-        EXPECT_EQ(second.result, opened_book::outcome::in_use);
-        EXPECT_EQ(second.stream, nullptr);
+        os_result<opened_book> second = open_book(other);
+        ASSERT_FALSE(second.ok());
+        EXPECT_EQ(second.failure().step, book_in_use);
     }
-    std::fclose(first.stream);
-    opened_book again = open_book(name);
-    EXPECT_EQ(again.result, opened_book::outcome::opened);
-    std::fclose(again.stream);
+    std::fclose(first->stream);
+    os_result<opened_book> again = open_book(name);
+    EXPECT_TRUE(again.ok());
+    std::fclose(again->stream);
     EXPECT_EQ(read_file(name), "  0  48  96  31   4  14@");
 
     // The lock of a process that was killed holds no more.
     kill_after(
         [&] {
-            opened_book held = open_book(name);
+            os_result<opened_book> held = open_book(name);
             for (;;) pause();
         },
         100000);
-    opened_book after_kill = open_book(name);
-    EXPECT_EQ(after_kill.result, opened_book::outcome::opened);
-    std::fclose(after_kill.stream);
+    os_result<opened_book> after_kill = open_book(name);
+    EXPECT_TRUE(after_kill.ok());
+    std::fclose(after_kill->stream);
 }
 
 TEST(BookFile, ReadersShareTheLockThatASessionHoldsAlone) {
@@ -97,35 +97,36 @@ TEST(BookFile, ReadersShareTheLockThatASessionHoldsAlone) {
     const std::string name = dir.file("book.dat");
     const std::string bytes = "  0  48  96  31   4  14@";
     write_file(name, bytes);
-    opened_book first = open_book_to_read(name);
-    ASSERT_EQ(first.result, opened_book::outcome::opened);
+    os_result<opened_book> first = open_book_to_read(name);
+    ASSERT_TRUE(first.ok());
     // A second reader does not wait for the first; a session has to.
-    opened_book second = open_book_to_read(name);
-    ASSERT_EQ(second.result, opened_book::outcome::opened);
-    EXPECT_EQ(open_book(name).result, opened_book::outcome::in_use);
-    std::fclose(first.stream);
-    std::fclose(second.stream);
+    os_result<opened_book> second = open_book_to_read(name);
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(open_book(name).failure().step, book_in_use);
+    std::fclose(first->stream);
+    std::fclose(second->stream);
 
-    opened_book session = open_book(name);
-    ASSERT_EQ(session.result, opened_book::outcome::opened);
-    opened_book reader = open_book_to_read(name);
-    EXPECT_EQ(reader.result, opened_book::outcome::in_use);
-    EXPECT_EQ(reader.stream, nullptr);
-    EXPECT_EQ(reader.reason, "It is open in another session; it has been left as it was.");
-    std::fclose(session.stream);
+    os_result<opened_book> session = open_book(name);
+    ASSERT_TRUE(session.ok());
+    os_result<opened_book> reader = open_book_to_read(name);
+    ASSERT_FALSE(reader.ok());
+    EXPECT_EQ(reader.failure().step, book_in_use);
+        EXPECT_EQ(reader.failure().step, "It is open in another session; it has been left as it was.");
+    std::fclose(session->stream);
     EXPECT_EQ(read_file(name), bytes);
 
     // A reader makes no file, and reads only files.
-    opened_book missing = open_book_to_read(dir.file("missing.dat"));
-    EXPECT_EQ(missing.result, opened_book::outcome::cannot_open);
-    EXPECT_EQ(missing.error, ENOENT);
+    os_result<opened_book> missing = open_book_to_read(dir.file("missing.dat"));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.failure().step, "opening");
+    EXPECT_EQ(missing.failure().error, ENOENT);
     EXPECT_FALSE(fs::exists(dir.file("missing.dat")));
-    EXPECT_EQ(open_book_to_read("/dev/null").result, opened_book::outcome::not_a_file);
+    EXPECT_EQ(open_book_to_read("/dev/null").failure().error, 0);
     // A read-only book can be read.
     ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
-    opened_book read_only = open_book_to_read(name);
-    ASSERT_EQ(read_only.result, opened_book::outcome::opened);
-    std::fclose(read_only.stream);
+    os_result<opened_book> read_only = open_book_to_read(name);
+    ASSERT_TRUE(read_only.ok());
+    std::fclose(read_only->stream);
 }
 
 TEST(BookFile, OnlyTheLeftoversOfDeadSavesOfThisBookAreRemoved) {
@@ -139,9 +140,9 @@ TEST(BookFile, OnlyTheLeftoversOfDeadSavesOfThisBookAreRemoved) {
                                  ".book.dat.new-" + dead, ".other.dat.new-" + dead + "-1", "book.dat.new-" + dead + "-1",
                                  ".book.dat.new-" + dead + "-1.keep"})
         write_file(dir.file(f), "left");
-    opened_book book = open_book(name);
-    ASSERT_EQ(book.result, opened_book::outcome::opened);
-    std::fclose(book.stream);
+    os_result<opened_book> book = open_book(name);
+    ASSERT_TRUE(book.ok());
+    std::fclose(book->stream);
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{".book.dat.new-" + alive + "-1", ".book.dat.new-" + dead,
                                                       ".book.dat.new-" + dead + "-1.keep",
                                                       ".book.dat.new-" + dead + "-x", ".other.dat.new-" + dead + "-1",
