@@ -55,8 +55,8 @@ int main(int argc, char** argv) try {
         }
         std::vector<std::string> helper_args = {helper};
         helper_args.insert(helper_args.end(), args.begin(), args.end());
-        const int error = replace_program(helper, helper_args);
-        std::fprintf(stderr, "kov: %s cannot be run: %s\n", helper.c_str(), system_reason(error).c_str());
+        const os_failure failed = replace_program(helper, helper_args);
+        std::fprintf(stderr, "kov: %s cannot be run: %s\n", helper.c_str(), system_reason(failed.error).c_str());
         return 1;
     }
     std::string error;

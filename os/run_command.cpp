@@ -219,11 +219,11 @@ job_result run_shell_command(const std::string& command, const environment& env,
     return run_command({"/bin/sh", "-c", command}, env, job, command, time_limit, stop);
 }
 
-int replace_program(const std::string& path, const std::vector<std::string>& argv) {
+os_failure replace_program(const std::string& path, const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     std::fflush(nullptr);
     execv(path.c_str(), args.data());
-    return errno;
+    return os_failure{"starting the program", errno, path};
 }

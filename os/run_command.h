@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "os/environment.h"
+#include "os/failure.h"
 
 // How a finished job went.
 struct job_result {
@@ -49,5 +50,5 @@ job_result run_shell_command(const std::string& command, const environment& env,
                              int time_limit = 0, const stop_check& stop = {});
 
 // Replaces the running program with the program at `path`, given `argv` (argv[0] first) and
-// the process's own environment. Returns only when that fails, with the errno.
-int replace_program(const std::string& path, const std::vector<std::string>& argv);
+// the process's own environment. Returns only when that fails, with why.
+os_failure replace_program(const std::string& path, const std::vector<std::string>& argv);
