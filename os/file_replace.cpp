@@ -317,12 +317,6 @@ bool remove_plain_file(const std::string& path, const replace_options& options) 
 
 std::string backup_name(const std::string& path) { return path + "~"; }
 
-std::string kept_backup(const std::string& path) {
-    const std::string backup = backup_name(resolve_links(path));
-    struct stat st;
-    return ::stat(backup.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? backup : std::string();
-}
-
 std::string backup_name_in(const std::string& directory, const std::string& path) {
     std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
     for (char& c : absolute)

@@ -76,9 +76,6 @@ std::string resolve_links(const std::string& path);
 // The backup copy of a file: its name followed by "~".
 std::string backup_name(const std::string& path);
 
-// The backup copy beside the file a path leads to, when there is one ("" otherwise).
-std::string kept_backup(const std::string& path);
-
 // The backup copy in `directory` of the file at `path`, for when its own directory takes no
 // new file: the absolute path with every "/" written as "%", then "~" (as editors do).
 std::string backup_name_in(const std::string& directory, const std::string& path);

@@ -63,6 +63,9 @@ printer_route route_for_device(std::string_view device, const environment& env) 
     return route;
 }
 
+namespace {
+
+// Why a device has no route: no setting and no lp, or a setting that names nothing.
 std::string no_route_reason(std::string_view device, const environment& env) {
     const char* variable = device_variable(device);
     if (!variable) return "";
@@ -74,6 +77,8 @@ std::string no_route_reason(std::string_view device, const environment& env) {
     if (device == "LPT2") return "no printer is set for LPT2: " + name + " sets one";
     return "lp is not installed (package cups-client) and " + name + " is not set";
 }
+
+}  // namespace
 
 os_result<std::unique_ptr<print_output>> print_output::open_file(const std::string& path, bool append) {
     auto file = output_file::open(path, append ? output_file::mode::append : output_file::mode::replace);

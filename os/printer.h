@@ -35,9 +35,6 @@ struct printer_route {
 };
 printer_route route_for_device(std::string_view device, const environment& env);
 
-// Why a device has no route: no setting and no lp, or a setting that names nothing.
-std::string no_route_reason(std::string_view device, const environment& env);
-
 // How long lp may take to hand over a job when the program is ending: after a hang-up
 // nobody waits for it, so an unreachable server must not hold the end.
 inline constexpr int HANGUP_PRINT_SECONDS = 5;
@@ -121,7 +118,8 @@ private:
 
 // Opens a printer device ("PRN", "LPT1", "LPT2") by its route; or why it cannot: the
 // failure to open its file (naming the path), or for a device with no working destination
-// the sentence of no_route_reason as the step, with no error number.
+// a sentence as the step that says why (no setting and no lp, or a setting that names
+// nothing), with no error number.
 os_result<std::unique_ptr<print_output>> open_printer(std::string_view device, const environment& env);
 
 // Opens a name typed by the user: a printer device when it names one, otherwise a file
