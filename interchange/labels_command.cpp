@@ -317,7 +317,7 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
     if (!drawn.ok()) {
         std::string why = drawn.error_output;
         if (why.rfind("kov-sheet: ", 0) == 0) why.erase(0, 11);
-        if (why.empty() && drawn.error_number) why = system_reason(drawn.error_number);
+        if (why.empty() && drawn.cause.error) why = system_reason(drawn.cause.error);
         if (why.empty() && drawn.what == job_result::failure::status)
             why = std::string(sheet_program_name) + " ended with status " + std::to_string(drawn.status);
         if (why.empty() && drawn.what == job_result::failure::signal)
@@ -330,7 +330,7 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
         job_result sent = run_command(argv, context.env, pdf, "lp", 120);
         if (!sent.ok()) {
             std::string why = sent.error_output;
-            if (why.empty() && sent.error_number) why = system_reason(sent.error_number);
+            if (why.empty() && sent.cause.error) why = system_reason(sent.cause.error);
             if (why.empty() && sent.what == job_result::failure::status) why = "lp ended with status " + std::to_string(sent.status);
             return failed(1, "lp did not take the labels" + (why.empty() ? std::string() : ": " + why));
         }

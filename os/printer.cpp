@@ -114,7 +114,7 @@ job_result print_output::close(const stop_check& stop, int time_limit) {
         file_.reset();
         if (!closed.ok()) {
             result.what = job_result::failure::write;
-            result.error_number = closed.failure().error;
+            result.cause = closed.failure();
         }
         return result;
     }

@@ -137,14 +137,14 @@ job_result run_command(const std::vector<std::string>& argv, const environment& 
     std::optional<std::string> program = argv.empty() ? std::nullopt : find_program(argv[0], env);
     if (!program) {
         result.what = job_result::failure::not_started;
-        result.error_number = ENOENT;
+        result.cause = os_failure{"finding the program", ENOENT, argv.empty() ? std::string() : argv[0]};
         return result;
     }
     int spool_error = 0;
     unique_stream input = spooled(job, spool_error);
     if (!input) {
         result.what = job_result::failure::write;
-        result.error_number = spool_error;
+        result.cause = os_failure{"spooling the job", spool_error, shown};
         return result;
     }
 
@@ -187,7 +187,7 @@ job_result run_command(const std::vector<std::string>& argv, const environment& 
     input.reset();
     if (pid < 0) {
         result.what = job_result::failure::not_started;
-        result.error_number = fork_error;
+        result.cause = os_failure{"starting the command", fork_error, shown};
         return result;
     }
     int status = 0;

@@ -13,14 +13,14 @@
 struct job_result {
     enum class failure {
         none,
-        write,        // a write, the flush or the close of the file or device failed (error_number)
-        not_started,  // the command could not be run (error_number, or the shell's status 126/127)
+        write,        // a write, the flush or the close of the file or device failed (cause)
+        not_started,  // the command could not be run (cause, or the shell's status 126/127)
         status,       // the command ended with a non-zero exit status (status)
         signal,       // the command was ended by a signal (status holds its number)
         time_limit,   // the command had not ended when its time was up, and was stopped
         interrupted,  // the program was asked to end while the command ran, and it was stopped
     } what = failure::none;
-    int error_number = 0;
+    os_failure cause;  // the system's part of a write or not_started failure (error 0 otherwise)
     int status = 0;
     std::string command;       // for the command failures
     std::string error_output;  // the first line the command wrote to its error output

@@ -34,7 +34,7 @@ void report_failed_job(session& s, const std::string& name, const job_result& r)
     switch (r.what) {
     case job_result::failure::write:
         what = "The output could not be written:";
-        detail = system_reason(r.error_number);
+        detail = system_reason(r.cause.error);
         break;
     case job_result::failure::not_started:
         what = "The printer command could not be run:";
@@ -56,7 +56,7 @@ void report_failed_job(session& s, const std::string& name, const job_result& r)
     if (r.what != job_result::failure::write) {
         con.put_text_at(row++, 10, s.list_colour, fitted(con, 10, "  " + r.command));
         detail = r.error_output;
-        if (detail.empty() && r.error_number != 0) detail = system_reason(r.error_number);
+        if (detail.empty() && r.cause.error != 0) detail = system_reason(r.cause.error);
     }
     if (!detail.empty()) con.put_text_at(row + 1, 10, s.list_colour, fitted(con, 10, detail));
     con.put_text_at(con.screen_rows, 20, s.message_colour, press_enter_prompt);
@@ -405,7 +405,7 @@ std::optional<std::string> hand_over_quick_prints_at_end(session& s, bool hung_u
     job_result r = close_gathered(s, hung_up ? HANGUP_PRINT_SECONDS : ENDING_PRINT_SECONDS, wait_at);
     if (r.ok()) return std::nullopt;
     std::string reason = r.error_output;
-    if (reason.empty() && r.error_number) reason = system_reason(r.error_number);
+    if (reason.empty() && r.cause.error) reason = system_reason(r.cause.error);
     if (reason.empty()) reason = r.what == job_result::failure::time_limit ? "lp did not answer in time" : "lp failed";
     return utf8_to_cp437(reason, nullptr, '?');
 }

@@ -80,7 +80,7 @@ TEST(RunCommand, ACommandStillRunningWhenItsTimeIsUpIsStopped) {
     EXPECT_TRUE(r.ok());
     r = run_command({"no-such-program-here"}, {{"PATH", "/usr/bin:/bin"}}, "job", "no-such-program-here");
     EXPECT_EQ(r.what, job_result::failure::not_started);
-    EXPECT_EQ(r.error_number, ENOENT);
+    EXPECT_EQ(r.cause.error, ENOENT);
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ TEST(PrinterOutput, AWriteFailureIsReported) {
     (*out)->write("x");
     job_result r = (*out)->close();
     EXPECT_EQ(r.what, job_result::failure::write);
-    EXPECT_EQ(r.error_number, ENOSPC);
+    EXPECT_EQ(r.cause.error, ENOSPC);
 }
 
 }  // namespace
