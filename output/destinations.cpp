@@ -10,9 +10,11 @@
 #include "os/file_replace.h"
 #include "os/files.h"
 #include "os/printer.h"
+#include "output/destination.h"
 #include "output/layouts.h"
-#include "output/sheet_destination.h"
+#include "output/lp_text_destination.h"
 #include "output/menu_text.h"
+#include "output/sheet_destination.h"
 
 namespace {
 
@@ -78,7 +80,7 @@ void report_over_list(session& s, const std::string& name, const job_result& r) 
 // Closes an output, running its printer command. When the terminal goes away (or SIGTERM
 // comes) while the command runs, the command is stopped and the program ends as after any
 // hang-up: the book is saved as Esc would save it.
-job_result close_watching_for_hangup(session& s, print_output& out) {
+job_result close_watching_for_hangup(session& s, destination& out) {
     job_result r = out.close([&s] { return s.con.hangup_pending(); });
     if (r.what == job_result::failure::interrupted) throw terminal_hangup();
     return r;
@@ -124,7 +126,7 @@ bool send_to_prn(session& s, const std::string& bytes) {
         return true;
     }
     std::string why;
-    std::unique_ptr<print_output> prn;
+    std::unique_ptr<destination> prn;
     if (auto refused = output_onto_the_book(s, "PRN")) why = *refused;
     else if (auto opened = open_printer("PRN", s.con.env())) prn = std::move(*opened);
     else why = unopened_reason(opened.failure(), true);
@@ -143,8 +145,10 @@ bool send_to_prn(session& s, const std::string& bytes) {
 job_result close_gathered(session& s, int time_limit, std::optional<notice_place> wait_at) {
     if (s.print.gathered_prints.empty()) return {};
     auto opened = open_printer("PRN", s.con.env());
-    std::unique_ptr<print_output> prn = opened ? std::move(*opened) : nullptr;
-    if (!prn || !prn->is_cups()) prn = print_output::open_cups(s.con.env());  // PRN's setting changed meanwhile
+    std::unique_ptr<destination> out = opened ? std::move(*opened) : nullptr;
+    std::unique_ptr<lp_text_destination> prn;
+    if (lp_text_of(out.get())) prn.reset(static_cast<lp_text_destination*>(out.release()));
+    else prn = std::make_unique<lp_text_destination>(s.con.env());  // PRN's setting changed meanwhile
     prn->set_title(job_title(s, "quick prints"));
     if (wait_at) prn->set_wait_notice(waiting_at(s, *wait_at));
     std::string job = std::move(s.print.gathered_prints);
@@ -310,7 +314,7 @@ bool open_output(session& s, int first_error_row, int second_error_row, bool bla
         else why = unopened_reason(opened.failure(), printer_device_name(path).has_value());
     }
     if (s.print.output_stream) {
-        s.print.output_stream->set_title(job_title(s, "print run"));
+        if (lp_text_destination* lp = lp_text_of(s.print.output_stream.get())) lp->set_title(job_title(s, "print run"));
         std::string sheet_why;
         if (!s.print.label_run || start_sheet_run(s, sheet_why)) return true;
         s.print.output_stream.reset();
@@ -342,31 +346,24 @@ bool printer_ready_prompt(session& s, int prompt_row, int esc_row) {
 
 void write_output(session& s, std::string_view bytes) {
     s.con.show_progress();
-    if (s.print.sheet) return;  // the labels go on the sheet, not the layout's text
     if (s.print.output_stream) s.print.output_stream->write(bytes);
 }
 
 bool close_output(session& s, const cut_advice& advice, std::optional<notice_place> wait_at) {
     if (!s.print.output_stream) return true;
     s.con.show_progress();  // closing waits for a printer command to finish
-    std::unique_ptr<print_output> out = std::move(s.print.output_stream);
+    std::shared_ptr<destination> out = std::move(s.print.output_stream);
+    lp_text_destination* lp = lp_text_of(out.get());
     const notice_place at = wait_at ? *wait_at : run_wait_place(s);
-    if (out->is_cups()) {  // the quick prints come out first
+    if (out->goes_to_lp()) {  // the quick prints come out first
         job_result gathered = close_gathered(s, 0, at);
         if (!gathered.ok()) report_failed_job(s, "PRN", gathered);
-        out->set_wait_notice(waiting_at(s, at));
-    }
-    if (s.print.sheet) {
-        // A sheet run's PDF takes the place of the text job, which is let go unsent.
-        job_result r = finish_sheet_run(s);
-        if (r.ok()) return true;
-        report_failed_job(s, s.print.output_name, r);
-        return false;
+        if (lp) lp->set_wait_notice(waiting_at(s, at));
     }
     job_result r = close_watching_for_hangup(s, *out);
     if (r.ok()) {
-        if (out->is_cups()) {
-            const cups_report& report = out->report();
+        if (lp) {
+            const cups_report& report = lp->report();
             add_notice(s, cups_notices(report, advice && report.cut_lines > 0 ? advice(report) : std::string()));
         }
         return true;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "output/lp_text_destination.h"
 #include "session/session.h"
 
 // Quick print and form feed to PRN. On PRN's default route (lp) they gather into one job,

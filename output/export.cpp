@@ -9,7 +9,9 @@
 #include "os/made_name.h"
 #include "os/output_file.h"
 #include "os/printer.h"
+#include "output/destination.h"
 #include "output/destinations.h"
+#include "output/lp_text_destination.h"
 
 namespace {
 
@@ -120,11 +122,14 @@ void export_to_printer(session& s, int row, int column, const std::string& devic
         return;
     }
     s.print.output_stream = std::move(*opened);
-    s.print.output_stream->set_title(job_title(s, "export"));
     // On paper through lp every byte is to print: the one long line of the export wraps,
     // and fields separated by Enter (CR) each start a line instead of printing over the last.
-    const bool lp = s.print.output_stream->is_cups();
-    if (lp) s.print.output_stream->set_wrap(true);
+    lp_text_destination* lp_text = lp_text_of(s.print.output_stream.get());
+    const bool lp = lp_text != nullptr;
+    if (lp_text) {
+        lp_text->set_title(job_title(s, "export"));
+        lp_text->set_wrap(true);
+    }
     say(s, row, column, "Writing file ...");
     for (int i = 0; i < s.entry_count; ++i) {
         std::string record = ascii_record(s.entry_table[size_t(i)], delimiter);

@@ -6,8 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "os/cups_text.h"
+#include "output/cups_text.h"
 #include "output/destinations.h"
+#include "output/lp_text_destination.h"
 #include "output/layouts.h"
 #include "output/menu_text.h"
 #include "output/print_filter.h"
@@ -123,9 +124,8 @@ void write_labels(session& s, std::string& bytes) {
     std::string filter = s.print.filter_text.substr(0, size_t(s.print.filter_length));
     auto passes = [&](const address_entry& e) { return s.print.filter_length == 0 || entry_matches_filter(e, filter); };
     write_label_run(bytes, entries, s.print.leading_spaces, s.print.sheet_mode, passes);
-    if (s.print.sheet)
-        for (const address_entry& e : entries)
-            if (passes(e)) add_sheet_label(s, &e);
+    for (const address_entry& e : entries)
+        if (passes(e)) add_sheet_label(s, &e);
     s.print.filter_length = 0;
 }
 
@@ -133,8 +133,8 @@ void write_labels(session& s, std::string& bytes) {
 void write_columns(session& s, std::string& bytes) {
     std::span<const address_entry> entries = all_entries(s);
     // lp lays the job out at the pitch the column width is for.
-    if (s.print.output_stream)
-        s.print.output_stream->set_pitch(s.print.column_width == 68 ? 17 : s.print.column_width == 48 ? 12 : 10);
+    if (lp_text_destination* lp = lp_text_of(s.print.output_stream.get()))
+        lp->set_pitch(s.print.column_width == 68 ? 17 : s.print.column_width == 48 ? 12 : 10);
     console& con = s.con;
     con.clear_screen(con.screen_rows, con.screen_columns);
     write_two_column(bytes, two_column_of(s.print), entries, [&](std::string_view text) {
@@ -142,8 +142,7 @@ void write_columns(session& s, std::string& bytes) {
         con.show_progress(true);
     });
     // On a label sheet the labels stand in the table's order, the sheet's number a page.
-    if (s.print.sheet)
-        for (const address_entry& e : entries) add_sheet_label(s, &e);
+    for (const address_entry& e : entries) add_sheet_label(s, &e);
 }
 
 // Routine F6: the telephone directory.

@@ -4,24 +4,22 @@
 #include <memory>
 #include <string>
 
-#include "os/printer.h"
 #include "session/column_layout.h"
 
-// A label run placed on a named label sheet (output/sheet_destination.h).
-struct sheet_run;
+// Where a run's bytes go, whatever the route (output/destination.h).
+class destination;
 
 struct output_state {
     std::string output_name;      // at most 63 characters
     bool to_printer = false;
     int16_t printer_number = 1;
     uint16_t quick_print_lines = 0;
-    // The one output of a print run, open from open_output until the run ends.
-    std::unique_ptr<print_output> output_stream;
+    // The one output of a print run, open from open_output until the run ends (shared
+    // only so that the state object need not know the routes).
+    std::shared_ptr<destination> output_stream;
     // Quick prints and form feeds to PRN on its default route (lp), gathered into one job
     // until a form feed ends the page, a print run goes to lp, or the program ends.
     std::string gathered_prints;
-    // The run's labels go to a label sheet instead of its text job (nothing when not).
-    std::shared_ptr<sheet_run> sheet;
 
     // Run settings, set afresh by each run.
     int routine = 0;              // 1..6 for F1..F6

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "os/cups_text.h"
+#include "os/printer.h"
+#include "output/cups_text.h"
 #include "output/destinations.h"
 #include "output/export.h"
 #include "output/print_menu.h"

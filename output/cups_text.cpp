@@ -1,16 +1,13 @@
-#include "os/cups_text.h"
+#include "output/cups_text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include "os/cp437.h"
+#include "os/paper_settings.h"
 
 namespace {
 
@@ -79,20 +76,6 @@ std::string variable(const environment& env, const char* name) {
     return it == env.end() ? std::string() : it->second;
 }
 
-// The first line of a file that is not empty or a comment, or nothing.
-std::optional<std::string> first_setting_line(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) return std::nullopt;
-    std::optional<std::string> found;
-    char line[256];
-    while (!found && std::fgets(line, sizeof line, f)) {
-        std::string text = trimmed(line);
-        if (!text.empty() && text[0] != '#') found = text;
-    }
-    std::fclose(f);
-    return found;
-}
-
 // Territories whose locales print on Letter, for a locale that is not installed here.
 bool letter_territory(const std::string& locale) {
     size_t underscore = locale.find('_');
@@ -105,13 +88,7 @@ bool letter_territory(const std::string& locale) {
 
 // The paper of a locale (its LC_PAPER height and width in millimetres).
 paper_size locale_paper(const std::string& name) {
-    if (locale_t l = ::newlocale(LC_PAPER_MASK, name.c_str(), locale_t(0))) {
-        // The two values are numbers, handed out in the place of the text.
-        auto number = [&](nl_item item) { return unsigned(uintptr_t(::nl_langinfo_l(item, l)) & 0xffffffffu); };
-        unsigned length = number(_NL_PAPER_HEIGHT), width = number(_NL_PAPER_WIDTH);
-        ::freelocale(l);
-        if (width > 0 && length > 0 && width < 10000 && length < 10000) return paper_by_millimetres(width, length);
-    }
+    if (auto size = locale_paper_millimetres(name)) return paper_by_millimetres(size->width, size->length);
     return letter_territory(name) ? paper_size{"Letter", 612, 792} : paper_size{"A4", 595, 842};
 }
 

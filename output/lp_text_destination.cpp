@@ -1,0 +1,92 @@
+#include "output/lp_text_destination.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include "os/cups_client.h"
+#include "os/printer.h"
+
+lp_text_destination* lp_text_of(destination* out) { return dynamic_cast<lp_text_destination*>(out); }
+
+job_result lp_text_destination::close(const stop_check& stop, int time_limit) {
+    if (job_.empty()) return {};  // nothing to print: no job is sent
+    const std::string job = std::move(job_);
+    job_.clear();
+
+    using clock = std::chrono::steady_clock;
+    report_ = {};
+    report_.characters_per_inch = cpi_;
+    const std::string text = cups_text(job);
+    if (text.empty()) return {};  // nothing to print: no job is sent
+
+    // One time for the whole job; the user sees it run down after the first second.
+    const int budget = time_limit > 0 ? time_limit : CUPS_JOB_SECONDS;
+    const clock::time_point start = clock::now(), deadline = start + std::chrono::seconds(budget);
+    int shown = -1;
+    const stop_check watch = [&] {
+        const clock::time_point now = clock::now();
+        if (notice_ && now - start >= std::chrono::seconds(1)) {
+            int left = int(std::chrono::duration_cast<std::chrono::seconds>(deadline - now).count()) + 1;
+            left = std::clamp(left, 0, budget);
+            if (left != shown) notice_(shown = left);
+        }
+        return stop && stop();
+    };
+    auto seconds_left = [&] {
+        return std::max(1, int(std::chrono::duration_cast<std::chrono::seconds>(deadline - clock::now()).count()));
+    };
+    auto finish = [&](job_result r) {
+        if (shown >= 0 && notice_) notice_(-1);
+        return r;
+    };
+    const int ask_limit = std::max(1, std::min(CUPS_ASK_SECONDS, budget / 3));
+    auto ask = [&](const std::vector<std::string>& args, std::string& answer) {
+        return ask_lpoptions(queue_, args, env_, std::min(ask_limit, seconds_left()), watch, answer);
+    };
+    // No scheduler at all: the clients would only say that the destination is missing.
+    auto service_down = [&] { return cups_scheduler_down(env_, std::min(3, seconds_left()), watch); };
+
+    // The queue: its name, whether it is paused.
+    std::string attributes;
+    job_result asked = ask({}, attributes);
+    if (asked.what == job_result::failure::interrupted) return finish(asked);
+    const bool answered = asked.what != job_result::failure::time_limit;
+    std::optional<queue_state> state;
+    if (asked.ok()) state = queue_state_of(attributes);
+    if (!state && answered && service_down()) {
+        job_result down;
+        down.what = job_result::failure::not_started;
+        down.command = "lp";
+        down.error_output = print_service_down;
+        return finish(down);
+    }
+    if (state) {
+        report_.queue = state->name;
+        report_.paused = state->paused;
+    }
+
+    // The queue's paper, as CUPS has it set; the system's when CUPS does not tell.
+    std::optional<paper_size> paper;
+    if (answered) {
+        std::string options;
+        job_result r = ask({"-l"}, options);
+        if (r.what == job_result::failure::interrupted) return finish(r);
+        if (r.ok())
+            if (auto name = default_paper(options)) paper = paper_of(*name);
+    }
+    if (!paper) {
+        system_paper_choice choice = system_paper(env_);
+        paper = choice.paper;
+        report_.paper_source = choice.source;
+    }
+    report_.paper = *paper;
+    if (!wrap_) report_.cut_lines = cut_lines(job, paper->width, cpi_);
+
+    job_result r = hand_to_lp(lp_arguments({title_, queue_, cpi_, wrap_, *paper}), env_, text, seconds_left(), watch);
+    if (r.what == job_result::failure::time_limit) r.status = budget;
+    if (r.what == job_result::failure::status && service_down()) r.error_output = print_service_down;
+    report_.sent = r.ok();
+    return finish(r);
+}
