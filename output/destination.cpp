@@ -56,7 +56,7 @@ private:
 os_result<std::unique_ptr<destination>> open_file_destination(const std::string& path, bool append) {
     auto file = output_file::open(path, append ? output_file::mode::append : output_file::mode::replace);
     if (!file) return file.failure();
-    return std::unique_ptr<destination>(new file_destination(std::move(*file)));
+    return std::unique_ptr<destination>(std::make_unique<file_destination>(std::move(*file)));
 }
 
 std::unique_ptr<destination> open_command_destination(const std::string& command, const environment& env) {
