@@ -12,9 +12,10 @@
 #include <memory>
 #include <string>
 
+#include "interchange/adding_people.h"
+#include "interchange/book_vcards.h"
 #include "interchange/csv.h"
 #include "interchange/import.h"
-#include "interchange/vcard.h"
 #include "os/visible_text.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "interchange/adding_people.h"
 #include "interchange/book_file.h"
 #include "interchange/csv.h"
 #include "interchange/text.h"

@@ -8,6 +8,7 @@
 
 #include "interchange/book_file.h"
 #include "interchange/import.h"
+#include "interchange/label_files.h"
 #include "interchange/to_entry.h"
 #include "os/cp437.h"
 #include "os/files.h"
@@ -131,8 +132,17 @@ std::optional<std::vector<label_lines>> labels_of_people(const read_result& read
     return labels;
 }
 
-}  // namespace
-
+// The options of a --labels run, as read from its arguments.
+struct labels_options {
+    std::string sheet;
+    std::string file;
+    sheet_run_options run;
+    int start_row = 0, start_column = 0;  // --start ROW,COLUMN; 0 when given as a number
+    std::string output;                   // -o FILE.pdf: the PDF written there, not printed
+    std::string queue;                    // -d QUEUE: the CUPS queue, else lp's default
+    bool preview = false;
+};
+// The options, or the reason they are wrong (for "kov: ..." and the usage).
 std::optional<labels_options> read_labels_options(const std::vector<std::string>& args, std::string& error) {
     labels_options o;
     std::vector<std::string> plain;
@@ -198,6 +208,8 @@ std::optional<labels_options> read_labels_options(const std::vector<std::string>
     if (plain.size() == 2) o.file = plain[1];
     return o;
 }
+
+}  // namespace
 
 std::optional<std::vector<label_lines>> labels_of_file(const std::string& path, std::string& error) {
     struct stat st {};

@@ -1,6 +1,7 @@
 #include "interchange/text.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "os/charset.h"
 #include "os/cp437.h"
@@ -72,10 +73,8 @@ char utf16_order(std::string_view bytes) {
     return 0;
 }
 
-}  // namespace
-
-bool is_utf16(std::string_view bytes) { return utf16_order(bytes) != 0; }
-
+// UTF-16 text, with or without a byte order mark (its zero bytes show it without one),
+// made UTF-8; nothing when the bytes are not UTF-16.
 std::optional<std::string> utf16_as_utf8(std::string_view bytes) {
     const char order = utf16_order(bytes);
     if (!order) return std::nullopt;
@@ -84,6 +83,10 @@ std::optional<std::string> utf16_as_utf8(std::string_view bytes) {
     if (bytes.size() % 2) bytes.remove_suffix(1);  // a last byte alone is no character
     return charset_to_utf8(bytes, order == 'L' ? "UTF-16LE" : "UTF-16BE");
 }
+
+}  // namespace
+
+bool is_utf16(std::string_view bytes) { return utf16_order(bytes) != 0; }
 
 std::string file_text(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));

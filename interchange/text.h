@@ -1,6 +1,5 @@
 // Small text helpers shared by the vCard and CSV readers and writers.
 #pragma once
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +17,8 @@ std::string typed_form(std::string_view stored);
 // True when the typed form does not bring the stored value back: the value does not end
 // in its one blank, or the typed form starts or ends with white space, or holds a line end.
 bool needs_exact_form(std::string_view stored);
-// UTF-16 text, with or without a byte order mark (its zero bytes show it without one),
-// made UTF-8; nothing when the bytes are not UTF-16.
-std::optional<std::string> utf16_as_utf8(std::string_view bytes);
+// True when the bytes are UTF-16 text, with or without a byte order mark (its zero bytes
+// show it without one).
 bool is_utf16(std::string_view bytes);
 // The bytes of a file without the byte order mark of UTF-8, UTF-16 made UTF-8; other
 // bytes as they are (a vCard names the character set of each value).

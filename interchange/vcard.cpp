@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "interchange/book_vcards.h"
 #include "interchange/postal_address.h"
 #include "interchange/text.h"
 #include "store/side_file.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "interchange/contact.h"
-#include "store/entry_table.h"
+#include "store/address_entry.h"
 
 // True when a line near the start of the file opens a card (BEGIN:VCARD).
 bool looks_like_vcard(std::string_view bytes);
@@ -28,7 +28,3 @@ std::string folded_line(std::string_view line);
 
 // The vCard 4.0 of one entry: BEGIN, VERSION, UID, the lines above, END.
 std::string card_of_entry(const address_entry& e, std::string_view uid);
-
-// The book as vCard 4.0, one card per entry in table order, each with its UID (one made from
-// its fields when it has none).
-std::string write_vcards(const address_store& store);

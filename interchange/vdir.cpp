@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "interchange/book_file.h"
+#include "interchange/card_files.h"
 #include "interchange/text.h"
 #include "interchange/vcard.h"
 #include "os/file_replace.h"
@@ -198,6 +199,16 @@ std::map<std::string, folder_card> cards_by_uid(const std::string& folder, std::
     return found;
 }
 
+// The card with kov's mark: an X-KOV-SUM line (before END:VCARD) whose value sums the rest,
+// so that a later export can tell that the file is still as kov wrote it.
+std::string marked_card(const std::string& card) {
+    const std::string plain = unmarked(card);
+    const size_t end = plain.rfind("END:VCARD");
+    const std::string mark = folded_line("X-KOV-SUM:" + hex(sum_of(plain)));
+    if (end == std::string::npos) return plain + mark;
+    return plain.substr(0, end) + mark + plain.substr(end);
+}
+
 }  // namespace
 
 std::string write_book_cards(const address_store& book, const side_file& side) {
@@ -216,14 +227,6 @@ std::string write_book_cards(const address_store& book, const side_file& side) {
         out += card;
     }
     return out;
-}
-
-std::string marked_card(const std::string& card) {
-    const std::string plain = unmarked(card);
-    const size_t end = plain.rfind("END:VCARD");
-    const std::string mark = folded_line("X-KOV-SUM:" + hex(sum_of(plain)));
-    if (end == std::string::npos) return plain + mark;
-    return plain.substr(0, end) + mark + plain.substr(end);
 }
 
 bool is_marked_and_unchanged(const std::string& card) {

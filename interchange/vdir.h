@@ -25,12 +25,3 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
 // card (its structured ADR, EMAIL, PHOTO, ... as they were) with only what kov changed
 // since put in its place; the others as kov writes them.
 std::string write_book_cards(const address_store& book, const side_file& side);
-
-// The card with kov's mark: an X-KOV-SUM line (before END:VCARD) whose value sums the rest,
-// so that a later export can tell that the file is still as kov wrote it.
-std::string marked_card(const std::string& card);
-bool is_marked_and_unchanged(const std::string& card);
-
-// A file name for a UID: its characters outside A-Z a-z 0-9 . _ - made "_", never
-// starting with "." or "-", at most 100 characters, then ".vcf".
-std::string card_file_name(const std::string& uid);

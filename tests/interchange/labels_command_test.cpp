@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "console/scripted_terminal.h"
+#include "interchange/label_files.h"
 #include "interchange/labels_command.h"
 #include "os/book_file.h"
 #include "os/icu_latin.h"

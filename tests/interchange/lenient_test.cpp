@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "interchange/adding_people.h"
 #include "interchange/import.h"
 #include "os/icu_latin.h"
 #include "support/kov_test.h"

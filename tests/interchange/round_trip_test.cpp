@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "interchange/book_vcards.h"
 #include "interchange/csv.h"
 #include "interchange/export.h"
 #include "interchange/import.h"
-#include "interchange/vcard.h"
 #include "store/data_file.h"
 #include "store/entry_sort.h"
 #include "store/side_file.h"

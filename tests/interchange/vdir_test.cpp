@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "book/startup.h"
+#include "interchange/card_files.h"
 #include "interchange/commands.h"
 #include "interchange/vdir.h"
 #include "store/side_file.h"
