@@ -15,92 +15,28 @@ kov=$1
 . "$(dirname "$0")/lib/tmux.sh"
 tt_require_tmux
 
-ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
-for tool in cupsd lp lpadmin lpstat lpoptions cupsdisable cupsenable pdfinfo pdftotext pdftoppm ps2pdf perl od; do
-    command -v "$tool" >/dev/null 2>&1 || PATH=$PATH:/usr/sbin command -v "$tool" >/dev/null 2>&1 || {
-        echo "SKIP: $tool is not installed (apt-get install cups cups-client printer-driver-cups-pdf poppler-utils)"
-        exit 77
-    }
-done
-[ -f "$ppd" ] || { echo "SKIP: no $ppd (apt-get install printer-driver-cups-pdf)"; exit 77; }
-[ "$(id -u)" = 0 ] || { echo "SKIP: a private cupsd runs its filters as user lp: root is needed"; exit 77; }
-export PATH=$PATH:/usr/sbin
+. "$(dirname "$0")/lib/cupsd.sh"
+cupsd_require cupsdisable cupsenable pdftoppm perl od
+ppd=$cupsd_ppd
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/kov-cups.XXXXXX")
 # A home of its own: a user's ~/.cups/lpoptions would choose another default queue.
 export HOME=$dir/home
 mkdir -p "$HOME"
-cupsd_pid=""
-stop_cupsd() {
-    if [ -n "$cupsd_pid" ]; then
-        kill "$cupsd_pid" 2>/dev/null
-        for _ in $(seq 50); do kill -0 "$cupsd_pid" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$cupsd_pid" 2>/dev/null
-        cupsd_pid=""
-    fi
-}
 hung_pid=""
-trap 'tt_cleanup; stop_cupsd; [ -n "$hung_pid" ] && kill "$hung_pid" 2>/dev/null; [ -n "$KEEP" ] || rm -rf "$dir"' EXIT
+trap 'tt_cleanup; cupsd_stop; [ -n "$hung_pid" ] && kill "$hung_pid" 2>/dev/null; [ -n "$KEEP" ] || rm -rf "$dir"' EXIT
 fail() {
     echo "--- cupsd error log:" >&2
-    tail -20 "$dir/cups/error_log" >&2 2>/dev/null
+    cupsd_error_log >&2
     tt_fail "$1"
 }
 
-# The server: everything under $dir/cups; filters run as lp, so its temporary directory
-# and the queues' output directory let lp in. Clients reach it on a loopback port (lpoptions
+# The server: everything under $dir/cups. Clients reach it on a loopback port (lpoptions
 # cannot read a queue's paper through a socket of a non-standard name).
-c=$dir/cups
-mkdir -p "$c/spool" "$c/cache" "$c/state" "$c/tmp" "$c/ppd" "$dir/out"
-chmod 0755 "$dir" "$c"
-chgrp lp "$c/tmp" && chmod 1770 "$c/tmp"
-chmod 0777 "$dir/out"
-cat >"$c/cups-files.conf" <<EOF
-ServerRoot $c
-RequestRoot $c/spool
-CacheDir $c/cache
-StateDir $c/state
-TempDir $c/tmp
-ErrorLog $c/error_log
-AccessLog $c/access_log
-PageLog $c/page_log
-FileDevice Yes
-EOF
-for _ in 1 2 3 4 5; do
-    port=$((20000 + RANDOM % 40000))
-    cat >"$c/cupsd.conf" <<EOF
-ServerName localhost
-Listen $c/cups.sock
-Listen 127.0.0.1:$port
-LogLevel warn
-Browsing No
-WebInterface No
-DefaultAuthType None
-<Location />
-  Order allow,deny
-  Allow all
-</Location>
-<Policy default>
-  <Limit All>
-    Order deny,allow
-    Allow all
-  </Limit>
-</Policy>
-EOF
-    cupsd -t -c "$c/cupsd.conf" -s "$c/cups-files.conf" >/dev/null 2>&1 || fail "cupsd -t refuses the configuration"
-    cupsd -f -c "$c/cupsd.conf" -s "$c/cups-files.conf" </dev/null >"$c/cupsd.out" 2>&1 &
-    cupsd_pid=$!
-    export CUPS_SERVER=127.0.0.1:$port
-    for _ in $(seq 50); do lpstat -r >/dev/null 2>&1 && break; sleep 0.1; done
-    kill -0 "$cupsd_pid" 2>/dev/null && lpstat -r >/dev/null 2>&1 && break
-    stop_cupsd
-done
-[ -n "$cupsd_pid" ] || fail "cupsd did not start"
+cupsd_start "$dir" || fail "cupsd did not start"
 
 # Two PDF queues (the PDF driver's PPD; the filter's output goes to a file of ours).
-for q in A4 Letter; do
-    lpadmin -p "$q" -E -v "file://$dir/out/$q.ps" -P "$ppd" -o "PageSize=$q" 2>/dev/null || fail "lpadmin $q"
-done
+for q in A4 Letter; do cupsd_queue "$q" "$q" || fail "lpadmin $q"; done
 lpoptions -p Letter -l | grep -q '^PageSize/.*\*Letter' || fail "the Letter queue's paper"
 
 # 28 entries, every label line holding text. Fields: first, last, address 1 to 4,
@@ -113,20 +49,8 @@ lpoptions -p Letter -l | grep -q '^PageSize/.*\*Letter' || fail "the Letter queu
     done
 } >"$dir/book.dat"
 
-completed=0
-# wait_job QUEUE: the next job has been printed; its pages as a PDF in $dir/QUEUE-N.pdf.
-wait_job() {
-    completed=$((completed + 1))
-    for _ in $(seq 300); do
-        [ "$(lpstat -W completed -o 2>/dev/null | wc -l)" -ge "$completed" ] && break
-        sleep 0.1
-    done
-    [ "$(lpstat -W completed -o | wc -l)" -ge "$completed" ] || fail "job $completed was not printed"
-    [ -s "$dir/out/$1.ps" ] || fail "job $completed did not go to $1"
-    pdf=$dir/$1-$completed.pdf
-    ps2pdf "$dir/out/$1.ps" "$pdf" || fail "the queue's output is not PostScript"
-    rm -f "$dir/out/$1.ps"
-}
+# wait_job QUEUE: the next job has been printed; its pages as a PDF in $pdf.
+wait_job() { cupsd_wait_job "$1" || fail "job $cupsd_completed was not printed to $1"; }
 pages() { pdfinfo "$1" | awk '/^Pages:/ { print $2 }'; }
 
 # check_lines PDF TOP CPI LINES...: on every page, each word stands on a line 12 points
@@ -235,7 +159,7 @@ lpadmin -d A4
 # A queue on A4 whose driver has a quarter-inch left margin (its imageable area).
 sed 's|^\*ImageableArea A4/A4: .*|*ImageableArea A4/A4: "18 0 595 842"|' "$ppd" >"$dir/margin.ppd"
 grep -q '^\*ImageableArea A4/A4: "18 0' "$dir/margin.ppd" || fail "no A4 area in $ppd"
-lpadmin -p Margin -E -v "file://$dir/out/Margin.ps" -P "$dir/margin.ppd" -o PageSize=A4 2>/dev/null || fail "lpadmin Margin"
+cupsd_queue Margin A4 "$dir/margin.ppd" || fail "lpadmin Margin"
 
 # make_book N FILE [LONG]: N entries; LONG gives every entry the longest fourth address
 # line and postal code, so that the right column's fifth line is 45 characters long.
@@ -413,7 +337,7 @@ kill "$hung_pid" 2>/dev/null
 hung_pid=""
 
 # cupsd not running: said in plain words.
-stop_cupsd
+cupsd_stop
 start_kov seven.dat
 tt_keys p f
 tt_wait_for "the print service is not running" || fail "cupsd down not named: $(tt_capture)"
