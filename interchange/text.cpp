@@ -6,13 +6,6 @@
 #include "os/charset.h"
 #include "os/cp437.h"
 
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
-
 std::string upper_ascii(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -21,14 +14,6 @@ std::string upper_ascii(std::string_view text) {
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) { return lower_ascii(a) == lower_ascii(b); }
-
-std::string trimmed(std::string_view text) {
-    const char* blanks = " \t\r\n";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    const size_t last = text.find_last_not_of(blanks);
-    return std::string(text.substr(first, last - first + 1));
-}
 
 std::string join_present(const std::vector<std::string>& parts, std::string_view separator) {
     std::string out;

@@ -4,11 +4,10 @@
 #include <string_view>
 #include <vector>
 
-std::string lower_ascii(std::string_view text);
+#include "os/ascii_text.h"
+
 std::string upper_ascii(std::string_view text);
 bool equal_ignoring_case(std::string_view a, std::string_view b);
-// The text without blanks, tabs and line ends at either end.
-std::string trimmed(std::string_view text);
 // The non-empty parts (after trimming) joined by the separator.
 std::string join_present(const std::vector<std::string>& parts, std::string_view separator);
 // A stored value (code page 437) as other programs see it: UTF-8, without the one blank

@@ -7,16 +7,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
-namespace {
-
-std::string trimmed(std::string_view text) {
-    size_t from = text.find_first_not_of(" \t\r\n");
-    if (from == std::string_view::npos) return "";
-    size_t to = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(from, to - from + 1));
-}
-
-}  // namespace
+#include "os/ascii_text.h"
 
 std::optional<std::string> first_setting_line(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "r");

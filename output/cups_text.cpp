@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "os/ascii_text.h"
 #include "os/cp437.h"
 #include "os/paper_settings.h"
 
@@ -16,20 +17,6 @@ constexpr double points_per_line = 72.0 / 6;
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 bool prints_nothing(char c) { return c == ' ' || c == '\t' || c == '\f' || is_line_end(c); }
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
-
-std::string trimmed(std::string_view text) {
-    size_t from = text.find_first_not_of(" \t\r\n");
-    if (from == std::string_view::npos) return "";
-    size_t to = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(from, to - from + 1));
-}
-
 // "8.5x11in", "210x297mm", "612x792" (points): width and length.
 std::optional<std::pair<double, double>> dimensions(std::string_view size) {
     std::string text(size);
@@ -39,7 +26,7 @@ std::optional<std::pair<double, double>> dimensions(std::string_view size) {
     const char* rest = end + 1;
     double length = std::strtod(rest, &end);
     if (end == rest || !(length > 0)) return std::nullopt;
-    std::string unit = lower(end);
+    std::string unit = lower_ascii(end);
     double scale = 0;
     if (unit.empty() || unit == "pt") scale = 1;
     else if (unit == "in") scale = 72;
@@ -136,7 +123,7 @@ std::optional<std::string> default_paper(std::string_view text) {
 }
 
 std::optional<paper_size> paper_of(std::string_view paper) {
-    std::string name = lower(paper);
+    std::string name = lower_ascii(paper);
     if (name.rfind("custom.", 0) == 0) {
         if (auto d = dimensions(std::string_view(name).substr(7))) return paper_size{std::string(paper), d->first, d->second};
         return std::nullopt;
@@ -147,7 +134,7 @@ std::optional<paper_size> paper_of(std::string_view paper) {
     // "A4.Transverse", "Letter.Fullbleed": the same paper
     if (size_t dot = name.find('.'); dot != std::string::npos) name.resize(dot);
     for (const known_paper& k : known_papers)
-        if (name == lower(k.name)) return paper_size{k.name, k.width, k.length};
+        if (name == lower_ascii(k.name)) return paper_size{k.name, k.width, k.length};
     return std::nullopt;
 }
 
