@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "os/printer.h"
+#include "support/fake_cups.h"
 #include "support/kov_test.h"
 
 namespace {
@@ -28,15 +29,6 @@ TEST(PrinterDeviceName, TheThreeNamesInAnyCaseWithOrWithoutColon) {
         }
     }
 }
-
-// A directory with an executable `lp` in it, for the default of PRN and LPT1.
-struct fake_lp {
-    fake_lp() {
-        write_file(dir.file("lp"), "#!/bin/sh\nexec /bin/cat > '" + dir.file("job") + "'\n");
-        chmod(dir.file("lp").c_str(), 0755);
-    }
-    temp_dir dir;
-};
 
 TEST(PrinterRoute, SettingsAndDefaults) {
     fake_lp lp;

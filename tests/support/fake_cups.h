@@ -1,6 +1,7 @@
 // A fake CUPS client for the printing tests: a directory to put first on the PATH, with an
 // lp that keeps each call's arguments and job, an lpoptions that tells the queue's state and
-// paper (and keeps each call's arguments), and an lpstat that finds the scheduler running.
+// paper (and keeps each call's arguments), and an lpstat that finds the scheduler running;
+// and a plain lp that only keeps its job.
 #pragma once
 #include <string>
 #include <vector>
@@ -46,6 +47,15 @@ struct fake_cups {
         for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
             out.push_back(text.substr(at, end - at));
         return out;
+    }
+    temp_dir dir;
+};
+
+// A directory with an executable `lp` in it, for the default of PRN and LPT1.
+struct fake_lp {
+    fake_lp() {
+        write_file(dir.file("lp"), "#!/bin/sh\nexec /bin/cat > '" + dir.file("job") + "'\n");
+        chmod(dir.file("lp").c_str(), 0755);
     }
     temp_dir dir;
 };
