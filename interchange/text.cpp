@@ -6,13 +6,6 @@
 #include "os/charset.h"
 #include "os/cp437.h"
 
-std::string upper_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return out;
-}
-
 bool equal_ignoring_case(std::string_view a, std::string_view b) { return lower_ascii(a) == lower_ascii(b); }
 
 std::string join_present(const std::vector<std::string>& parts, std::string_view separator) {

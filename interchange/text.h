@@ -6,7 +6,6 @@
 
 #include "os/ascii_text.h"
 
-std::string upper_ascii(std::string_view text);
 bool equal_ignoring_case(std::string_view a, std::string_view b);
 // The non-empty parts (after trimming) joined by the separator.
 std::string join_present(const std::vector<std::string>& parts, std::string_view separator);

@@ -7,6 +7,13 @@ std::string lower_ascii(std::string_view text) {
     return out;
 }
 
+std::string upper_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return out;
+}
+
 std::string trimmed(std::string_view text) {
     const char* blanks = " \t\r\n";
     const size_t first = text.find_first_not_of(blanks);

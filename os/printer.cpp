@@ -1,15 +1,9 @@
 #include "os/printer.h"
 
+#include "os/ascii_text.h"
 #include "os/run_command.h"
 
 namespace {
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return out;
-}
 
 // A setting "lp:QUEUE" names a CUPS queue.
 constexpr std::string_view cups_prefix = "lp:";
@@ -25,7 +19,7 @@ const char* device_variable(std::string_view device) {
 
 std::optional<std::string> printer_device_name(std::string_view name) {
     if (!name.empty() && name.back() == ':') name.remove_suffix(1);
-    std::string u = upper(name);
+    std::string u = upper_ascii(name);
     if (u == "PRN" || u == "LPT1" || u == "LPT2") return u;
     return std::nullopt;
 }
