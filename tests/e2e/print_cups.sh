@@ -7,10 +7,11 @@
 # labels, a queue named by lp:QUEUE), while a printer set to a file still gets the double
 # form feed; the text starts a quarter inch from the edge on a queue whose driver has a
 # left margin as on one without; lines cut at the paper's edge and a paused queue are
-# named on the separator row; an export to a printer prints every character; a server
-# that never answers shows the countdown, and one that is down is named so. Skips (77)
-# where CUPS, its PDF driver, poppler, ghostscript or perl are not installed. KEEP=1
-# leaves the temporary directory (configuration, logs, the PDFs) for a look afterwards.
+# named on the separator row; a job to a queue that does not exist is refused with lp's
+# reason; an export to a printer prints every character; a server that never answers
+# shows the countdown, and one that is down is named so. Skips (77) where CUPS, its PDF
+# driver, poppler, ghostscript or perl are not installed. KEEP=1 leaves the temporary
+# directory (configuration, logs, the PDFs) for a look afterwards.
 kov=$1
 . "$(dirname "$0")/lib/tmux.sh"
 tt_require_tmux
@@ -306,6 +307,15 @@ wait_job A4
 bytes=$(wc -c <"$dir/exported.txt")
 [ "$(pages "$pdf")" = 1 ] || fail "the export made $(pages "$pdf") sheets"
 [ "$(ink_lines "$pdf" 1)" = $(((bytes + 79) / 80)) ] || fail "the export of $bytes bytes printed $(ink_lines "$pdf" 1) lines"
+end_kov
+
+# A queue that does not exist: lp refuses the job, and its reason is shown.
+start_kov seven.dat -e KOV_PRN=lp:Nowhere
+tt_keys p f
+tt_wait_for "Printing to PRN failed." || fail "no word of the refused job: $(tt_capture)"
+tt_wait_for "lp: Error - The printer or class does not exist." || fail "lp's reason not shown: $(tt_capture)"
+tt_keys Enter
+tt_wait_for "entries" || fail "list not back after the refused job"
 end_kov
 
 # A paused queue takes the job and holds it: said once for the job.
