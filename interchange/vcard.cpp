@@ -320,6 +320,14 @@ contact card_contact(int number, const std::vector<property>& props) {
     return c;
 }
 
+// Nothing but ASCII letters and digits and the characters of `also`.
+bool letters_digits_and(std::string_view text, std::string_view also) {
+    return std::all_of(text.begin(), text.end(), [also](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               also.find(c) != std::string_view::npos;
+    });
+}
+
 // A content line: a name (a group before it allowed) of letters, digits and "-", then
 // parameters, then ":" and the value.
 bool looks_like_property(std::string_view line) {
@@ -328,12 +336,7 @@ bool looks_like_property(std::string_view line) {
     std::string_view head = line.substr(0, colon);
     if (const size_t semicolon = head.find(';'); semicolon != std::string_view::npos) head = head.substr(0, semicolon);
     const std::string name = trimmed(head);
-    if (name.empty()) return false;
-    for (char c : name)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-              c == '.'))
-            return false;
-    return true;
+    return !name.empty() && letters_digits_and(name, "-_.");
 }
 
 bool is_card_edge(std::string_view line) {
@@ -360,12 +363,7 @@ bool holds_base64(std::string_view line) {
 
 bool is_base64_line(std::string_view line) {
     const std::string t = trimmed(line);
-    if (t.empty()) return false;
-    for (char c : t)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
-              c == '='))
-            return false;
-    return true;
+    return !t.empty() && letters_digits_and(t, "+/=");
 }
 
 // A value that ends in one backslash (not an escaped one): a 2.1 card continues it on the next line.
