@@ -76,8 +76,7 @@ std::string trimmed(std::string text) {
 // in their own letters put back.
 std::vector<std::string> contact_label(const contact& c) {
     const address_entry e = entry_from_contact(c).entry;
-    std::vector<std::string> lines = label_text(e);
-    for (std::string& l : lines) l = cp437_to_utf8(l);
+    std::vector<std::string> lines = label_text_utf8(e);
     auto own = [&](field_id id, const std::string& value, std::string fallback) {
         if (c.exact_of(id)) return fallback;
         auto letters = own_letters(value);
@@ -239,11 +238,7 @@ std::optional<std::vector<label_lines>> labels_of_file(const std::string& path, 
             return std::nullopt;
         }
         std::vector<label_lines> labels;
-        for (int i = 0; i < book->entry_count; ++i) {
-            std::vector<std::string> lines = label_text(book->entry_table[size_t(i)]);
-            for (std::string& l : lines) l = cp437_to_utf8(l);
-            labels.emplace_back(std::move(lines));
-        }
+        for (int i = 0; i < book->entry_count; ++i) labels.emplace_back(label_text_utf8(book->entry_table[size_t(i)]));
         return labels;
     }
     return labels_of_people(read_people(text), path, error);

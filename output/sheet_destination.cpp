@@ -72,9 +72,7 @@ void sheet_destination::add_label(const address_entry* e) {
         labels_.emplace_back(std::nullopt);
         return;
     }
-    std::vector<std::string> lines = label_text(*e);
-    for (std::string& l : lines) l = cp437_to_utf8(l);
-    labels_.emplace_back(std::move(lines));
+    labels_.emplace_back(label_text_utf8(*e));
 }
 
 job_result sheet_destination::close(const stop_check&, int) {

@@ -13,3 +13,6 @@ std::string county_and_postal(const address_entry& e, std::string_view gap);
 // The five lines of a single-column label, in code page 437, the fields as stored: title
 // and first name with the last name, address lines 1 to 3, county and postal code.
 std::vector<std::string> label_text(const address_entry& e);
+
+// The same lines in UTF-8, as a sheet's PDF prints them.
+std::vector<std::string> label_text_utf8(const address_entry& e);
