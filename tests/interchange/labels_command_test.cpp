@@ -14,14 +14,11 @@
 #include "store/data_file.h"
 #include "support/fake_cups.h"
 #include "support/kov_test.h"
+#include "support/sheet_program.h"
 
 namespace {
 
-#ifdef KOV_SHEET_PROGRAM_PATH
-const std::string sheet_program = KOV_SHEET_PROGRAM_PATH;
-#else
-const std::string sheet_program;
-#endif
+const std::string sheet_program = built_sheet_program();
 
 std::vector<std::string> lines_of(const label_lines& l) { return l ? *l : std::vector<std::string>{"(empty)"}; }
 

@@ -9,15 +9,12 @@
 #include "output/sheet_destination.h"
 #include "support/fake_cups.h"
 #include "support/kov_test.h"
+#include "support/sheet_program.h"
 #include "support/output_print_rig.h"
 
 namespace {
 
-#ifdef KOV_SHEET_PROGRAM_PATH
-const std::string real_sheet_program = KOV_SHEET_PROGRAM_PATH;
-#else
-const std::string real_sheet_program;
-#endif
+const std::string real_sheet_program = built_sheet_program();
 
 // A stand-in for kov-sheet that knows two papers, keeps the labels it is given and answers
 // that nothing was left out, and a PDF's start.
