@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_output.h"
 #include "app/program_env.h"
 #include "book/startup.h"
 #include "console/curses_terminal.h"
@@ -15,27 +16,6 @@
 #include "os/visible_text.h"
 #include "sheets/sheet_job.h"
 
-
-namespace {
-
-// A command-line mode's output and messages; a standard output that cannot take them all
-// (a full disk, a closed pipe) is a failure too.
-int finish_command(const command_result& r) {
-    int status = r.status;
-    if (!r.out.empty()) {
-        errno = 0;
-        const bool written = std::fwrite(r.out.data(), 1, r.out.size(), stdout) == r.out.size();
-        if (!(written && std::fflush(stdout) == 0)) {
-            const int error = errno ? errno : EIO;
-            std::fprintf(stderr, "kov: the standard output cannot be written: %s\n", system_reason(error).c_str());
-            status = status ? status : 1;
-        }
-    }
-    std::fputs(r.err.c_str(), stderr);
-    return status;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) try {
     keep_running_past_file_size_limit();

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/command_output.h"
 #include "app/program_env.h"
 #include "console/curses_terminal.h"
 #include "interchange/labels_command.h"
@@ -61,14 +62,7 @@ int labels_main(const std::vector<std::string>& args) {
     context.sheet_program = find_sheet_program(context.env);
     context.template_folders = default_template_folders();
     std::optional<command_result> r = labels_command(args, context);
-    if (!r) return 2;
-    int status = r->status;
-    if (!r->out.empty() && (std::fwrite(r->out.data(), 1, r->out.size(), stdout) != r->out.size() || std::fflush(stdout) != 0)) {
-        std::fprintf(stderr, "kov: the standard output cannot be written: %s\n", system_reason(errno).c_str());
-        status = status ? status : 1;
-    }
-    std::fputs(r->err.c_str(), stderr);
-    return status;
+    return r ? finish_command(*r) : 2;
 }
 
 // Draws the pages of a sheet job to the file `output`, or to the standard output for "-".

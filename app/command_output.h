@@ -1,0 +1,24 @@
+// A command-line mode's end: its output and messages written, its exit status.
+#pragma once
+#include <cerrno>
+#include <cstdio>
+
+#include "interchange/command_result.h"
+#include "os/failure.h"
+
+// Writes the output and then the messages; a standard output that cannot take them all (a
+// full disk, a closed pipe) is a failure too.
+inline int finish_command(const command_result& r) {
+    int status = r.status;
+    if (!r.out.empty()) {
+        errno = 0;
+        const bool written = std::fwrite(r.out.data(), 1, r.out.size(), stdout) == r.out.size();
+        if (!(written && std::fflush(stdout) == 0)) {
+            const int error = errno ? errno : EIO;
+            std::fprintf(stderr, "kov: the standard output cannot be written: %s\n", system_reason(error).c_str());
+            status = status ? status : 1;
+        }
+    }
+    std::fputs(r.err.c_str(), stderr);
+    return status;
+}
