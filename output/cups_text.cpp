@@ -138,11 +138,6 @@ std::optional<paper_size> paper_of(std::string_view paper) {
     return std::nullopt;
 }
 
-std::optional<double> paper_length(std::string_view name) {
-    if (auto p = paper_of(name)) return p->length;
-    return std::nullopt;
-}
-
 system_paper_choice system_paper(const environment& env, const std::string& papersize_file) {
     if (auto p = paper_of(trimmed(variable(env, "PAPERSIZE")))) return {*p, "PAPERSIZE"};
     for (const std::string& file : {variable(env, "PAPERCONF"), papersize_file}) {

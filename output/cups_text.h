@@ -30,8 +30,6 @@ struct paper_size {
 // PWG names such as "iso_a4_210x297mm", "Custom.WIDTHxLENGTH" with a unit); nothing for a
 // name not known here.
 std::optional<paper_size> paper_of(std::string_view name);
-// The length alone (as above).
-std::optional<double> paper_length(std::string_view name);
 
 // The paper of the system, for a queue whose paper CUPS does not tell, in libpaper's order:
 // the PAPERSIZE variable (a paper name), the file named by PAPERCONF, the file
