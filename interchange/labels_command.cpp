@@ -258,18 +258,17 @@ command_result failed(int status, const std::string& why) {
 
 std::optional<command_result> labels_command(const std::vector<std::string>& args, const labels_context& context) {
     if (!asks_for_labels(args)) return std::nullopt;
-    const sheet_catalogue catalogue = load_sheet_catalogue(context.template_folders);
     if (args[0] == "--sheets") {
         if (args.size() != 1) return failed(2, "--sheets takes no arguments");
         command_result r;
-        r.out = sheet_listing(catalogue);
+        r.out = sheet_listing(load_sheet_catalogue(context.template_folders));
         return r;
     }
     std::string error;
     auto options = read_labels_options(args, error);
     if (!options) return failed(2, error);
     labels_options& o = *options;
-    sheet_choice choice = find_sheet(catalogue, o.sheet);
+    const sheet_choice choice = find_sheet_in(context.template_folders, o.sheet);
     if (!choice.sheet) return failed(1, choice.error);
     const sheet_type& sheet = *choice.sheet;
     if (o.start_row) {

@@ -123,9 +123,7 @@ int draw(std::istream& in, const std::string& output) {
 
 // The sheet of a code, or nothing with the reason on the standard error.
 std::optional<sheet_type> sheet_of(const std::string& code) {
-    sheet_catalogue none;
-    sheet_choice choice = find_sheet(none, code);  // the built-in sheets need no files
-    if (!choice.sheet) choice = find_sheet(load_sheet_catalogue(default_template_folders()), code);
+    const sheet_choice choice = find_sheet_in(default_template_folders(), code);
     if (!choice.sheet) fail(choice.error);
     return choice.sheet;
 }

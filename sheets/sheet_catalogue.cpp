@@ -64,6 +64,11 @@ sheet_choice find_sheet(const sheet_catalogue& catalogue, std::string_view code)
     return {std::nullopt, "no sheet is called " + std::string(code) + " (kov --sheets lists them)"};
 }
 
+sheet_choice find_sheet_in(const std::vector<std::string>& folders, std::string_view code) {
+    sheet_choice choice = find_sheet(sheet_catalogue{}, code);
+    return choice.sheet ? choice : find_sheet(load_sheet_catalogue(folders), code);
+}
+
 namespace {
 
 std::string row_of(const sheet_type& s) {

@@ -27,6 +27,8 @@ struct sheet_choice {
     std::string error;
 };
 sheet_choice find_sheet(const sheet_catalogue& catalogue, std::string_view code);
+// The same, the template files of the folders read only for a code that is not built in.
+sheet_choice find_sheet_in(const std::vector<std::string>& folders, std::string_view code);
 
 // What `kov --sheets` lists: each sheet with its paper, labels and sizes, the templates
 // that cannot be used with their reasons, and where the templates were found.
