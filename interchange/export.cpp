@@ -44,7 +44,7 @@ command_result run_export(const std::string& format, const std::string& book_pat
     take_uids(book, side);
     const side_file now = side_file_for(book, side);
     // A side file that cannot be written costs only the matching of entries to their cards.
-    if (!side.present || format_side_file(now) != format_side_file(side)) (void)write_side_file(book_path, now);
+    (void)update_side_file(book_path, side, now);
     result.out = f == "vcard" ? write_book_cards(book, now) : f == "csv" ? write_csv(book) : write_contacts_csv(book);
     return result;
 }

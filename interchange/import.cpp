@@ -204,10 +204,9 @@ command_result run_import(const std::string& file, const std::string& book_path,
     if (book.entry_count > 0) {
         complete_uids(book);
         const side_file now = side_file_for(book, cards);
-        if (!cards.present || format_side_file(now) != format_side_file(cards))
-            if (os_result<void> written = write_side_file(book_path, now); !written.ok())
-                result.out += "the UIDs and cards beside the book could not be saved (" + written.failure().reason() +
-                              "); the next import or export matches the entries to their cards anew\n";
+        if (os_result<void> written = update_side_file(book_path, cards, now); !written.ok())
+            result.out += "the UIDs and cards beside the book could not be saved (" + written.failure().reason() +
+                          "); the next import or export matches the entries to their cards anew\n";
     }
     for (const std::string& note : people.notes) result.out += visible_text(note) + "\n";
     if (report.without_icu)

@@ -179,3 +179,8 @@ os_result<void> write_side_file(const std::string& book_path, const side_file& s
     if (!may_follow_final_link(name)) return os_failure(foreign_link_refused, 0, name);
     return replace_file(name, format_side_file(side), faults);
 }
+
+os_result<void> update_side_file(const std::string& book_path, const side_file& before, const side_file& now) {
+    if (before.present && format_side_file(now) == format_side_file(before)) return {};
+    return write_side_file(book_path, now);
+}

@@ -59,3 +59,6 @@ side_file side_file_for(const address_store& store, const side_file& before);
 // link at its name is followed only when this user or the directory's owner made it.
 os_result<void> write_side_file(const std::string& book_path, const side_file& side,
                                 file_faults* faults = nullptr);
+// Writes `now` as above unless the side file read beside the book (`before`) already holds
+// the same; nothing written is no failure.
+os_result<void> update_side_file(const std::string& book_path, const side_file& before, const side_file& now);
