@@ -112,13 +112,13 @@ changed_groups groups_changed(const std::string& before, const std::string& now)
     return g;
 }
 
-// The card with what kov holds of the entry put in place of the card's own lines.
 bool is_ascii(std::string_view text) {
     for (char c : text)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
 
+// The card with what kov holds of the entry put in place of the card's own lines.
 std::string patched(const std::string& card, const address_entry& e, const changed_groups& g, const std::string& uid) {
     std::vector<std::string> own = entry_card_lines(e);
     // A 2.1 card reads as ASCII unless a line says otherwise.
