@@ -14,7 +14,6 @@
 #include "interchange/vcard.h"
 #include "os/file_replace.h"
 #include "os/folder_files.h"
-#include "os/made_name.h"
 #include "os/visible_text.h"
 #include "store/side_file.h"
 
@@ -281,6 +280,9 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
     const std::map<std::string, folder_card> cards = cards_by_uid(folder, names);
     int written = 0, removed = 0;
     std::set<std::string> present;
+    // kov makes the card files' names: a link another user put at one is not followed.
+    replace_options made;
+    made.made_name = true;
     auto fail = [&](const std::string& what) {
         result.status = 1;
         result.err += "kov: " + visible_text(what) + "\n";
@@ -313,11 +315,7 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
             for (int n = 2; names.count(name); ++n) name = base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".vcf";
         }
         names.insert(name);
-        if (!may_follow_final_link(folder + "/" + name)) {
-            fail(folder + "/" + name + " could not be written (" + foreign_link_refused + ")");
-            continue;
-        }
-        if (os_result<void> saved = replace_file(folder + "/" + name, card); !saved.ok()) {
+        if (os_result<void> saved = replace_file(folder + "/" + name, card, nullptr, made); !saved.ok()) {
             fail(folder + "/" + name + " could not be written (" + saved.failure().reason() + ")");
             continue;
         }

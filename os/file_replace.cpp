@@ -11,6 +11,7 @@
 
 #include "os/file_descriptor.h"
 #include "os/files.h"
+#include "os/made_name.h"
 
 namespace {
 
@@ -157,14 +158,28 @@ std::string link_becomes_backup(const std::string& link_name, const std::string&
     return system_reason(error);
 }
 
+// The existing file at `target` opened to be written: where the programs made the name, a
+// final link at it only where may_follow_final_link allows it, checked at the open.
+os_result<unique_fd> open_existing(const std::string& target, int flags, bool made_name, const char* step) {
+    if (made_name) {
+        os_result<unique_fd> fd = open_made_name(target, flags, 0);
+        if (!fd && fd.failure().error != 0) return os_failure{step, fd.failure().error, target};
+        return fd;
+    }
+    unique_fd fd(::open(target.c_str(), flags | O_CLOEXEC));
+    if (!fd) return os_failure{step, errno, target};
+    return fd;
+}
+
 // The new contents written over the old file itself: the space reserved first, the file cut
 // to the new size last, flushed, and read back to check that the whole of it is there. A
 // failure once the writing began sets done.file_changed.
 os_result<void> rewrite_in_place(const std::string& target, std::string_view bytes, file_faults* faults,
-                                 replace_report& done) {
+                                 bool made_name, replace_report& done) {
     int error = 0;
-    unique_fd fd(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY));
-    if (!fd) return os_failure{"opening the file for writing", errno, target};
+    os_result<unique_fd> opened = open_existing(target, O_RDWR | O_NOCTTY, made_name, "opening the file for writing");
+    if (!opened) return opened.failure();
+    unique_fd fd = std::move(*opened);
     auto fail = [&](const char* step, int err, bool changed) {
         done.file_changed = changed;
         return os_failure{step, err, target};
@@ -206,6 +221,7 @@ os_result<void> replace_file(const std::string& path, std::string_view bytes, fi
     replace_report local_report;
     replace_report& done = report ? *report : local_report;
     done = replace_report{};
+    if (options.made_name && !may_follow_final_link(path)) return os_failure{foreign_link_refused, 0, path};
     const std::string target = resolve_links(path);
     auto failed = [&](const char* step, int error) { return os_failure{step, error, target}; };
     struct stat old_st;
@@ -214,8 +230,9 @@ os_result<void> replace_file(const std::string& path, std::string_view bytes, fi
     int error = 0;
     if (had_old && !S_ISREG(old_st.st_mode) && !S_ISDIR(old_st.st_mode)) {
         // A device or a pipe is written to, never replaced by a plain file.
-        unique_fd device(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-        if (!device) return failed("opening", errno);
+        os_result<unique_fd> opened = open_existing(target, O_WRONLY | O_TRUNC, options.made_name, "opening");
+        if (!opened) return opened.failure();
+        unique_fd device = std::move(*opened);
         bool written = write_all(device.get(), bytes, faults, error);
         if (int closing = device.close(); closing && written) return failed("closing", closing);
         if (!written) return failed("writing", error);
@@ -267,7 +284,7 @@ os_result<void> replace_file(const std::string& path, std::string_view bytes, fi
             done.backup = copy_to_backup(target, old_st, options, why);
             if (done.backup.empty()) return failed("keeping a copy of the old file first", why);
         }
-        return rewrite_in_place(target, bytes, faults, done);
+        return rewrite_in_place(target, bytes, faults, options.made_name, done);
     }
 
     if (!write_all(fd.get(), bytes, faults, error)) return give_up("writing", error);

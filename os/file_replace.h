@@ -38,6 +38,10 @@ struct replace_options {
     bool keep_backup = false;
     // Where the copy goes when the file's directory takes no new file ("" for nowhere else).
     std::string backup_directory;
+    // The programs make this name themselves (a file beside the book, a card file): a final
+    // symbolic link at it is followed only where may_follow_final_link allows it, checked
+    // again where the file is opened to be written.
+    bool made_name = false;
 };
 
 // What a replacement did, also when it failed.
@@ -60,6 +64,8 @@ struct replace_report {
 // file would get another owner or group, the file has more than one hard link) the file is
 // rewritten in place instead, after a complete copy of its old contents is kept as NAME~
 // (or in `backup_directory`); without that copy nothing is written.
+// With options.made_name, a final link another user made is refused ({foreign_link_refused,
+// 0}, naming `path`) and its target left unchanged.
 // The failure names the file it failed on.
 os_result<void> replace_file(const std::string& path, std::string_view bytes, file_faults* faults = nullptr,
                              const replace_options& options = {}, replace_report* report = nullptr);

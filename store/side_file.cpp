@@ -6,7 +6,6 @@
 #include <set>
 
 #include "os/book_file.h"
-#include "os/made_name.h"
 #include "os/whole_file.h"
 #include "store/data_file.h"
 
@@ -174,10 +173,10 @@ side_file side_file_for(const address_store& store, const side_file& before) {
 }
 
 os_result<void> write_side_file(const std::string& book_path, const side_file& side, file_faults* faults) {
-    const std::string name = side_file_name(book_path);
     // kov makes the name: a link another user put there is not followed.
-    if (!may_follow_final_link(name)) return os_failure(foreign_link_refused, 0, name);
-    return replace_file(name, format_side_file(side), faults);
+    replace_options made;
+    made.made_name = true;
+    return replace_file(side_file_name(book_path), format_side_file(side), faults, made);
 }
 
 os_result<void> update_side_file(const std::string& book_path, const side_file& before, const side_file& now) {

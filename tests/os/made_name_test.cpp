@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "os/file_replace.h"
 #include "os/output_file.h"
 #include "support/kov_test.h"
 #include "support/second_user.h"
@@ -91,6 +92,23 @@ TEST_F(SharedDirectory, ALinkAnotherUserPlantedIsLeftAloneAndItsTargetUnchanged)
     ASSERT_TRUE(typed);
     (*typed)->write("typed");
     EXPECT_TRUE((*typed)->close().ok());
+    EXPECT_EQ(read_file(victim), "typed");
+}
+
+TEST_F(SharedDirectory, AReplacementAtAMadeNameLeavesAPlantedLinkAlone) {
+    const std::string victim = dir.file("victim"), link = dir.file("book.dat.cards");
+    write_file(victim, "precious");
+    ASSERT_TRUE(plant_link_as_other(victim, link));
+    replace_options made;
+    made.made_name = true;
+    os_result<void> refused = replace_file(link, "cards", nullptr, made);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.failure().reason(), foreign_link_refused);
+    EXPECT_EQ(read_file(victim), "precious");
+    EXPECT_TRUE(fs::is_symlink(link));
+
+    // The same link at a name the user chose (the book itself) is followed as before.
+    EXPECT_TRUE(replace_file(link, "typed").ok());
     EXPECT_EQ(read_file(victim), "typed");
 }
 
