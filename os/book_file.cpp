@@ -1,8 +1,10 @@
 #include "os/book_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -43,12 +45,17 @@ bool owner_gone(std::string_view rest) {
     return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-void remove_stale_in(const std::string& directory, const std::string& prefix) {
+// Removes in `directory` the temporary files under any of `prefixes` whose maker is gone,
+// in one pass over the directory.
+void remove_stale_in(const std::string& directory, const std::vector<std::string>& prefixes) {
     DIR* dir = ::opendir(directory.c_str());
     if (!dir) return;
     while (dirent* entry = ::readdir(dir)) {
         std::string_view name = entry->d_name;
-        if (name.substr(0, prefix.size()) != prefix || !owner_gone(name.substr(prefix.size()))) continue;
+        bool stale = false;
+        for (const std::string& prefix : prefixes)
+            if (name.substr(0, prefix.size()) == prefix && owner_gone(name.substr(prefix.size()))) stale = true;
+        if (!stale) continue;
         const std::string path = directory + "/" + std::string(name);
         struct stat st;
         if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
@@ -61,11 +68,17 @@ void remove_stale_in(const std::string& directory, const std::string& prefix) {
 void remove_stale_temporaries(const std::string& target, const std::string& backup_directory) {
     std::vector<std::string> names = {target, backup_name(target)};
     if (!backup_directory.empty()) names.push_back(backup_name_in(backup_directory, target));
+    // Each directory read once, for all the prefixes of the names in it.
+    std::vector<std::pair<std::string, std::vector<std::string>>> directories;
     for (const std::string& name : names) {
         const std::string prefix = temporary_prefix(name);
         const size_t slash = prefix.find_last_of('/');
-        remove_stale_in(prefix.substr(0, slash), prefix.substr(slash + 1));
+        const std::string directory = prefix.substr(0, slash);
+        auto same = std::find_if(directories.begin(), directories.end(), [&](const auto& d) { return d.first == directory; });
+        if (same == directories.end()) same = directories.insert(directories.end(), {directory, {}});
+        same->second.push_back(prefix.substr(slash + 1));
     }
+    for (const auto& [directory, prefixes] : directories) remove_stale_in(directory, prefixes);
 }
 
 namespace {
