@@ -111,7 +111,7 @@ TEST(BookFile, ReadersShareTheLockThatASessionHoldsAlone) {
     os_result<opened_book> reader = open_book_to_read(name);
     ASSERT_FALSE(reader.ok());
     EXPECT_EQ(reader.failure().step, book_in_use);
-        EXPECT_EQ(reader.failure().step, "It is open in another session; it has been left as it was.");
+    EXPECT_EQ(reader.failure().step, "It is open in another session; it has been left as it was.");
     std::fclose(session->stream);
     EXPECT_EQ(read_file(name), bytes);
 
