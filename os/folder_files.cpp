@@ -31,9 +31,12 @@ std::vector<std::pair<std::string, std::string>> read_folder_files(const std::st
     return files;
 }
 
-std::string own_program_folder() {
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+std::string program_beside_own(const std::string& name) {
+    char own[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", own, sizeof own - 1);
     if (n <= 0) return {};
-    return directory_of(std::string(path, size_t(n)));
+    const std::string folder = directory_of(std::string(own, size_t(n)));
+    if (folder.empty()) return {};
+    const std::string path = folder + "/" + name;
+    return access(path.c_str(), X_OK) == 0 ? path : std::string();
 }

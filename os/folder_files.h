@@ -9,5 +9,6 @@
 std::vector<std::pair<std::string, std::string>> read_folder_files(const std::string& folder, const std::string& suffix,
                                                                    size_t limit);
 
-// The folder of the running program's own executable ("" when the system does not say).
-std::string own_program_folder();
+// The path of the program `name` in the folder of the running program's own executable, when
+// it is there and may be run; "" otherwise (or when the system does not say that folder).
+std::string program_beside_own(const std::string& name);

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include <unistd.h>
-
 #include "os/folder_files.h"
 
 namespace {
@@ -38,10 +36,7 @@ std::string sheet_job(const sheet_type& sheet, const std::vector<sheet_page>& pa
 
 std::string find_sheet_program(const environment& env) {
     if (auto it = env.find("KOV_SHEET_PROGRAM"); it != env.end() && !it->second.empty()) return it->second;
-    const std::string folder = own_program_folder();
-    if (folder.empty()) return {};
-    std::string path = folder + "/" + sheet_program_name;
-    return access(path.c_str(), X_OK) == 0 ? path : std::string();
+    return program_beside_own(sheet_program_name);
 }
 
 std::vector<std::string> sheet_lp_arguments(const std::string& title, const std::string& paper, const std::string& queue) {
