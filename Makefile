@@ -58,7 +58,7 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Removes exactly what `make install PREFIX=...` put there: the programs and their pages.
-INSTALLED = $(PREFIX)/bin/kov $(PREFIX)/bin/kovset $(PREFIX)/bin/kov-sheet $(patsubst doc/%,$(PREFIX)/share/man/man1/%,$(wildcard doc/*.1))
+INSTALLED = $(PREFIX)/bin/kov $(PREFIX)/bin/kovset $(PREFIX)/bin/kov-interchange $(PREFIX)/bin/kov-sheet $(patsubst doc/%,$(PREFIX)/share/man/man1/%,$(wildcard doc/*.1))
 uninstall:
 	rm -f $(INSTALLED)
 

@@ -4,13 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "app/command_output.h"
+#include "app/hand_over.h"
 #include "app/program_env.h"
 #include "book/startup.h"
 #include "console/curses_terminal.h"
 #include "interchange/commands.h"
 #include "interchange/labels_command.h"
-#include "os/run_command.h"
 #include "os/file_size_limit.h"
 #include "os/files.h"
 #include "os/visible_text.h"
@@ -22,23 +21,16 @@ int main(int argc, char** argv) try {
     std::vector<std::string> args(argv + 1, argv + argc);
     environment env = program_environment();
     if (auto early = early_options("kov", args)) return *early;
+    // The command-line modes are programs of their own, so that their code (and cairo's)
+    // never enters a start of the full screen.
     if (asks_for_interchange(args))
-        if (auto command = interchange_command(args, env)) return finish_command(*command);
-    // Label sheets are printed by the helper program, so that neither the labels command nor
-    // cairo enters a start of kov.
-    if (asks_for_labels(args)) {
-        const std::string helper = find_sheet_program(env);
-        if (helper.empty()) {
-            std::fprintf(stderr, "kov: label sheets need the program %s, which was not built (apt-get install "
-                                 "libcairo2-dev, then build kov again)\n", sheet_program_name);
-            return 1;
-        }
-        std::vector<std::string> helper_args = {helper};
-        helper_args.insert(helper_args.end(), args.begin(), args.end());
-        const os_failure failed = replace_program(helper, helper_args);
-        std::fprintf(stderr, "kov: %s cannot be run: %s\n", helper.c_str(), system_reason(failed.error).c_str());
-        return 1;
-    }
+        return hand_over(find_interchange_program(env), args,
+                         std::string("--import and --export need the program ") + interchange_program_name +
+                             " beside kov, which is not there (make install installs it with kov)");
+    if (asks_for_labels(args))
+        return hand_over(find_sheet_program(env), args,
+                         std::string("label sheets need the program ") + sheet_program_name +
+                             ", which was not built (apt-get install libcairo2-dev, then build kov again)");
     std::string error;
     auto term = open_curses_terminal(env, error);
     if (!term) {

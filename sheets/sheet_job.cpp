@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "os/folder_files.h"
+#include "os/helper_program.h"
 
 namespace {
 
@@ -35,8 +35,7 @@ std::string sheet_job(const sheet_type& sheet, const std::vector<sheet_page>& pa
 }
 
 std::string find_sheet_program(const environment& env) {
-    if (auto it = env.find("KOV_SHEET_PROGRAM"); it != env.end() && !it->second.empty()) return it->second;
-    return program_beside_own(sheet_program_name);
+    return find_helper_program(env, "KOV_SHEET_PROGRAM", sheet_program_name);
 }
 
 std::vector<std::string> sheet_lp_arguments(const std::string& title, const std::string& paper, const std::string& queue) {

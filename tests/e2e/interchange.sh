@@ -78,4 +78,23 @@ if ls /usr/lib/*/libicui18n.so.* >/dev/null 2>&1; then
         grep -qF "$want" scripts.csv || fail "not in the book: $want ($(cat scripts.csv))"
     done
 fi
+# The modes run in the helper beside kov, which kov becomes; the full-screen program holds
+# none of their code. A kov without the helper, or given one that cannot run, says so.
+helper=$(dirname "$kov")/kov-interchange
+if nm "$kov" >symbols 2>/dev/null; then
+    grep -q interchange_command symbols && fail "kov holds the code of --import and --export"
+fi
+mkdir solo && cp "$kov" solo/kov
+for mode in "--export csv book.dat" "--import book.vcf other.dat"; do
+    solo/kov $mode >out 2>err && fail "kov $mode without its helper succeeded"
+    [ "$(cat err)" = "kov: --import and --export need the program kov-interchange beside kov, which is not there (make install installs it with kov)" ] ||
+        fail "kov $mode without its helper said: $(cat err)"
+    [ -s out ] && fail "kov $mode without its helper wrote: $(cat out)"
+done
+[ -e other.dat ] && fail "an import without its helper made a book"
+KOV_INTERCHANGE_PROGRAM=$dir/none "$kov" --export csv book.dat >out 2>err && fail "a missing helper ran"
+[ "$(cat err)" = "kov: $dir/none cannot be run: No such file or directory" ] || fail "a missing helper: $(cat err)"
+KOV_INTERCHANGE_PROGRAM=$helper solo/kov --export csv book.dat >solo.csv 2>err || fail "the named helper: status $? $(cat err)"
+"$kov" --export csv book.dat >book.csv || fail "export csv"
+cmp -s solo.csv book.csv || fail "the named helper wrote another export"
 echo "PASS"
