@@ -14,6 +14,7 @@
 #include "interchange/vcard.h"
 #include "interchange/vdir.h"
 #include "os/files.h"
+#include "os/icu_latin.h"
 #include "os/visible_text.h"
 #include "os/whole_file.h"
 #include "store/data_file.h"
@@ -210,8 +211,7 @@ command_result run_import(const std::string& file, const std::string& book_path,
     }
     for (const std::string& note : people.notes) result.out += visible_text(note) + "\n";
     if (report.without_icu)
-        result.out += "ICU is not installed (libicu72 on Debian): names in other scripts kept only the letters "
-                      "code page 437 has\n";
+        result.out += icu_missing_reason() + ": names in other scripts kept only the letters code page 437 has\n";
     // Names and values come from the file: their control characters are shown, never sent.
     for (const std::string& line : report.lines) result.out += visible_text(line) + "\n";
     result.out += report.summary() + "\n";

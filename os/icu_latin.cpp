@@ -32,6 +32,11 @@ using cleanup_fn = void (*)();
 
 struct icu_library {
     void* handle = nullptr;
+    std::string name;  // the file loaded
+    // The library gave an answer no working ICU gives (success without a transliterator,
+    // a length outside the buffer, half a surrogate pair): it is not used any more, and
+    // every word is spelt as without ICU.
+    bool faulty = false;
     open_fn open = nullptr;
     trans_fn transform = nullptr;
     close_fn close = nullptr;
@@ -99,7 +104,10 @@ void load(icu_state& s) {
     for (const std::string& name : names) {
         void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) continue;
-        if (bind(s.icu, handle)) return;
+        if (bind(s.icu, handle)) {
+            s.icu.name = name;
+            return;
+        }
         dlclose(handle);
     }
 }
@@ -139,26 +147,63 @@ UTransliterator* transliterator(icu_library& icu, const std::string& id) {
     UParseError where{};
     UErrorCode status = 0;
     UTransliterator* t = icu.open(wide.data(), int32_t(wide.size()), UTRANS_FORWARD, nullptr, 0, &where, &status);
-    if (status > 0) t = nullptr;  // ICU's failures are the positive codes
+    if (status > 0) {
+        // ICU's failures are the positive codes: a transform this version lacks. Whatever
+        // it handed back with the failure is not used (nor closed: it is not a transliterator).
+        t = nullptr;
+    } else if (!t) {
+        icu.faulty = true;  // success, and nothing to use
+    }
     icu.opened[id] = t;
     return t;
 }
 
-std::optional<std::u16string> run(icu_library& icu, const std::string& id, std::u16string text) {
+// True when `text` is whole UTF-16: every surrogate in a pair, no NUL.
+bool whole_utf16(const std::u16string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == 0 || (c >= 0xDC00 && c < 0xE000)) return false;
+        if (c >= 0xD800 && c < 0xDC00) {
+            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] >= 0xE000) return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+// The text through the transform `id`. Every answer of the library is checked before it is
+// used: a length or limit outside the buffer, or text that is not whole UTF-16, marks the
+// library faulty (nothing from it is used again); a failure it reports gives nothing.
+std::optional<std::u16string> run(icu_library& icu, const std::string& id, const std::u16string& text) {
+    if (icu.faulty) return std::nullopt;
     UTransliterator* t = transliterator(icu, id);
     if (!t) return std::nullopt;
+    constexpr UErrorCode buffer_overflow = 15;  // U_BUFFER_OVERFLOW_ERROR
+    size_t room = text.size() * 8 + 64;
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::u16string buffer = text;
-        const auto capacity = int32_t(buffer.size() * 8 + 64);
-        buffer.resize(size_t(capacity));
-        auto length = int32_t(text.size());
-        int32_t limit = length;
+        const auto capacity = int32_t(room);
+        buffer.resize(room);
+        const auto given = int32_t(text.size());
+        int32_t length = given;
+        int32_t limit = given;
         UErrorCode status = 0;
         icu.transform(t, buffer.data(), &length, capacity, 0, &limit, &status);
-        if (status <= 0) {
-            buffer.resize(size_t(length));
-            return buffer;
+        if (status == buffer_overflow && length > capacity && length < (1 << 24)) {
+            room = size_t(length) + 16;  // ICU says how long the text grew
+            continue;
         }
+        if (status > 0) return std::nullopt;
+        if (length < 0 || length > capacity || limit < 0 || limit > length) {
+            icu.faulty = true;
+            return std::nullopt;
+        }
+        buffer.resize(size_t(length));
+        if (!whole_utf16(buffer)) {
+            icu.faulty = true;
+            return std::nullopt;
+        }
+        return buffer;
     }
     return std::nullopt;
 }
@@ -187,14 +232,22 @@ bool icu_available() {
     icu_state& s = state();
     std::lock_guard<std::mutex> guard(s.lock);
     if (!s.tried) load(s);
-    return s.icu.handle != nullptr;
+    return s.icu.handle != nullptr && !s.icu.faulty;
+}
+
+std::string icu_missing_reason() {
+    icu_state& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.tried) load(s);
+    if (s.icu.handle && s.icu.faulty) return "ICU (" + s.icu.name + ") gave answers that cannot be right";
+    return "ICU is not installed (libicu72 on Debian)";
 }
 
 std::optional<std::string> icu_latin(std::string_view word, std::string_view context) {
     icu_state& s = state();
     std::lock_guard<std::mutex> guard(s.lock);
     if (!s.tried) load(s);
-    if (!s.icu.handle) return std::nullopt;
+    if (!s.icu.handle || s.icu.faulty) return std::nullopt;
     const std::vector<char32_t> letters = utf8_decode(word);
     bool cyrillic = false, ukrainian = false;
     for (char32_t c : letters) {
@@ -208,6 +261,7 @@ std::optional<std::string> icu_latin(std::string_view word, std::string_view con
     if (cyrillic) {
         const char* bgn = ukrainian ? "Ukrainian-Latin/BGN" : "Russian-Latin/BGN";
         if (auto latin = run(s.icu, bgn, text)) text = *latin;
+        else if (s.icu.faulty) return std::nullopt;
         std::u16string kept;
         for (char16_t c : text)
             if (c != 0x02B9 && c != 0x02BA && c != 0x02BC && c != 0x2019) kept += c;
