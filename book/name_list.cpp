@@ -11,6 +11,7 @@
 #include "book/name_find.h"
 #include "book/sorting.h"
 #include "book/startup_steps.h"
+#include "console/typed_line.h"
 #include "output/destinations.h"
 #include "output/export.h"
 #include "output/print_menu.h"
@@ -143,26 +144,25 @@ std::optional<std::string> read_find_text(session& s) {
     con.put_text_at(row, 1, s.menu_colour, find_prompt);
     const int start = 1 + int(std::string_view(find_prompt).size());
     const size_t room = size_t(std::clamp(con.screen_columns - 3 - start, 0, int(longest_find_text)));
-    std::string text;
+    typed_line text(room);
     for (;;) {
-        con.set_cursor(row, start + int(text.size()));
-        const key_event k = con.read_key_event();
-        if (k.scan == scan::esc) return std::nullopt;
-        if (k.scan == scan::enter) return text;
-        if (k.scan == scan::backspace) {
-            if (!text.empty()) {
-                text.pop_back();
-                con.put_text_at(row, start + int(text.size()), frame_attribute, " ");
-            }
-            continue;
+        con.set_cursor(row, start + int(text.text().size()));
+        const key_event k = con.read_typing_key();
+        if (k.text.empty() && k.scan == scan::esc) return std::nullopt;
+        if (k.text.empty() && k.scan == scan::enter) {
+            text.end_word();
+            return text.text();
         }
-        if (k.ch < 32) continue;
-        if (text.size() >= room) {
-            con.console_char('\a');
-            continue;
-        }
-        con.put_text_at(row, start + int(text.size()), frame_attribute, std::string(1, char(k.ch)));
-        text += char(k.ch);
+        const size_t before = text.text().size();
+        typed_line::change c;
+        if (k.text.empty() && k.scan == scan::backspace) c = text.rub_out();
+        else if (!k.text.empty() || k.ch >= 32) c = text.type(k);
+        else continue;
+        // What changed is drawn anew, and what the text lost is blanked.
+        std::string shown = text.text().substr(c.from);
+        if (before > text.text().size()) shown += std::string(before - text.text().size(), ' ');
+        con.put_text_at(row, start + int(c.from), frame_attribute, shown);
+        if (c.bell) con.console_char('\a');
     }
 }
 

@@ -2,11 +2,21 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 
 // One key press: the BIOS scan code and the character code (0 for keys without one).
+// Letters that code page 437 lacks, which no key of the PC keyboard types, arrive as one
+// key_event with scan and ch 0 and the characters in `text` (UTF-8): a key press, or a word
+// that arrived together (a paste). A line being typed takes their spelling; a question
+// that takes one key, and the list screen, pass over them.
 struct key_event {
+    key_event() = default;
+    key_event(uint8_t scan_code, uint8_t character, std::string typed_text = {})
+        : scan(scan_code), ch(character), text(std::move(typed_text)) {}
     uint8_t scan = 0;
     uint8_t ch = 0;
+    std::string text;
 };
 
 namespace scan {

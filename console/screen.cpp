@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/typed_line.h"
+
 namespace {
 constexpr uint16_t blank_cell(uint8_t attr) { return make_cell(attr, ' '); }
 }  // namespace
@@ -162,13 +164,18 @@ screen_image console::image_to_show() {
     return img;
 }
 
-key_event console::wait_for_key(uint8_t way_out) {
-    screen_image img = image_to_show();
-    img.way_out = way_out;
-    return term_.next_key(img);
+key_event console::wait_for_key(uint8_t way_out, bool text_too) {
+    for (;;) {
+        screen_image img = image_to_show();
+        img.way_out = way_out;
+        key_event k = term_.next_key(img);
+        if (text_too || k.text.empty()) return k;
+    }
 }
 
 key_event console::read_key_event() { return wait_for_key(0); }
+
+key_event console::read_typing_key() { return wait_for_key(0, true); }
 
 int console::read_key() { return wait_for_key(0).scan; }
 
@@ -285,37 +292,43 @@ void console::console_write(std::string_view text) {
 
 void console::echo_char(uint8_t ch) { console_char(char(ch)); }
 
-std::string console::read_line(size_t capacity, const std::function<bool(uint8_t)>& refuse) {
-    std::string line;
+void console::rub_out_char() {
+    if (cur_col_ > 0) --cur_col_;
+    uint8_t attr = uint8_t(cell(cur_row_, cur_col_) >> 8);
+    put_cell(cur_row_, cur_col_, ' ', attr);
+    if (!full_screen_) plain_pending_ += "\b \b";
+}
+
+std::string console::read_line(size_t capacity, const std::function<bool(uint8_t)>& refuse,
+                               const std::string& context) {
+    typed_line line(capacity, refuse, context);
+    // The screen follows the text: what changed is rubbed out and echoed anew.
+    auto show = [&](size_t before, typed_line::change c) {
+        for (size_t n = before; n > c.from; --n) rub_out_char();
+        for (size_t i = c.from; i < line.text().size(); ++i) echo_char(uint8_t(line.text()[i]));
+        if (c.bell) term_.bell();
+    };
     for (;;) {
         key_event k;
         try {
-            k = read_key_event();
+            k = read_typing_key();
         } catch (terminal_hangup& gone) {
-            gone.unfinished_line = line;
+            line.end_word();
+            gone.unfinished_line = line.text();
             throw;
         }
-        if (k.scan == scan::enter && (k.ch == 13 || k.ch == 10 || k.ch == 0)) {
+        const size_t before = line.text().size();
+        if (k.text.empty() && k.scan == scan::enter && (k.ch == 13 || k.ch == 10 || k.ch == 0)) {
+            show(before, line.end_word());
             console_write("\r\n");
-            return line;
+            return line.text();
         }
-        if (k.scan == scan::backspace && (k.ch == 8 || k.ch == 0)) {
-            if (!line.empty()) {
-                line.pop_back();
-                if (cur_col_ > 0) --cur_col_;
-                uint8_t attr = uint8_t(cell(cur_row_, cur_col_) >> 8);
-                put_cell(cur_row_, cur_col_, ' ', attr);
-                if (!full_screen_) plain_pending_ += "\b \b";
-            }
+        if (k.text.empty() && k.scan == scan::backspace && (k.ch == 8 || k.ch == 0)) {
+            show(before, line.rub_out());
             continue;
         }
-        if (k.ch < 32) continue;  // function, cursor and control keys have no place in a line
-        if (line.size() >= capacity || (refuse && refuse(k.ch))) {
-            term_.bell();
-            continue;
-        }
-        line += char(k.ch);
-        echo_char(k.ch);
+        if (k.text.empty() && k.ch < 32) continue;  // function, cursor and control keys have no place in a line
+        show(before, line.type(k));
     }
 }
 

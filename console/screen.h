@@ -46,8 +46,12 @@ public:
     void put_text_stay(bool use_bios, int attribute, std::string_view text);
     uint16_t hide_cursor();
     void set_cursor_shape(uint16_t shape);
+    // A question that takes one key, and the list screen, read with these: a key of text
+    // (letters code page 437 lacks, which no PC key types) is no key there and passed over.
     int read_key();                 // waits for a key; its scan code
     key_event read_key_event();     // waits for a key; scan code and character code
+    // Waits for a key where text is typed: keys of text too (see typed_line).
+    key_event read_typing_key();
     // Waits for a key on a screen with a way out: while the terminal is too small to show
     // the screen, every key but `way_out` is dropped (read_key drops them all).
     int read_key(int way_out);
@@ -87,10 +91,13 @@ public:
     // next row, '\r' to column 0, '\a' sounds the bell; past the last row the screen scrolls.
     void console_write(std::string_view text);
     void console_char(char c);
-    // Reads one typed line with echo. At most `capacity` characters; further characters
+    // Reads one typed line with echo (typed_line: a word with letters code page 437 lacks
+    // is spelt whole when it ends). At most `capacity` characters; further characters
     // and those `refuse` rejects sound the bell. Enter ends the line (echoed as a line break).
     // When the terminal goes away first, the terminal_hangup carries what had been typed.
-    std::string read_line(size_t capacity, const std::function<bool(uint8_t)>& refuse = {});
+    // `context`: the text the line stands in (UTF-8), for the choice of a romanization.
+    std::string read_line(size_t capacity, const std::function<bool(uint8_t)>& refuse = {},
+                          const std::string& context = {});
     // Reads a whole number as "%d" does: blanks and empty lines are skipped until something
     // is typed, then an optional sign and digits; the rest of the line is discarded.
     // Nothing when the typed text does not start with a number.
@@ -135,7 +142,8 @@ private:
     void scroll_up_one();
     void new_line();
     void echo_char(uint8_t ch);
-    key_event wait_for_key(uint8_t way_out);
+    void rub_out_char();  // the character before the cursor, as Backspace takes it back
+    key_event wait_for_key(uint8_t way_out, bool text_too = false);
 
     terminal& term_;
     environment env_;

@@ -88,7 +88,10 @@ std::vector<script_step> parse_keys(std::string_view notation) {
             if (!k) throw std::invalid_argument("no key types this character");
             out.push_back({*k, false});
         } else {
-            std::vector<key_event> keys = c == refused_mark ? std::vector<key_event>{} : keys_for_character(c);
+            // A key of its own, decoded as the terminal decodes a key pressed alone.
+            int refused = 0;
+            std::vector<key_event> keys;
+            if (c != refused_mark) keys = decode_inputs({raw_input::chr(c)}, false, &refused);
             if (keys.empty()) out.push_back({{}, false, true});
             for (const key_event& k : keys) out.push_back({k, false});
         }
@@ -98,6 +101,15 @@ std::vector<script_step> parse_keys(std::string_view notation) {
 
 void scripted_terminal::add_keys(std::string_view notation) {
     for (auto& step : parse_keys(notation)) script_.push_back(step);
+}
+
+void scripted_terminal::add_pasted(std::string_view text) {
+    std::vector<raw_input> batch;
+    utf8_reader reader;
+    for (char b : text) reader.feed(uint8_t(b), batch);
+    int refused = 0;
+    for (key_event& k : decode_inputs(batch, false, &refused)) script_.push_back({std::move(k), false});
+    if (refused) script_.push_back({{}, false, true});
 }
 
 screen_snapshot scripted_terminal::snap(const screen_image& screen) {

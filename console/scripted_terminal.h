@@ -35,9 +35,10 @@ struct script_step {
     bool refused = false;
 };
 
-// Parses the key notation: plain characters type themselves (UTF-8 outside ASCII gives
-// scan code 0 with the CP437 code or the nearest spelling, as the real terminal does;
-// without one, and for bytes that are not UTF-8, the bell); {Name} names a key: Esc Enter Tab BS Space Ins Del
+// Parses the key notation: plain characters type themselves, each a key of its own (UTF-8
+// outside ASCII gives scan code 0 with the CP437 code, or a key of text for a letter the
+// code page lacks, as the real terminal does; a character without any spelling, and
+// bytes that are not UTF-8, the bell); {Name} names a key: Esc Enter Tab BS Space Ins Del
 // Home End PgUp PgDn Up Down Left Right F1..F10 S-F1..S-F10 C-a..C-z, {HUP} for a hang-up
 // and {{} for a literal brace. Throws std::invalid_argument on a name it does not know.
 std::vector<script_step> parse_keys(std::string_view notation);
@@ -49,6 +50,9 @@ public:
 
     void add_keys(std::string_view notation);
     void add_key(key_event key) { script_.push_back({key, false}); }
+    // Text that arrives in one read, as a paste does (each word as the terminal decodes it);
+    // characters it refuses ring the bell after it.
+    void add_pasted(std::string_view text);
 
     int rows() const override { return rows_; }
     int columns() const override { return columns_; }

@@ -111,13 +111,6 @@ std::optional<key_event> key_for_character(char32_t c) {
     return key_event{0, *code};
 }
 
-std::vector<key_event> keys_for_character(char32_t c) {
-    if (auto k = key_for_character(c)) return {*k};
-    std::vector<key_event> keys;
-    for (char b : cp437_nearest(c)) keys.push_back(key_event{0, uint8_t(b)});
-    return keys;
-}
-
 void utf8_reader::feed(uint8_t b, std::vector<raw_input>& out) {
     if (needed_ > 0) {
         if (b >= low_ && b <= high_) {
@@ -182,29 +175,38 @@ std::vector<key_event> decode_inputs(const std::vector<raw_input>& batch, bool x
         const raw_input& in = batch[i];
         if (in.kind == raw_input::resize) continue;
         if (is_text(in) && in.ch != ' ') {
-            // A word that arrived together (a paste, or a key that types several letters):
-            // one of another script that code page 437 cannot hold is typed whole in Latin letters.
+            // A word that arrived together (a paste, or one key): one holding letters that
+            // code page 437 lacks is one key of text, spelt by the line that takes it.
             size_t end = i;
-            std::string word;
+            std::vector<char32_t> word;
             bool lacking = false;
             while (end < batch.size() && is_text(batch[end]) && batch[end].ch != ' ') {
-                word += utf8_encode(batch[end].ch);
+                word.push_back(batch[end].ch);
                 lacking = lacking || !unicode_to_cp437(batch[end].ch);
                 ++end;
             }
             if (lacking) {
-                const cp437_spelling spelled = spell_in_cp437(word);
-                if (!spelled.dropped.empty() && refused) ++*refused;
-                for (char b : spelled.text) keys.push_back(key_event{0, uint8_t(b)});
+                std::string utf8;
+                for (char32_t c : word) utf8 += utf8_encode(c);
+                const cp437_spelling spelled = spell_in_cp437(utf8);
+                if (!spelled.dropped.empty()) {
+                    // What has no spelling at all is refused here, once for the word.
+                    if (refused) ++*refused;
+                    utf8.clear();
+                    for (char32_t c : word)
+                        if (spelled.dropped.find(utf8_encode(c)) == std::string::npos) utf8 += utf8_encode(c);
+                }
+                if (!utf8.empty()) keys.push_back(key_event{0, 0, utf8});
                 i = end - 1;
                 continue;
             }
         }
-        if (in.kind == raw_input::invalid || is_text(in)) {
-            std::vector<key_event> typed;
-            if (in.kind == raw_input::character) typed = keys_for_character(in.ch);
-            if (typed.empty() && refused) ++*refused;
-            keys.insert(keys.end(), typed.begin(), typed.end());
+        if (in.kind == raw_input::invalid) {
+            if (refused) ++*refused;
+            continue;
+        }
+        if (is_text(in)) {
+            keys.push_back(*key_for_character(in.ch));
             continue;
         }
         if (is_char(in, 0x1B) && i + 1 < batch.size() && batch[i + 1].kind != raw_input::resize &&

@@ -72,10 +72,6 @@ std::optional<key_event> key_for_capability(std::string_view name);
 // A typed character: ASCII with its PC key, anything else as scan code 0 with its code
 // page 437 code; nothing when the code page lacks it.
 std::optional<key_event> key_for_character(char32_t c);
-// The same, and for a character the code page lacks its nearest spelling (cp437_nearest),
-// each character of it typed with scan code 0, so that it is text and never a command
-// key: Ł types L, € types E, U and R. Empty when there is none.
-std::vector<key_event> keys_for_character(char32_t c);
 // The keys that stand in for others when pressed with Alt (the terminal sends Esc first):
 // Alt+1..Alt+9 and Alt+0 are F1..F10, Alt+I is Ins. Nothing for any other key.
 std::optional<key_event> alt_key(const key_event& plain);
@@ -86,10 +82,10 @@ std::optional<key_event> alt_key(const key_event& plain);
 // starting a sequence the terminal library did not know is dropped up to its final
 // character, so it never types stray letters. Resizes are not keys and are skipped (the
 // caller redraws). A word that arrives together (a paste; a key alone is a word of one
-// letter) is typed as spell_in_cp437 spells it: a word of another script that code page
-// 437 cannot hold whole in Latin letters. Characters with no code page 437 spelling and
-// invalid bytes type nothing; `refused`, when given, is raised by one for each (for each
-// word holding some) (the caller sounds the bell).
+// letter) holding a letter code page 437 lacks is one key_event of text (its UTF-8), which
+// only a line being typed takes. Characters with no spelling in code page 437 at all
+// (spell_in_cp437) and invalid bytes type nothing; `refused`, when given, is raised by one
+// for each (for each word holding some) (the caller sounds the bell).
 std::vector<key_event> decode_inputs(const std::vector<raw_input>& batch, bool xterm_layout, int* refused = nullptr);
 
 // ---- Settings and notices ----

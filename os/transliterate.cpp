@@ -77,25 +77,58 @@ void spell_letters(const std::vector<char32_t>& letters, cp437_spelling& out) {
     }
 }
 
-void spell_word(const std::vector<char32_t>& word, std::string_view context, cp437_spelling& out) {
+// A mark that stands between the parts of a word ("Groß-Иванова", "Ålborg/Москва",
+// "88号"): ASCII's signs and digits, the middle dots, and the punctuation of Unicode's
+// general and CJK blocks.
+bool mark(char32_t c) {
+    if (c < 0x80) return !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+    return c == 0xB7 || (c >= 0x2010 && c < 0x2070) || (c >= 0x3001 && c <= 0x3003) || (c >= 0x3008 && c <= 0x3020) ||
+           c == 0x30FB || (c >= 0xFF01 && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65);
+}
+
+// One part of a word, between marks: whole in code page 437, in Latin letters by ICU, or
+// letter by letter. True when ICU wrote it.
+bool spell_part(const std::vector<char32_t>& part, std::string_view context, cp437_spelling& out) {
     bool whole = true, other = false;
-    for (char32_t c : word) {
+    for (char32_t c : part) {
         whole = whole && unicode_to_cp437(c).has_value();
         other = other || other_script(c);
     }
     if (whole || !other) {
-        spell_letters(word, out);
-        return;
+        spell_letters(part, out);
+        return false;
     }
     std::string utf8;
-    for (char32_t c : word) utf8 += utf8_encode(c);
+    for (char32_t c : part) utf8 += utf8_encode(c);
     if (auto latin = icu_latin(utf8, context)) {
-        out.transliterated.push_back(utf8);
         spell_letters(utf8_decode(*latin), out);
-        return;
+        return true;
     }
     if (!icu_available()) out.without_icu = true;
-    spell_letters(word, out);
+    spell_letters(part, out);
+    return false;
+}
+
+// A word (what stands between blanks), a part at a time; the word is named once among
+// those written in Latin letters when a part of it was.
+void spell_word(const std::vector<char32_t>& word, std::string_view context, cp437_spelling& out) {
+    bool romanized = false;
+    std::vector<char32_t> part;
+    for (char32_t c : word) {
+        if (!mark(c)) {
+            part.push_back(c);
+            continue;
+        }
+        if (!part.empty()) romanized = spell_part(part, context, out) || romanized;
+        part.clear();
+        spell_letters({c}, out);
+    }
+    if (!part.empty()) romanized = spell_part(part, context, out) || romanized;
+    if (romanized) {
+        std::string utf8;
+        for (char32_t c : word) utf8 += utf8_encode(c);
+        out.transliterated.push_back(utf8);
+    }
 }
 
 }  // namespace

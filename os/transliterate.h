@@ -19,11 +19,13 @@ struct cp437_spelling {
     bool without_icu = false;  // such words were spelt letter by letter, as ICU is not installed
 };
 
-// A word that code page 437 holds whole stays as it is ("Müller", "πΣµ"). A word of
+// The rule applies to each part of a word between marks such as "-", "/" and digits
+// ("Groß-Иванова" as Groß-Ivanova). A part that code page 437 holds whole stays as it is
+// ("Müller", "πΣµ"). A part of
 // another script (Greek, Cyrillic, Hebrew, Korean, Chinese, ...) that it cannot hold whole
 // is written whole in Latin letters by ICU (icu_latin), never kept as the few of its
 // letters that the code page has; without ICU each letter gets its nearest spelling.
-// Any other word (Latin letters the code page lacks, symbols) gets the nearest spelling
+// Any other part (Latin letters the code page lacks, symbols) gets the nearest spelling
 // of each letter (cp437_nearest): Ł as L, € as EUR. A character without any is dropped.
 // `context` is the text the value stands in, for the choice of a romanization (icu_latin).
 cp437_spelling spell_in_cp437(std::string_view utf8, std::string_view context = {});

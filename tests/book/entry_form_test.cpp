@@ -138,10 +138,10 @@ TEST(ReadField, LettersTheCodePageLacksAreStoredAsTheirNearestSpellingOrRefused)
     } cases[] = {
         {"Łódź", "L\xA2" "dz ", 0},              // Ł as L, ź as z; ó is in the code page
         {"5 €", "5 EUR ", 0},                   // the euro sign as EUR
-        {"中a", "a ", 1},                       // no spelling at all: the bell
+        {"\xF0\x9F\x98\x80" "a", "a ", 1},  // no spelling at all: the bell
         {"Inv\xff\xfeXYZ", "InvXYZ ", 2},       // invalid UTF-8 refused byte by byte
         {"a\xc3" "b", "ab ", 1},                // a character cut short, the byte after it kept
-        {std::string(16, 'x') + "€", std::string(16, 'x') + "E ", 2},  // as far as the field holds
+        {std::string(16, 'x') + "€", std::string(16, 'x') + "E ", 1},  // as far as the field holds
     };
     for (const auto& c : cases) {
         test_rig r;

@@ -111,42 +111,46 @@ TEST(KeyDecoding, TypedCharacters) {
     EXPECT_FALSE(key_for_character(U'€'));  // no such character in code page 437
 }
 
-TEST(KeyDecoding, TypedLettersTheCodePageLacksTypeTheirNearestSpellingAsText) {
-    auto keys = keys_for_character(U'Ł');
-    ASSERT_EQ(keys.size(), 1u);
-    EXPECT_TRUE(same(keys[0], {0, 'L'}));  // scan code 0: text, never the key L's command
-    keys = keys_for_character(U'€');
-    ASSERT_EQ(keys.size(), 3u);
-    EXPECT_TRUE(same(keys[2], {0, 'R'}));
-    EXPECT_TRUE(same(keys_for_character('p')[0], {25, 'p'}));
-    EXPECT_TRUE(keys_for_character(U'\U0001F600').empty());
-    // In a batch: refused characters and invalid bytes are counted for the bell.
+TEST(KeyDecoding, LettersTheCodePageLacksAreOneKeyOfTextAndNoCommandKey) {
+    // A key alone, and a word that arrives together: one key of text each, which only a
+    // line being typed takes, never several keys that could answer several questions.
+    struct {
+        const char* what;
+        std::u32string typed;
+        std::vector<std::string> texts;  // the keys: text, or "" for a plain key
+    } cases[] = {
+        {"a Latin letter the code page lacks", U"\u0141", {"\xC5\x81"}},
+        {"the euro sign, spelt EUR by the line alone", U"\u20AC", {"\xE2\x82\xAC"}},
+        {"a Cyrillic key", U"\u0416", {"\xD0\x96"}},
+        {"a pasted word, code page 437 letters and all", U"Gro\u00DF-\u0418\u0432",
+         {"Gro\xC3\x9F-\xD0\x98\xD0\xB2"}},
+        {"words apart; a word the code page holds is plain keys", U"\u0416 \u03C0\u03A3",
+         {"\xD0\x96", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        std::vector<raw_input> batch;
+        for (char32_t ch : c.typed) batch.push_back(ri::chr(ch));
+        const std::vector<key_event> keys = decode_inputs(batch, true);
+        ASSERT_EQ(keys.size(), c.texts.size()) << c.what;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(keys[i].text, c.texts[i]) << c.what;
+            if (!keys[i].text.empty()) {
+                EXPECT_EQ(keys[i].scan, 0) << c.what;
+                EXPECT_EQ(keys[i].ch, 0) << c.what;
+            }
+        }
+    }
+    EXPECT_TRUE(same(decode({ri::chr('p')})[0], {25, 'p'}));
+    // In a batch: characters without any spelling and invalid bytes type nothing and are
+    // counted for the bell; the rest of the word still counts.
     int refused = 0;
-    keys = decode_inputs({ri::chr('a'), ri::chr(U'\U0001F600'), ri::bad(), ri::chr(U'ź'), ri::chr(1)}, true, &refused);
+    const auto keys =
+        decode_inputs({ri::chr('a'), ri::chr(U'\U0001F600'), ri::bad(), ri::chr(U'\u017A'), ri::chr(1)}, true, &refused);
     ASSERT_EQ(keys.size(), 3u);
-    EXPECT_TRUE(same(keys[0], {0, 'a'}));  // typed with the word it came in
-    EXPECT_EQ(keys[1].ch, 'z');
+    EXPECT_EQ(keys[0].text, "a");  // typed with the word it came in
+    EXPECT_EQ(keys[1].text, "\xC5\xBA");
     EXPECT_EQ(keys[2].scan, 30);  // Ctrl-A: a key, not refused
     EXPECT_EQ(refused, 2);
-}
-
-TEST(KeyDecoding, AWordOfAnotherScriptThatArrivesTogetherIsTypedWholeInLatinLetters) {
-    if (!icu_available()) GTEST_SKIP() << "ICU is not installed";
-    std::vector<raw_input> paste;
-    for (char32_t c : std::u32string(U"Αθήνα πΣµ")) paste.push_back(ri::chr(c));
-    std::string typed;
-    for (const key_event& k : decode_inputs(paste, true)) {
-        if (k.ch != ' ') {
-            EXPECT_EQ(k.scan, 0);  // text, never a command key
-        }
-        typed += char(k.ch);
-    }
-    EXPECT_EQ(typed, "Athena \xE3\xE4\xE6");  // a word the code page holds stays
-    // A key alone is a word of one letter.
-    const auto keys = decode_inputs({ri::chr(U'Ж')}, true);
-    ASSERT_EQ(keys.size(), 2u);
-    EXPECT_EQ(keys[0].ch, 'Z');
-    EXPECT_EQ(keys[1].ch, 'h');
 }
 
 // What the reader makes of bytes: characters as c, invalid inputs as '!'.

@@ -2,6 +2,7 @@
 // spelling of text in code page 437 a word at a time.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "os/icu_latin.h"
@@ -29,8 +30,8 @@ TEST(LatinLetters, WordsTheCodePageCannotHoldAreWrittenWholeInLatinLetters) {
          "M\x81ller \xE3\xE4\xE6", 0},
         {"Latin letters the code page lacks: the nearest spelling, no ICU needed", "\xC5\x81ukasiewicz 5\xE2\x82\xAC",
          "", "Lukasiewicz 5EUR", 0},
-        {"a word of two scripts is written whole", "M\xC3\xBCller-\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1", "",
-         "Muller-Athena", 1},
+        {"each part of a word by itself", "M\xC3\xBCller-\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1", "",
+         "M\x81ller-Athena", 1},
     };
     for (const auto& c : cases) {
         const cp437_spelling s = spell_in_cp437(c.in, c.context);
@@ -52,6 +53,22 @@ TEST(LatinLetters, WithoutIcuEachLetterGetsItsNearestSpellingAndThatIsSaid) {
     EXPECT_TRUE(greek.without_icu);
     EXPECT_TRUE(greek.transliterated.empty());
     EXPECT_EQ(greek.text, "\xE0 Lukasz");  // only the alpha that code page 437 has
+    use_icu_library_for_tests("");
+}
+
+TEST(LatinLetters, ALibraryThatAnswersWronglyIsNotUsedAndTheWordsAreSpeltAsWithoutIcu) {
+    for (const char* fault : {"minus-length", "past-capacity", "half-surrogate", "null-open", "limit-past-length"}) {
+        setenv("KOV_FAULTY_ICU", fault, 1);
+        use_icu_library_for_tests(KOV_FAULTY_ICU_PATH);
+        const cp437_spelling greek = spell_in_cp437("\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1 \xC5\x81ukasz");
+        EXPECT_TRUE(greek.without_icu) << fault;
+        EXPECT_TRUE(greek.transliterated.empty()) << fault;
+        EXPECT_EQ(greek.text, "\xE0 Lukasz") << fault;
+        EXPECT_FALSE(icu_available()) << fault;
+        EXPECT_EQ(icu_missing_reason(), std::string("ICU (") + KOV_FAULTY_ICU_PATH + ") gave answers that cannot be right")
+            << fault;
+    }
+    unsetenv("KOV_FAULTY_ICU");
     use_icu_library_for_tests("");
 }
 
