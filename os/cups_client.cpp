@@ -1,5 +1,7 @@
 #include "os/cups_client.h"
 
+#include "os/printer.h"
+
 job_result ask_lpoptions(const std::string& queue, const std::vector<std::string>& args, const environment& env,
                          int time_limit, const stop_check& stop, std::string& answer) {
     std::vector<std::string> argv{"lpoptions"};
@@ -16,5 +18,8 @@ bool cups_scheduler_down(const environment& env, int time_limit, const stop_chec
 
 job_result hand_to_lp(const std::vector<std::string>& argv, const environment& env, std::string_view job,
                       int time_limit, const stop_check& stop) {
-    return run_command(argv, env, job, "lp", time_limit, stop);
+    job_result r = run_command(argv, env, job, "lp", time_limit, stop);
+    // Without a scheduler lp only says that the destination does not exist.
+    if (r.what == job_result::failure::status && cups_scheduler_down(env, 3, stop)) r.error_output = print_service_down;
+    return r;
 }

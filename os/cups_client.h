@@ -17,5 +17,6 @@ job_result ask_lpoptions(const std::string& queue, const std::vector<std::string
 bool cups_scheduler_down(const environment& env, int time_limit, const stop_check& stop);
 
 // Hands a job to lp: `argv` is the lp command ("lp" and its options), the job its input.
+// When lp fails and no scheduler runs, its reason is print_service_down (os/printer.h).
 job_result hand_to_lp(const std::vector<std::string>& argv, const environment& env, std::string_view job,
                       int time_limit, const stop_check& stop);

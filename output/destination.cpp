@@ -72,7 +72,11 @@ os_result<std::unique_ptr<destination>> open_printer(std::string_view device, co
     case printer_route::kind::cups: break;
     case printer_route::kind::none: break;  // working_route gives no such route
     }
-    return std::unique_ptr<destination>(std::make_unique<lp_text_destination>(env, route->target));
+    return open_lp_text_destination(env, route->target);
+}
+
+std::unique_ptr<destination> open_lp_text_destination(const environment& env, const std::string& queue) {
+    return std::make_unique<lp_text_destination>(env, queue);
 }
 
 os_result<std::unique_ptr<destination>> open_named_output(const std::string& name, const environment& env) {

@@ -12,9 +12,9 @@
 #include "os/printer.h"
 #include "output/destination.h"
 #include "output/layouts.h"
-#include "output/lp_text_destination.h"
 #include "output/menu_text.h"
 #include "output/sheet_destination.h"
+#include "sheets/entry_labels.h"
 
 namespace {
 
@@ -145,12 +145,10 @@ bool send_to_prn(session& s, const std::string& bytes) {
 job_result close_gathered(session& s, int time_limit, std::optional<notice_place> wait_at) {
     if (s.print.gathered_prints.empty()) return {};
     auto opened = open_printer("PRN", s.con.env());
-    std::unique_ptr<destination> out = opened ? std::move(*opened) : nullptr;
-    std::unique_ptr<lp_text_destination> prn;
-    if (lp_text_of(out.get())) prn.reset(static_cast<lp_text_destination*>(out.release()));
-    else prn = std::make_unique<lp_text_destination>(s.con.env());  // PRN's setting changed meanwhile
-    prn->set_title(job_title(s, "quick prints"));
-    if (wait_at) prn->set_wait_notice(waiting_at(s, *wait_at));
+    std::unique_ptr<destination> prn = opened ? std::move(*opened) : nullptr;
+    if (!prn || !prn->goes_to_lp()) prn = open_lp_text_destination(s.con.env());  // PRN's setting changed meanwhile
+    prn->details().title = job_title(s, "quick prints");
+    if (wait_at) prn->details().waiting = waiting_at(s, *wait_at);
     std::string job = std::move(s.print.gathered_prints);
     s.print.gathered_prints.clear();
     prn->write(job);
@@ -164,7 +162,7 @@ job_result close_gathered(session& s, int time_limit, std::optional<notice_place
             throw terminal_hangup();
         }
     }
-    if (r.ok()) add_notice(s, cups_notices(prn->report()));
+    if (r.ok()) add_notice(s, prn->notices());
     return r;
 }
 
@@ -187,18 +185,6 @@ wait_notice waiting_at(session& s, notice_place at) {
         con.set_cursor(row, column);
         con.show_progress();
     };
-}
-
-std::string cups_notices(const cups_report& r, const std::string& advice) {
-    std::string out;
-    auto add = [&](const std::string& text) { out += (out.empty() ? "" : "; ") + text; };
-    if (r.paused) add(r.queue.empty() ? "the queue is paused and holds the job" : "queue " + r.queue + " is paused and holds the job");
-    if (r.cut_lines > 0) {
-        std::string cut = std::to_string(r.cut_lines) + (r.cut_lines == 1 ? " line" : " lines") + " cut at the paper's edge";
-        add(advice.empty() ? cut : cut + ": " + advice);
-    }
-    if (!r.paper_source.empty()) add("CUPS did not tell the paper: " + r.paper.name + " assumed (" + r.paper_source + ")");
-    return utf8_to_cp437(out, nullptr, '?');
 }
 
 std::vector<std::string> reason_rows(const std::string& text, size_t width, size_t most_rows) {
@@ -314,7 +300,7 @@ bool open_output(session& s, int first_error_row, int second_error_row, bool bla
         else why = unopened_reason(opened.failure(), printer_device_name(path).has_value());
     }
     if (s.print.output_stream) {
-        if (lp_text_destination* lp = lp_text_of(s.print.output_stream.get())) lp->set_title(job_title(s, "print run"));
+        s.print.output_stream->details().title = job_title(s, "print run");
         std::string sheet_why;
         if (!s.print.label_run || start_sheet_run(s, sheet_why)) return true;
         s.print.output_stream.reset();
@@ -349,23 +335,27 @@ void write_output(session& s, std::string_view bytes) {
     if (s.print.output_stream) s.print.output_stream->write(bytes);
 }
 
+void add_run_label(session& s, const address_entry* e) {
+    if (!s.print.output_stream) return;
+    std::vector<label_lines>& labels = s.print.output_stream->details().labels;
+    if (e) labels.emplace_back(label_text_utf8(*e));
+    else labels.emplace_back(std::nullopt);
+}
+
 bool close_output(session& s, const cut_advice& advice, std::optional<notice_place> wait_at) {
     if (!s.print.output_stream) return true;
     s.con.show_progress();  // closing waits for a printer command to finish
     std::shared_ptr<destination> out = std::move(s.print.output_stream);
-    lp_text_destination* lp = lp_text_of(out.get());
     const notice_place at = wait_at ? *wait_at : run_wait_place(s);
     if (out->goes_to_lp()) {  // the quick prints come out first
         job_result gathered = close_gathered(s, 0, at);
         if (!gathered.ok()) report_failed_job(s, "PRN", gathered);
-        if (lp) lp->set_wait_notice(waiting_at(s, at));
     }
+    out->details().waiting = waiting_at(s, at);
+    out->details().advice = advice;
     job_result r = close_watching_for_hangup(s, *out);
     if (r.ok()) {
-        if (lp) {
-            const cups_report& report = lp->report();
-            add_notice(s, cups_notices(report, advice && report.cut_lines > 0 ? advice(report) : std::string()));
-        }
+        add_notice(s, out->notices());
         return true;
     }
     report_failed_job(s, s.print.output_name, r);

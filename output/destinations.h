@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "output/lp_text_destination.h"
+#include "output/destination.h"
 #include "session/session.h"
 
 // Quick print and form feed to PRN. On PRN's default route (lp) they gather into one job,
@@ -30,11 +30,6 @@ std::optional<std::string> hand_over_quick_prints_at_end(session& s, bool hung_u
 // Shows "Waiting for CUPS: N s left" at the place while a job waits for CUPS, and wipes it
 // when the wait is over (the cursor stays where it was).
 wait_notice waiting_at(session& s, notice_place at);
-// What the lp route found out about a job that went out, in words: a paused queue, the
-// lines cut at the paper's edge (with the advice given), the paper assumed when CUPS did
-// not tell it. Empty when there is nothing to say.
-std::string cups_notices(const cups_report& report, const std::string& advice = "");
-
 // The destination menu, drawn on the blanked rows below the list header.
 void show_destination_menu(session& s);
 // Reads the key after the menu and sets output_name, to_printer and printer_number.
@@ -69,13 +64,15 @@ bool printer_ready_prompt(session& s, int prompt_row, int esc_row);
 
 // Writes bytes to the open output.
 void write_output(session& s, std::string_view bytes);
+// The next label of a label run, beside its bytes (nullptr: a box left empty), for a route
+// that places labels itself (job_details::labels).
+void add_run_label(session& s, const address_entry* e);
 // Closes the run's output; quick prints gathered for lp go before a run's job to lp. A job
 // that did not reach its printer or file is reported on the screen (rows 1 to screen_rows
 // are used) and a key is awaited; false then. A job that went out on the lp route leaves
 // its notices for the separator row (the bell rings when the list shows them); `advice`
 // is asked what to say when lines were cut. While kov waits for CUPS, the notice stands
 // at `wait_at`, else on the last row of the screen.
-using cut_advice = std::function<std::string(const cups_report&)>;
 bool close_output(session& s, const cut_advice& advice = {}, std::optional<notice_place> wait_at = {});
 // The run is abandoned: the output is closed, the list is to be drawn afresh in full.
 next_step abandon_run(session& s);

@@ -11,7 +11,6 @@
 #include "os/printer.h"
 #include "output/destination.h"
 #include "output/destinations.h"
-#include "output/lp_text_destination.h"
 
 namespace {
 
@@ -78,16 +77,6 @@ std::string dbase_record(const address_entry& e) {
     return out;
 }
 
-// Every CR followed by a line feed, so that what follows it starts a line of its own.
-std::string lines_of_their_own(const std::string& record) {
-    std::string out;
-    for (char c : record) {
-        out += c;
-        if (c == '\r') out += '\n';
-    }
-    return out;
-}
-
 // Writes every record and closes the file: nothing when all went to the file, else the
 // first failure (the file is closed either way).
 template <typename Record>
@@ -122,19 +111,13 @@ void export_to_printer(session& s, int row, int column, const std::string& devic
         return;
     }
     s.print.output_stream = std::move(*opened);
-    // On paper through lp every byte is to print: the one long line of the export wraps,
-    // and fields separated by Enter (CR) each start a line instead of printing over the last.
-    lp_text_destination* lp_text = lp_text_of(s.print.output_stream.get());
-    const bool lp = lp_text != nullptr;
-    if (lp_text) {
-        lp_text->set_title(job_title(s, "export"));
-        lp_text->set_wrap(true);
-    }
+    // On paper every byte is to print: the one long line of the export wraps, and fields
+    // separated by Enter (CR) each start a line instead of printing over the last.
+    s.print.output_stream->details().title = job_title(s, "export");
+    s.print.output_stream->details().every_character = true;
     say(s, row, column, "Writing file ...");
     for (int i = 0; i < s.entry_count; ++i) {
-        std::string record = ascii_record(s.entry_table[size_t(i)], delimiter);
-        if (lp && delimiter == '\r') record = lines_of_their_own(record);
-        write_output(s, record);
+        write_output(s, ascii_record(s.entry_table[size_t(i)], delimiter));
     }
     // A job that did not reach the printer is reported; a wait for CUPS is shown two rows
     // below "Writing file ...", inside the box.

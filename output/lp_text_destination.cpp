@@ -5,19 +5,46 @@
 #include <optional>
 #include <vector>
 
+#include "os/cp437.h"
 #include "os/cups_client.h"
 #include "os/printer.h"
 
-lp_text_destination* lp_text_of(destination* out) { return dynamic_cast<lp_text_destination*>(out); }
+namespace {
+
+// A carriage return alone starts a line of its own.
+std::string lines_of_their_own(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) out += '\n';
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string cups_notices(const cups_report& r, const std::string& advice) {
+    std::string out;
+    auto add = [&](const std::string& text) { out += (out.empty() ? "" : "; ") + text; };
+    if (r.paused) add(r.queue.empty() ? "the queue is paused and holds the job" : "queue " + r.queue + " is paused and holds the job");
+    if (r.cut_lines > 0) {
+        std::string cut = std::to_string(r.cut_lines) + (r.cut_lines == 1 ? " line" : " lines") + " cut at the paper's edge";
+        add(advice.empty() ? cut : cut + ": " + advice);
+    }
+    if (!r.paper_source.empty()) add("CUPS did not tell the paper: " + r.paper.name + " assumed (" + r.paper_source + ")");
+    return utf8_to_cp437(out, nullptr, '?');
+}
 
 job_result lp_text_destination::close(const stop_check& stop, int time_limit) {
     if (job_.empty()) return {};  // nothing to print: no job is sent
-    const std::string job = std::move(job_);
+    const job_details& d = details();
+    const std::string job = d.every_character ? lines_of_their_own(job_) : std::move(job_);
     job_.clear();
 
     using clock = std::chrono::steady_clock;
-    report_ = {};
-    report_.characters_per_inch = cpi_;
+    cups_report report;
+    report.characters_per_inch = d.characters_per_inch;
+    const wait_notice& notice = d.waiting;
     const std::string text = cups_text(job);
     if (text.empty()) return {};  // nothing to print: no job is sent
 
@@ -27,10 +54,10 @@ job_result lp_text_destination::close(const stop_check& stop, int time_limit) {
     int shown = -1;
     const stop_check watch = [&] {
         const clock::time_point now = clock::now();
-        if (notice_ && now - start >= std::chrono::seconds(1)) {
+        if (notice && now - start >= std::chrono::seconds(1)) {
             int left = int(std::chrono::duration_cast<std::chrono::seconds>(deadline - now).count()) + 1;
             left = std::clamp(left, 0, budget);
-            if (left != shown) notice_(shown = left);
+            if (left != shown) notice(shown = left);
         }
         return stop && stop();
     };
@@ -38,7 +65,7 @@ job_result lp_text_destination::close(const stop_check& stop, int time_limit) {
         return std::max(1, int(std::chrono::duration_cast<std::chrono::seconds>(deadline - clock::now()).count()));
     };
     auto finish = [&](job_result r) {
-        if (shown >= 0 && notice_) notice_(-1);
+        if (shown >= 0 && notice) notice(-1);
         return r;
     };
     const int ask_limit = std::max(1, std::min(CUPS_ASK_SECONDS, budget / 3));
@@ -63,8 +90,8 @@ job_result lp_text_destination::close(const stop_check& stop, int time_limit) {
         return finish(down);
     }
     if (state) {
-        report_.queue = state->name;
-        report_.paused = state->paused;
+        report.queue = state->name;
+        report.paused = state->paused;
     }
 
     // The queue's paper, as CUPS has it set; the system's when CUPS does not tell.
@@ -79,14 +106,18 @@ job_result lp_text_destination::close(const stop_check& stop, int time_limit) {
     if (!paper) {
         system_paper_choice choice = system_paper(env_);
         paper = choice.paper;
-        report_.paper_source = choice.source;
+        report.paper_source = choice.source;
     }
-    report_.paper = *paper;
-    if (!wrap_) report_.cut_lines = cut_lines(job, paper->width, cpi_);
+    report.paper = *paper;
+    if (!d.every_character) report.cut_lines = cut_lines(job, paper->width, d.characters_per_inch);
 
-    job_result r = hand_to_lp(lp_arguments({title_, queue_, cpi_, wrap_, *paper}), env_, text, seconds_left(), watch);
+    job_result r = hand_to_lp(lp_arguments({d.title, queue_, d.characters_per_inch, d.every_character, *paper}), env_, text,
+                              seconds_left(), watch);
     if (r.what == job_result::failure::time_limit) r.status = budget;
-    if (r.what == job_result::failure::status && service_down()) r.error_output = print_service_down;
-    report_.sent = r.ok();
+    report.sent = r.ok();
+    if (r.ok()) {
+        const std::string advice = d.advice && report.cut_lines > 0 ? d.advice(paper->width, d.characters_per_inch) : "";
+        add_notice(cups_notices(report, advice));
+    }
     return finish(r);
 }

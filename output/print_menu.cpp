@@ -8,7 +8,6 @@
 
 #include "output/cups_text.h"
 #include "output/destinations.h"
-#include "output/lp_text_destination.h"
 #include "output/layouts.h"
 #include "output/menu_text.h"
 #include "output/print_filter.h"
@@ -125,7 +124,7 @@ void write_labels(session& s, std::string& bytes) {
     auto passes = [&](const address_entry& e) { return s.print.filter_length == 0 || entry_matches_filter(e, filter); };
     write_label_run(bytes, entries, s.print.leading_spaces, s.print.sheet_mode, passes);
     for (const address_entry& e : entries)
-        if (passes(e)) add_sheet_label(s, &e);
+        if (passes(e)) add_run_label(s, &e);
     s.print.filter_length = 0;
 }
 
@@ -133,8 +132,8 @@ void write_labels(session& s, std::string& bytes) {
 void write_columns(session& s, std::string& bytes) {
     std::span<const address_entry> entries = all_entries(s);
     // lp lays the job out at the pitch the column width is for.
-    if (lp_text_destination* lp = lp_text_of(s.print.output_stream.get()))
-        lp->set_pitch(s.print.column_width == 68 ? 17 : s.print.column_width == 48 ? 12 : 10);
+    if (s.print.output_stream)
+        s.print.output_stream->details().characters_per_inch = s.print.column_width == 68 ? 17 : s.print.column_width == 48 ? 12 : 10;
     console& con = s.con;
     con.clear_screen(con.screen_rows, con.screen_columns);
     write_two_column(bytes, two_column_of(s.print), entries, [&](std::string_view text) {
@@ -142,7 +141,7 @@ void write_columns(session& s, std::string& bytes) {
         con.show_progress(true);
     });
     // On a label sheet the labels stand in the table's order, the sheet's number a page.
-    for (const address_entry& e : entries) add_sheet_label(s, &e);
+    for (const address_entry& e : entries) add_run_label(s, &e);
 }
 
 // Routine F6: the telephone directory.
@@ -187,17 +186,17 @@ void print_routine(session& s, const routine& r) {
 
 // Lines of labels on two columns were cut at the paper's edge: which higher pitches of the
 // pitch question would print every line whole on the same paper.
-std::string pitch_advice(session& s, const cups_report& r) {
+std::string pitch_advice(session& s, double paper_width, int characters_per_inch) {
     const routine* chosen = routine_of_key(scan::f1 + s.print.routine - 1);
     if (!chosen || !chosen->asks_pitch) return "";
     std::string fits;
     for (auto [width, pitch] : {std::pair{48, 12}, std::pair{68, 17}}) {
-        if (pitch <= r.characters_per_inch) continue;
+        if (pitch <= characters_per_inch) continue;
         two_column_settings settings = two_column_of(s.print);
         settings.column_width = width;
         std::string bytes;
         write_two_column(bytes, settings, all_entries(s), [](std::string_view) {});
-        if (cut_lines(bytes, r.paper.width, pitch) == 0) fits += (fits.empty() ? "pitch " : " or ") + std::to_string(pitch);
+        if (cut_lines(bytes, paper_width, pitch) == 0) fits += (fits.empty() ? "pitch " : " or ") + std::to_string(pitch);
     }
     return fits.empty() ? "" : fits + " fits them";
 }
@@ -280,7 +279,7 @@ next_step print_routine_menu(session& s) {
     }
 
     print_routine(s, *chosen);
-    close_output(s, [&s](const cups_report& r) { return pitch_advice(s, r); });
+    close_output(s, [&s](double paper_width, int cpi) { return pitch_advice(s, paper_width, cpi); });
     return next_step::same_page;
 }
 
@@ -310,7 +309,7 @@ next_step print_marked_names(session& s) {
         std::string bytes;
         for (long i = 0; i < s.print.blank_labels; ++i) {
             sheet.blank_label(bytes);
-            add_sheet_label(s, nullptr);  // on a label sheet: a box left empty
+            add_run_label(s, nullptr);  // on a label sheet: a box left empty
             write_output(s, bytes);
             bytes.clear();
         }
@@ -333,7 +332,7 @@ next_step print_marked_names(session& s) {
         for (long copy = 0; copy < s.print.copies; ++copy) {
             write_label(bytes, e, s.print.leading_spaces);
             sheet.end_label(bytes);
-            add_sheet_label(s, &e);
+            add_run_label(s, &e);
             write_output(s, bytes);
             bytes.clear();
         }

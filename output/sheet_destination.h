@@ -15,7 +15,3 @@ std::string sheet_setting(const std::string& device);
 // text job is let go unsent). False, with the reason, when the sheet cannot be used (not
 // known, not supported, no kov-sheet).
 bool start_sheet_run(session& s, std::string& why);
-
-// The next label of a run for an output that places labels itself (nullptr: a box left
-// empty); nothing for the others, whose labels are in the layout's bytes.
-void add_sheet_label(session& s, const address_entry* e);

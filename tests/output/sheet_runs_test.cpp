@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <sys/stat.h>
 
+#include "output/destinations.h"
 #include "output/print_menu.h"
 #include "output/sheet_destination.h"
 #include "support/fake_cups.h"
@@ -18,12 +19,14 @@ const std::string real_sheet_program = built_sheet_program();
 
 // A stand-in for kov-sheet that knows two papers, keeps the labels it is given and answers
 // that nothing was left out, and a PDF's start.
+// `place`: what it does instead with the labels (a helper that never ends).
 struct fake_sheet_program {
-    fake_sheet_program() {
+    explicit fake_sheet_program(const std::string& place = "") {
+        const std::string placing = place.empty() ? "cat > '" + dir.file("labels") + "'; printf '0\\n%%PDF-1.5 fake'" : place;
         write_file(dir.file("kov-sheet"), "#!/bin/sh\ncase \"$1\" in\n"
                                           "--check) case \"$2\" in L716*) echo A4 ;; 51*) echo Letter ;;\n"
                                           "  *) echo \"kov-sheet: no sheet is called $2\" >&2; exit 1 ;; esac ;;\n"
-                                          "--place) cat > '" + dir.file("labels") + "'; printf '0\\n%%PDF-1.5 fake' ;;\n"
+                                          "--place) " + placing + " ;;\n"
                                           "esac\n");
         chmod(dir.file("kov-sheet").c_str(), 0755);
     }
@@ -33,8 +36,8 @@ struct fake_sheet_program {
 
 struct sheet_rig {
     sheet_rig(const std::string& sheet, int entries = 28, const std::string& paper = "PageSize/Page Size: *A4",
-              bool real_helper = false)
-        : real(real_helper), cups(paper), r(25, 80, true, env_for(sheet)) {
+              bool real_helper = false, const std::string& place = "")
+        : real(real_helper), cups(paper), helper(place), r(25, 80, true, env_for(sheet)) {
         r.s.name_data_file("test.dat");
         r.add(make_entry("M\x81ller", "J\x81rgen", "Stra\xe1" "e 1", "Berlin"));
         for (int i = 1; i < entries; ++i) r.add(make_entry("Name" + std::to_string(i), "F", "A1", "Town", "", "", "P"));
@@ -165,6 +168,26 @@ TEST(SheetRuns, WhatDidNotFitIsLeftForTheSeparatorRow) {
     EXPECT_TRUE(has(t.cups.args(1), "PageSize=Letter"));
     EXPECT_EQ(t.cups.job(1).substr(0, 5), "%PDF-");
     EXPECT_EQ(t.r.s.separator_notice, "2 lines did not fit on the 5167 labels");
+}
+
+// The sheet's job ends within the time it is given, and when the program is to end, as a
+// text job does: a helper that never answers is stopped, and so is lp.
+TEST(SheetRuns, TheSheetsJobHonoursItsTimeLimitAndTheStop) {
+    sheet_rig t("L7160", 3, "PageSize/Page Size: *A4", false, "exec sleep 60");
+    t.r.s.print.output_name = "LPT1";
+    t.r.s.print.output_stream = open_lp_text_destination(t.r.s.con.env());
+    std::string why;
+    ASSERT_TRUE(start_sheet_run(t.r.s, why)) << why;
+    for (int i = 0; i < 2; ++i) add_run_label(t.r.s, &t.r.s.entry_table[size_t(i)]);
+    std::shared_ptr<destination> out = t.r.s.print.output_stream;
+    EXPECT_TRUE(out->goes_to_lp());
+    job_result timed = out->close({}, 1);
+    EXPECT_EQ(timed.what, job_result::failure::time_limit);
+    EXPECT_EQ(timed.status, 1);
+    add_run_label(t.r.s, &t.r.s.entry_table[0]);
+    job_result stopped = out->close([] { return true; }, 0);
+    EXPECT_EQ(stopped.what, job_result::failure::interrupted);
+    EXPECT_EQ(t.cups.calls(), 0);
 }
 
 }  // namespace
