@@ -67,7 +67,8 @@ inline std::string usage_text(const std::string& program) {
            "       kov --export vcard|csv|contacts-csv BOOK\n"
            "       kov --export vdir DIR BOOK\n"
            "       kov --labels SHEET [--start N|ROW,COL] [--copies N] [--outline]\n"
-           "                   [--offset X,Y] [-d QUEUE | -o FILE.pdf] [--preview] FILE\n"
+           "                   [--offset X,Y] [--align top-left|centre]\n"
+           "                   [-d QUEUE | -o FILE.pdf] [--preview] FILE\n"
            "       kov --sheets\n"
            "       kov --help | --version\n"
            "A personal address book and mailing-label printer. Opens the data file\n"
@@ -92,6 +93,6 @@ inline std::string usage_text(const std::string& program) {
            "Alt+1 to Alt+9 and Alt+0 also give F1 to F10; Ctrl-C is an ordinary key.\n"
            "\n"
            "Environment: QELSNO, QELPRG, KOV_PRN, KOV_LPT1, KOV_LPT2, KOV_PRN_SHEET,\n"
-           "KOV_LPT1_SHEET, KOV_LPT2_SHEET, NO_COLOR, ESCDELAY.\n"
+           "KOV_LPT1_SHEET, KOV_LPT2_SHEET (each with _ALIGN), NO_COLOR, ESCDELAY.\n"
            "See kov(1).\n";
 }

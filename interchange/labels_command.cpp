@@ -9,8 +9,10 @@
 #include "interchange/book_file.h"
 #include "interchange/import.h"
 #include "interchange/label_files.h"
+#include "interchange/text.h"
 #include "interchange/to_entry.h"
 #include "os/cp437.h"
+#include "os/cups_client.h"
 #include "os/files.h"
 #include "os/folder_files.h"
 #include "os/run_command.h"
@@ -25,6 +27,7 @@ namespace {
 
 constexpr const char* usage =
     "kov: usage: kov --labels SHEET [--start N|ROW,COLUMN] [--copies N] [--outline] [--offset X,Y]\n"
+    "            [--align top-left|centre]\n"
     "            [-d QUEUE | -o FILE.pdf] [--preview] FILE\n"
     "       kov --sheets\n";
 constexpr size_t largest_file = 64u << 20;
@@ -66,43 +69,39 @@ std::optional<std::string> own_letters(const std::string& utf8) {
     return out;
 }
 
-std::string trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
-    return text;
-}
-
-// A person's label: the entry the import would store, with the values the type can show
-// in their own letters put back.
+// A person's label: the values the import would store, each whole (a label has room of its
+// own: what still does not fit is reported by the placing), with the values the type can
+// show in their own letters put back.
 std::vector<std::string> contact_label(const contact& c) {
-    const address_entry e = entry_from_contact(c).entry;
-    std::vector<std::string> lines = label_text_utf8(e);
-    auto own = [&](field_id id, const std::string& value, std::string fallback) {
-        if (c.exact_of(id)) return fallback;
+    const std::array<std::string, 9> values = whole_values(c);
+    auto stored = [&](field_id id) { return trimmed(cp437_to_utf8(values[size_t(id)])); };
+    auto own = [&](field_id id, const std::string& value, field_id spelt) {
+        if (c.exact_of(id)) return stored(spelt);
         auto letters = own_letters(value);
-        return letters ? *letters : fallback;
+        return letters ? trimmed(*letters) : stored(spelt);
     };
-    auto stored = [](const auto& field) { return trimmed(cp437_to_utf8(field.view())); };
-    std::string first = own(field_id::first_name, c.first_name, stored(e.first_name));
-    std::string last = own(field_id::last_name, c.last_name, stored(e.last_name));
+    std::string first = own(field_id::first_name, c.first_name, field_id::first_name);
+    std::string last = own(field_id::last_name, c.last_name, field_id::last_name);
+    std::vector<std::string> lines(5);
     lines[0] = first.empty() ? last : last.empty() ? first : first + " " + last;
+    const field_id address[4] = {field_id::address_1, field_id::address_2, field_id::address_3, field_id::address_4};
     bool any_exact = false;
-    for (field_id id : {field_id::address_1, field_id::address_2, field_id::address_3, field_id::address_4})
-        any_exact = any_exact || c.exact_of(id).has_value();
+    for (field_id id : address) any_exact = any_exact || c.exact_of(id).has_value();
+    std::string a[4];
+    for (size_t i = 0; i < 4; ++i) a[i] = stored(address[i]);
+    std::string postal = stored(field_id::postal_code);
     if (!any_exact) {
         // The fourth line holds the rest of a longer address, joined as the import joins it.
-        const std::string fallbacks[4] = {stored(e.address_1), stored(e.address_2), stored(e.address_3), stored(e.address_4)};
-        std::string a[4];
-        for (size_t i = 0; i < 4; ++i)
-            a[i] = i < c.address_lines.size() && (i < 3 || c.address_lines.size() == 4)
-                ? own(field_id::address_1, c.address_lines[i], fallbacks[i])
-                : fallbacks[i];
-        lines[1] = a[0];
-        lines[2] = a[1];
-        lines[3] = a[2];
-        std::string postal = own(field_id::postal_code, c.postal_code, stored(e.postal_code));
-        lines[4] = a[3].empty() ? postal : a[3] + "  " + postal;
+        const size_t given = c.address_lines.size();
+        for (size_t i = 0; i < 4 && i < given; ++i) {
+            std::string value = c.address_lines[i];
+            if (i == 3 && given > 4) value = join_present({c.address_lines.begin() + 3, c.address_lines.end()}, ", ");
+            a[i] = own(field_id::address_1, value, address[i]);
+        }
+        postal = own(field_id::postal_code, c.postal_code, field_id::postal_code);
     }
+    for (size_t i = 0; i < 3; ++i) lines[i + 1] = a[i];
+    lines[4] = a[3].empty() ? postal : a[3] + "  " + postal;
     return lines;
 }
 
@@ -156,6 +155,13 @@ std::optional<labels_options> read_labels_options(const std::vector<std::string>
         };
         if (a == "--preview") o.preview = true;
         else if (a == "--outline") o.run.outline_page = true;
+        else if (a == "--align") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            auto place = label_place_named(*v);
+            if (!place) return error = "--align takes top-left or centre", std::nullopt;
+            o.run.place = *place;
+        }
         else if (a == "--start") {
             auto v = value();
             if (!v) return std::nullopt;
@@ -333,7 +339,7 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
     if (!to_file && !to_standard_output) {
         if (!on_search_path("lp", context.env)) return failed(1, "lp is not installed (apt-get install cups-client)");
         std::vector<std::string> argv = sheet_lp_arguments("kov labels - " + (o.file.empty() ? sheet.code : o.file), sheet.paper, o.queue);
-        job_result sent = run_command(argv, context.env, pdf, "lp", 120);
+        job_result sent = hand_to_lp(argv, context.env, pdf, 120, {});
         if (!sent.ok()) {
             std::string why = sent.error_output;
             if (why.empty() && sent.cause.error) why = system_reason(sent.cause.error);

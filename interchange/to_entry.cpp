@@ -16,7 +16,8 @@ struct field_result {
     bool cut = false;
 };
 
-field_result convert(std::string_view utf8, field_id id, bool exact, std::string_view context = {}) {
+// `whole`: the value is not cut to the field's length (for a label, which has room of its own).
+field_result convert(std::string_view utf8, field_id id, bool exact, std::string_view context = {}, bool whole = false) {
     field_result r;
     std::string cleaned;
     for (char32_t c : utf8_decode(utf8)) {
@@ -33,7 +34,7 @@ field_result convert(std::string_view utf8, field_id id, bool exact, std::string
         if (b == '@') r.at_sign = true;
         else bytes += b;
     }
-    const size_t capacity = field_capacity(id) - 1;  // the longest stored text
+    const size_t capacity = whole ? std::string::npos - 1 : field_capacity(id) - 1;  // the longest stored text
     if (exact && bytes.size() <= capacity) {
         r.stored = bytes.empty() ? " " : bytes;
         return r;
@@ -55,9 +56,8 @@ bool needs_latin_letters(const std::string& name) {
     return false;
 }
 
-}  // namespace
-
-converted_entry entry_from_contact(const contact& c) {
+// The entry, and with `whole` each value uncut into `values` instead of the entry's fields.
+converted_entry convert_contact(const contact& c, std::array<std::string, 9>* whole) {
     converted_entry out;
     // A company can take a label: without a person's name, the organisation is the last name.
     const bool named = !trimmed(c.last_name).empty() || !trimmed(c.first_name).empty();
@@ -109,10 +109,11 @@ converted_entry entry_from_contact(const contact& c) {
         const bool is_address = s.id >= field_id::address_1 && s.id <= field_id::address_4;
         const bool exact = own.has_value() || (is_address && own_address);
         const std::string value = own ? *own : (exact ? std::string() : *s.typed);
-        const field_result r = convert(value, s.id, exact, context);
+        const field_result r = convert(value, s.id, exact, context, whole != nullptr);
         if (s.id != field_id::greeting && s.id != field_id::telephone && !trimmed(r.stored).empty())
             name_or_address = true;
-        set_field(out.entry, s.id, r.stored);
+        if (whole) (*whole)[size_t(s.id)] = r.stored;
+        else set_field(out.entry, s.id, r.stored);
         const std::string what = field_description(s.id);
         out.without_icu = out.without_icu || r.without_icu;
         const std::string& phonetic = s.id == field_id::last_name    ? phonetic_last
@@ -136,4 +137,14 @@ converted_entry entry_from_contact(const contact& c) {
     for (const auto& e : c.exact) own = own || e.has_value();
     out.empty = !name_or_address && !own;
     return out;
+}
+
+}  // namespace
+
+converted_entry entry_from_contact(const contact& c) { return convert_contact(c, nullptr); }
+
+std::array<std::string, 9> whole_values(const contact& c) {
+    std::array<std::string, 9> values;
+    convert_contact(c, &values);
+    return values;
 }

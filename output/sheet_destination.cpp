@@ -22,10 +22,10 @@ std::string first_line(const std::string& text) { return text.substr(0, text.fin
 // boxes and drawn by kov-sheet, and the PDF handed to lp, both within the job's time.
 class sheet_destination : public destination {
 public:
-    sheet_destination(const environment& env, std::string code, std::string program, std::string queue,
+    sheet_destination(const environment& env, std::string code, std::string place, std::string program, std::string queue,
                       std::function<void()> progress)
-        : destination(true), env_(env), code_(std::move(code)), program_(std::move(program)), queue_(std::move(queue)),
-          progress_(std::move(progress)) {}
+        : destination(true), env_(env), code_(std::move(code)), place_(std::move(place)), program_(std::move(program)),
+          queue_(std::move(queue)), progress_(std::move(progress)) {}
 
     // The helper knows the sheets: it says the sheet's paper, or why there is none.
     bool check(std::string& why, const std::string& device, const stop_check& stop);
@@ -37,13 +37,16 @@ public:
 private:
     environment env_;
     std::string code_;     // the sheet as the setting names it
+    std::string place_;    // where the lines stand in each box, as its setting names it ("": top-left)
     std::string paper_;    // its paper, as CUPS names it
     std::string program_;  // kov-sheet
     std::string queue_;    // the CUPS queue of an "lp:QUEUE" setting; empty: lp's default
     std::function<void()> progress_;
 
     job_result run_helper(const char* mode, const std::string& job, std::string& out, int time_limit, const stop_check& stop) {
-        return run_command({program_, mode, code_}, env_, job, sheet_program_name, time_limit, stop, &out);
+        std::vector<std::string> argv = {program_, mode, code_};
+        if (std::string_view(mode) == "--place" && !place_.empty()) argv.push_back(place_);
+        return run_command(argv, env_, job, sheet_program_name, time_limit, stop, &out);
     }
 };
 
@@ -98,6 +101,8 @@ job_result sheet_destination::close(const stop_check& stop, int time_limit) {
 
 std::string sheet_setting(const std::string& device) { return "KOV_" + device + "_SHEET"; }
 
+std::string sheet_place_setting(const std::string& device) { return sheet_setting(device) + "_ALIGN"; }
+
 bool start_sheet_run(session& s, std::string& why) {
     const auto device = printer_device_name(s.print.output_name);
     if (!device) return true;
@@ -111,7 +116,16 @@ bool start_sheet_run(session& s, std::string& why) {
         why = sheet_setting(*device) + ": label sheets need kov-sheet (apt-get install libcairo2-dev, build again)";
         return false;
     }
-    auto sheet = std::make_shared<sheet_destination>(env, setting->second, program, route.target,
+    std::string place;
+    if (auto p = env.find(sheet_place_setting(*device)); p != env.end() && !p->second.empty()) {
+        if (!label_place_named(p->second)) {
+            why = sheet_place_setting(*device) + ": the labels' place is top-left or centre, not " +
+                  utf8_to_cp437(p->second, nullptr, '?');
+            return false;
+        }
+        place = p->second;
+    }
+    auto sheet = std::make_shared<sheet_destination>(env, setting->second, place, program, route.target,
                                                      [&con = s.con] { con.show_progress(); });
     if (!sheet->check(why, *device, [&s] { return s.con.hangup_pending(); })) return false;
     sheet->details().title = s.print.output_stream ? s.print.output_stream->details().title : "kov";

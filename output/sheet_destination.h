@@ -9,6 +9,9 @@
 
 // The setting that names a sheet for a printer device: "KOV_LPT1_SHEET".
 std::string sheet_setting(const std::string& device);
+// The setting beside it for where the lines stand in each box: "KOV_LPT1_SHEET_ALIGN"
+// (top-left, the default, or centre).
+std::string sheet_place_setting(const std::string& device);
 
 // For a label run whose output just opened on output_name: when it names a printer whose
 // route is lp and whose sheet setting is set, the run's output becomes that sheet (its

@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -109,6 +110,15 @@ int draw(std::istream& in, const std::string& output) {
             cairo_set_font_size(cr, size / points_per_mm);
             cairo_move_to(cr, x, y);
             cairo_show_text(cr, line.c_str() + used);
+        } else if (std::sscanf(line.c_str(), "turned %lf %lf %lf %n", &x, &y, &size, &used) == 3 && used > 0) {
+            // Up the paper: the text turned a quarter to the left about where it starts.
+            cairo_save(cr);
+            cairo_translate(cr, x, y);
+            cairo_rotate(cr, -M_PI / 2);
+            cairo_set_font_size(cr, size / points_per_mm);
+            cairo_move_to(cr, 0, 0);
+            cairo_show_text(cr, line.c_str() + used);
+            cairo_restore(cr);
         }
     }
     if (page_open) cairo_show_page(cr);
@@ -129,10 +139,18 @@ std::optional<sheet_type> sheet_of(const std::string& code) {
 }
 
 // For kov's full-screen label runs: --check CODE writes the sheet's paper (its CUPS name);
-// --place CODE reads the labels (sheets/sheet_job.h), places them on the sheet and writes
-// the number of lines that did not fit on a line of its own, then the PDF.
+// --place CODE [PLACE] reads the labels (sheets/sheet_job.h), places them on the sheet (the
+// lines' block where PLACE says: top-left, centre) and writes the number of lines that did
+// not fit on a line of its own, then the PDF.
 int sheet_run_main(const std::vector<std::string>& args) {
-    if (args.size() != 2) return fail("usage: kov-sheet --check|--place CODE");
+    if (args.size() != 2 && !(args.size() == 3 && args[0] == "--place"))
+        return fail("usage: kov-sheet --check CODE | --place CODE [top-left|centre]");
+    sheet_run_options options;
+    if (args.size() == 3) {
+        const std::optional<label_place> place = label_place_named(args[2]);
+        if (!place) return fail("the labels' place is top-left or centre, not " + args[2]);
+        options.place = *place;
+    }
     const std::optional<sheet_type> sheet = sheet_of(args[1]);
     if (!sheet) return 1;
     if (args[0] == "--check") {
@@ -144,7 +162,7 @@ int sheet_run_main(const std::vector<std::string>& args) {
     const std::optional<std::vector<label_lines>> labels = read_labels_job(given.str());
     if (!labels) return fail("the input is not a labels job");
     sheet_run_report report;
-    const std::vector<sheet_page> pages = place_labels(*sheet, *labels, {}, report);
+    const std::vector<sheet_page> pages = place_labels(*sheet, *labels, options, report);
     std::printf("%d\n", report.cut_lines + report.left_out_lines);
     std::istringstream job(sheet_job(*sheet, pages));
     return draw(job, "-");

@@ -27,7 +27,7 @@ std::string sheet_job(const sheet_type& sheet, const std::vector<sheet_page>& pa
             for (const placed_line& line : label.lines) {
                 std::string text;
                 for (char c : line.text) text += (c == '\n' || c == '\r') ? ' ' : c;
-                job += "text" + numbers({line.x, line.baseline, line.size}) + " " + text + "\n";
+                job += (line.turned ? "turned" : "text") + numbers({line.x, line.baseline, line.size}) + " " + text + "\n";
             }
         }
     }

@@ -11,7 +11,8 @@
 #include "sheets/sheet_types.h"
 
 // "kov-sheet 1", "paper W H", then for each page "page", its boxes ("box X Y W H", the test
-// page only) and its lines ("text X BASELINE SIZE TEXT").
+// page only) and its lines ("text X BASELINE SIZE TEXT"; "turned X BASELINE SIZE TEXT" for a
+// line that runs up the paper from X, BASELINE).
 std::string sheet_job(const sheet_type& sheet, const std::vector<sheet_page>& pages);
 
 // The labels of a sheet run as kov hands them to the helper ("kov-sheet --place CODE"):

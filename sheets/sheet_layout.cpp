@@ -25,6 +25,12 @@ double line_width_mm(size_t letters, double size) { return double(letters) * let
 
 }  // namespace
 
+std::optional<label_place> label_place_named(std::string_view name) {
+    if (name == "top-left" || name == "top") return label_place::top_left;
+    if (name == "centre" || name == "center" || name == "centred" || name == "centered") return label_place::centred;
+    return std::nullopt;
+}
+
 size_t letter_count(const std::string& text) {
     size_t n = 0;
     for (char c : text)
@@ -32,7 +38,81 @@ size_t letter_count(const std::string& text) {
     return n;
 }
 
-placed_label fit_label(const std::vector<std::string>& given, double x, double y, double width, double height) {
+namespace {
+
+// A label's lines fitted into a frame of room_w x room_h (the box less its inset), in the
+// frame's own coordinates: x to the right, the baselines down from its top.
+struct fitting {
+    std::vector<placed_line> lines;
+    double size = label_type_size;
+    int cut = 0, left_out = 0;
+    std::vector<std::pair<int, std::string>> cuts;
+    bool better_than(const fitting& o) const {
+        if (cut + left_out != o.cut + o.left_out) return cut + left_out < o.cut + o.left_out;
+        return size > o.size + 1e-9;
+    }
+};
+
+fitting fit_in(std::vector<std::string> lines, double room_w, double room_h, label_place place) {
+    fitting f;
+    if (room_w <= 0 || room_h <= 0) {
+        for (const std::string& l : lines)
+            if (!l.empty()) ++f.left_out;
+        return f;
+    }
+    auto lines_fitting = [&](double size) { return int(std::floor(room_h / (line_pitch_em * size * mm_per_point) + 1e-9)); };
+    double size = label_type_size;
+    std::vector<int> numbers;  // each line's number in the label, from 1
+    for (size_t i = 0; i < lines.size(); ++i) numbers.push_back(int(i) + 1);
+    if (int(lines.size()) > lines_fitting(size)) {
+        std::vector<std::string> kept;
+        std::vector<int> kept_numbers;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (!lines[i].empty()) kept.push_back(lines[i]), kept_numbers.push_back(numbers[i]);
+        lines = std::move(kept);
+        numbers = std::move(kept_numbers);
+        while (int(lines.size()) > lines_fitting(size) && size > least_type_size) size = std::max(least_type_size, size - 0.5);
+        const int room = std::max(0, lines_fitting(size));
+        if (int(lines.size()) > room) {
+            f.left_out = int(lines.size()) - room;
+            lines.resize(size_t(room));
+        }
+    }
+    size_t widest = 0;
+    for (const std::string& l : lines) widest = std::max(widest, letter_count(l));
+    if (widest > 0 && line_width_mm(widest, size) > room_w) {
+        size = std::floor(room_w / (double(widest) * letter_width_em * mm_per_point) * 10) / 10;  // a tenth below what fills it
+        size = std::max(size, least_type_size);
+    }
+    f.size = size;
+    const size_t fits = size_t(std::floor(room_w / line_width_mm(1, size) + 1e-9));
+    const double pitch = line_pitch_em * size * mm_per_point;
+    double block_w = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string text = lines[i];
+        if (letter_count(text) > fits) {
+            text = first_letters(text, fits);
+            ++f.cut;
+            f.cuts.emplace_back(numbers[i], text);
+        }
+        block_w = std::max(block_w, line_width_mm(letter_count(text), size));
+        lines[i] = std::move(text);
+    }
+    const double block_h = double(lines.size()) * pitch;
+    const double left = place == label_place::centred ? (room_w - block_w) / 2 : 0;
+    const double top = place == label_place::centred ? std::max(0.0, (room_h - block_h) / 2) : 0;
+    double baseline = top + ascent_em * size * mm_per_point;
+    for (const std::string& l : lines) {
+        if (!l.empty()) f.lines.push_back({left, baseline, size, l, false});
+        baseline += pitch;
+    }
+    return f;
+}
+
+}  // namespace
+
+placed_label fit_label(const std::vector<std::string>& given, double x, double y, double width, double height,
+                       label_place place) {
     placed_label p;
     p.x = x;
     p.y = y;
@@ -41,53 +121,33 @@ placed_label fit_label(const std::vector<std::string>& given, double x, double y
     std::vector<std::string> lines;
     for (const std::string& l : given) lines.push_back(trimmed_end(l));
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
-    const double room_w = width - 2 * label_inset;
-    const double room_h = height - 2 * label_inset;
-    if (room_w <= 0 || room_h <= 0) {
-        for (const std::string& l : lines)
-            if (!l.empty()) ++p.left_out;
-        return p;
-    }
-    auto lines_fitting = [&](double size) { return int(std::floor(room_h / (line_pitch_em * size * mm_per_point) + 1e-9)); };
-    // Blank lines go first when the lines do not fit at the label's type; then the type gets
-    // smaller, down to the least; then the last lines are left out.
-    double base = label_type_size;
-    if (int(lines.size()) > lines_fitting(base)) {
-        std::erase_if(lines, [](const std::string& l) { return l.empty(); });
-        while (int(lines.size()) > lines_fitting(base) && base > least_type_size) base = std::max(least_type_size, base - 0.5);
-        const int room = std::max(0, lines_fitting(base));
-        if (int(lines.size()) > room) {
-            p.left_out = int(lines.size()) - room;
-            lines.resize(size_t(room));
+    fitting f = fit_in(lines, width - 2 * label_inset, height - 2 * label_inset, place);
+    if (height > width) {
+        fitting along = fit_in(lines, height - 2 * label_inset, width - 2 * label_inset, place);
+        if (along.better_than(f)) {
+            f = std::move(along);
+            p.turned = true;
         }
     }
-    const double pitch = line_pitch_em * base * mm_per_point;
-    double baseline = y + label_inset + ascent_em * base * mm_per_point;
-    for (const std::string& l : lines) {
-        if (!l.empty()) {
-            placed_line pl;
-            pl.x = x + label_inset;
-            pl.baseline = baseline;
-            pl.size = base;
-            pl.text = l;
-            const size_t letters = letter_count(l);
-            if (line_width_mm(letters, base) > room_w) {
-                pl.size = room_w / (double(letters) * letter_width_em * mm_per_point);
-                pl.size = std::floor(pl.size * 10) / 10;  // a tenth of a point below what fills the room
-                if (pl.size < least_type_size) {
-                    pl.size = least_type_size;
-                    size_t fits = size_t(std::floor(room_w / line_width_mm(1, least_type_size) + 1e-9));
-                    pl.text = first_letters(l, fits);
-                    ++p.cut;
-                } else {
-                    ++p.shrunk;
-                }
-            }
-            if (p.first_line.empty()) p.first_line = pl.text;
-            p.lines.push_back(std::move(pl));
+    for (placed_line& l : f.lines) {
+        if (p.turned) {
+            // The frame turned a quarter to the left: its top along the box's left edge, its
+            // lines running up from the box's bottom.
+            const double along = l.x, across = l.baseline;
+            l.x = x + label_inset + across;
+            l.baseline = y + height - label_inset - along;
+            l.turned = true;
+        } else {
+            l.x += x + label_inset;
+            l.baseline += y + label_inset;
         }
-        baseline += pitch;
+        if (f.size < label_type_size - 1e-9) ++p.shrunk;
+        if (p.first_line.empty()) p.first_line = l.text;
     }
+    p.lines = std::move(f.lines);
+    p.cut = f.cut;
+    p.left_out = f.left_out;
+    p.cuts = std::move(f.cuts);
     return p;
 }
 
@@ -121,7 +181,7 @@ std::vector<sheet_page> place_labels(const sheet_type& sheet, const std::vector<
                 if (slot == per_sheet) slot = 0;
             }
             const double x = sheet.box_left(slot) + options.offset_x, y = sheet.box_top(slot) + options.offset_y;
-            placed_label p = label ? fit_label(*label, x, y, sheet.label_width, sheet.label_height) : placed_label{};
+            placed_label p = label ? fit_label(*label, x, y, sheet.label_width, sheet.label_height, options.place) : placed_label{};
             if (!label) {
                 p.x = x;
                 p.y = y;
@@ -136,10 +196,16 @@ std::vector<sheet_page> place_labels(const sheet_type& sheet, const std::vector<
                 report.cut_lines += p.cut;
                 report.left_out_lines += p.left_out;
                 if (p.cut || p.left_out) {
-                    std::string note = "label " + std::to_string(p.number) + " on sheet " + std::to_string(pages.size()) + ":";
-                    if (p.cut) note += " " + std::to_string(p.cut) + (p.cut == 1 ? " line" : " lines") + " cut";
-                    if (p.cut && p.left_out) note += ",";
-                    if (p.left_out) note += " " + std::to_string(p.left_out) + (p.left_out == 1 ? " line" : " lines") + " left out";
+                    // Which label, whose (its first line), and what of it is not on the paper.
+                    std::string note = "label " + std::to_string(p.number) + " on sheet " + std::to_string(pages.size());
+                    if (!p.first_line.empty()) note += " (" + p.first_line + ")";
+                    note += ":";
+                    std::string sep = " ";
+                    for (const auto& [line, kept] : p.cuts) {
+                        note += sep + "line " + std::to_string(line) + " cut to \"" + kept + "\"";
+                        sep = "; ";
+                    }
+                    if (p.left_out) note += sep + std::to_string(p.left_out) + (p.left_out == 1 ? " line" : " lines") + " left out";
                     report.notes.push_back(note);
                 }
             }

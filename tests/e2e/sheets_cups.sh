@@ -113,7 +113,7 @@ while read -r code paper cols _x rows w _x2 h _mm _top top _left left _pitch dx 
     [ "$labelled" = "$n" ] || fail "$code: words of $labelled labels found, not $n"
     # The first label's address line of 37 characters: set smaller inside the box, or reported.
     if ! pdftotext "$pdf" - | grep -q '1abcdefghijklmnopqrstuvwxyzabcdefghij'; then
-        grep -q '^kov: label 1 on sheet 1: 1 line cut' report.txt || fail "$code: the long line is neither whole nor reported: $(cat report.txt)"
+        grep -q '^kov: label 1 on sheet 1 (F1 L1): line 2 cut to "1abc' report.txt || fail "$code: the long line is neither whole nor reported: $(cat report.txt)"
     fi
     # Labels too small for five lines say what was left out.
     if [ "$code" = 5167 ]; then

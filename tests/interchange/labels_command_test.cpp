@@ -93,6 +93,31 @@ TEST(LabelsOfFile, CsvAndAVdirAndFilesThatCannotBeRead) {
     EXPECT_NE(error.find("damaged"), std::string::npos) << error;
 }
 
+// A label has room of its own: a contact's lines are not cut to the book's field lengths.
+TEST(LabelsOfFile, AContactsLinesComeWholeNotCutToTheBooksFields) {
+    temp_dir dir;
+    write_file(dir.file("long.csv"),
+               "First Name,Last Name,Home Street,Home City,Home State,Home Postal Code,Home Country\r\n"
+               "Maximiliane-Theresia,Oberhuber-Wittelsbacher,Leopoldstraße 123 Hinterhaus,München,Bayern,80331,Deutschland\r\n"
+               "Ann,Lee,The Old Rectory,Little Snoring,Norfolk,NR21 0AB,United Kingdom\r\n");
+    std::string error;
+    auto labels = labels_of_file(dir.file("long.csv"), error);
+    ASSERT_TRUE(labels) << error;
+    ASSERT_EQ(labels->size(), 2u);
+    EXPECT_EQ(lines_of((*labels)[0]),
+              (std::vector<std::string>{"Maximiliane-Theresia Oberhuber-Wittelsbacher", "Leopoldstraße 123 Hinterhaus",
+                                        "München", "Bayern", "Deutschland  80331"}));
+    EXPECT_EQ(lines_of((*labels)[1])[4], "United Kingdom  NR21 0AB");
+    // More lines than four: the rest joined on the fourth, whole.
+    write_file(dir.file("long.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\n"
+                                     "ADR:;Flat 2;1 Pennsylvania Avenue NW;Washington;District of Columbia;20500-0003;United States of America\r\n"
+                                     "END:VCARD\r\n");
+    auto card = labels_of_file(dir.file("long.vcf"), error);
+    ASSERT_TRUE(card) << error;
+    ASSERT_EQ(card->size(), 1u);
+    EXPECT_EQ(lines_of((*card)[0])[4], "District of Columbia, United States of America  20500-0003") << lines_of((*card)[0])[3];
+}
+
 labels_context context_for(const environment& env = {}) {
     labels_context c;
     c.env = env;
@@ -117,6 +142,7 @@ TEST(LabelsCommand, WrongArgumentsAndSheetsThatCannotBeUsed) {
         {{"--labels", "L7160", f, "--start", "2,x"}, 2, "kov: --start takes ROW,COLUMN counted from 1\n"},
         {{"--labels", "L7160", f, "--offset", "80"}, 2, "kov: --offset takes X,Y in millimetres, each from -50 to 50\n"},
         {{"--labels", "L7160", f, "--wide"}, 2, "kov: unknown option --wide\n"},
+        {{"--labels", "L7160", f, "--align", "middle"}, 2, "kov: --align takes top-left or centre\n"},
         {{"--labels", "L7160", f, "-o", "x.pdf", "-d", "q"}, 2, "kov: -o and -d exclude each other\n"},
         {{"--labels", "X9999", f}, 1, "kov: no sheet is called X9999 (kov --sheets lists them)\n"},
         {{"--labels", "L7160", f, "--start", "22"}, 1, "kov: L7160 has 21 labels: there is no label 22\n"},

@@ -22,7 +22,9 @@ const std::string real_sheet_program = built_sheet_program();
 // `place`: what it does instead with the labels (a helper that never ends).
 struct fake_sheet_program {
     explicit fake_sheet_program(const std::string& place = "") {
-        const std::string placing = place.empty() ? "cat > '" + dir.file("labels") + "'; printf '0\\n%%PDF-1.5 fake'" : place;
+        const std::string placing = place.empty() ? "echo \"$3\" > '" + dir.file("place") + "'; cat > '" + dir.file("labels") +
+                                                        "'; printf '0\\n%%PDF-1.5 fake'"
+                                                  : place;
         write_file(dir.file("kov-sheet"), "#!/bin/sh\ncase \"$1\" in\n"
                                           "--check) case \"$2\" in L716*) echo A4 ;; 51*) echo Letter ;;\n"
                                           "  *) echo \"kov-sheet: no sheet is called $2\" >&2; exit 1 ;; esac ;;\n"
@@ -147,6 +149,32 @@ TEST(SheetRuns, ANamedQueueGetsTheSheet) {
     EXPECT_EQ(*(d + 1), "labels");
     EXPECT_TRUE(has(args, "PageSize=Letter"));
     EXPECT_EQ(t.cups.job(1), "%PDF-1.5 fake");
+}
+
+TEST(SheetRuns, TheSettingBesideTheSheetsSaysWhereTheLinesStand) {
+    for (const char* value : {"", "centre"}) {
+        sheet_rig t("L7160", 3);
+        environment env = t.env_for("L7160");
+        if (*value) env["KOV_LPT1_SHEET_ALIGN"] = value;
+        test_rig q(25, 80, true, env);
+        q.s.name_data_file("test.dat");
+        q.add(make_entry("Smith", "J."));
+        q.term.add_keys("{F5}{F1}{Enter}{F1}");
+        print_routine_menu(q.s);
+        ASSERT_EQ(t.cups.calls(), 1);
+        EXPECT_EQ(read_file(t.helper.dir.file("place")), std::string(value) + "\n");
+    }
+    sheet_rig t("L7160", 3);
+    environment env = t.env_for("L7160");
+    env["KOV_LPT1_SHEET_ALIGN"] = "middle";
+    test_rig q(25, 80, true, env);
+    q.s.name_data_file("test.dat");
+    q.add(make_entry("Smith", "J."));
+    q.term.add_keys("{F5}{F1}{Enter}");
+    EXPECT_EQ(print_routine_menu(q.s), next_step::new_drawing);
+    EXPECT_EQ(t.cups.calls(), 0);
+    ASSERT_FALSE(q.term.waits.empty());
+    EXPECT_EQ(q.term.waits.back().text(3, 15, 65).substr(0, 61), " KOV_LPT1_SHEET_ALIGN: the labels' place is top-left or centr");
 }
 
 TEST(SheetRuns, ASheetThatCannotBeUsedIsTheOutputsReasonAndNothingIsPrinted) {

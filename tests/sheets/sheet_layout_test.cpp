@@ -36,10 +36,10 @@ TEST(FitLabel, ByTheLinesAndTheBox) {
         int placed, shrunk, cut, left_out;
     } cases[] = {
         {"fits as it is, the blank line kept in its place", address, 63.99, 38.1, 4, 0, 0, 0},
-        {"a long line in a smaller type", {long_line, "b"}, 63.99, 38.1, 2, 1, 0, 0},
-        {"a line too long even at the least type is cut", {longer_line}, 63.99, 38.1, 1, 0, 1, 0},
+        {"a long line: the whole label in a smaller type", {long_line, "b"}, 63.99, 38.1, 2, 2, 0, 0},
+        {"a line too long even at the least type is cut", {longer_line}, 63.99, 38.1, 1, 1, 1, 0},
         {"blank lines go before the type gets smaller", {"a", "", "b", "", "c", "d"}, 63.5, 25.4, 4, 0, 0, 0},
-        {"then the type gets smaller, then lines are left out", {"1", "2", "3", "4", "5"}, 44.45, 12.7, 3, 0, 0, 2},
+        {"then the type gets smaller, then lines are left out", {"1", "2", "3", "4", "5"}, 44.45, 12.7, 3, 3, 0, 2},
         {"no room at all", {"a"}, 3, 3, 0, 0, 0, 1},
         {"nothing but blanks", {"  ", " "}, 63.5, 38.1, 0, 0, 0, 0},
     };
@@ -62,6 +62,67 @@ TEST(FitLabel, ByTheLinesAndTheBox) {
     EXPECT_EQ(letter_count("Łódź"), 4u);
     placed_label cut = fit_label({std::string(60, 'x') + "ąąąąąąąąąąąą"}, 0, 0, 63.99, 38.1);
     EXPECT_EQ(letter_count(cut.lines[0].text), 47u);
+}
+
+TEST(FitLabel, OneSizeForTheWholeLabelTheLargestAtWhichItsWidestLineFits) {
+    // 63.99 mm less the inset holds 40 letters at 7.0 points and not at 7.1: the widest
+    // line of 40 letters sets every line of the label at 7.0.
+    const std::vector<std::string> lines = {"Short", std::string(40, 'w'), "NT1 2AB"};
+    placed_label p = fit_label(lines, 0, 0, 63.99, 38.1);
+    ASSERT_EQ(p.lines.size(), 3u);
+    for (const placed_line& l : p.lines) EXPECT_DOUBLE_EQ(l.size, p.lines[1].size) << l.text;
+    EXPECT_LT(p.lines[1].size, label_type_size);
+    const double room = 63.99 - 2 * label_inset;
+    EXPECT_DOUBLE_EQ(p.lines[1].size, 7.0);
+    EXPECT_LE(right_edge(p.lines[1]), label_inset + room + 1e-9);
+    EXPECT_GT(40 * letter_width_em * (p.lines[1].size + 0.1) * mm_per_point, room);  // a tenth more would not fit
+    EXPECT_EQ(p.shrunk, 3);
+    EXPECT_EQ(p.cut, 0);
+    expect_inside(p);
+    // Lines that fit at the label's type keep it.
+    for (const placed_line& l : fit_label({"Short", "NT1 2AB"}, 0, 0, 63.99, 38.1).lines) EXPECT_EQ(l.size, label_type_size);
+}
+
+TEST(FitLabel, CentredTheBlockStandsInTheMiddleOfTheBox) {
+    const std::vector<std::string> lines = {"Mr. J. Smith", "12 High Street", "NT1 2AB"};
+    placed_label top = fit_label(lines, 10, 20, 99.06, 67.73);
+    placed_label mid = fit_label(lines, 10, 20, 99.06, 67.73, label_place::centred);
+    ASSERT_EQ(mid.lines.size(), 3u);
+    expect_inside(mid);
+    EXPECT_DOUBLE_EQ(top.lines[0].x, 10 + label_inset);
+    // The block's left edge is the same for every line, and as far from the box's left as
+    // the widest line's end from its right; so above and below.
+    for (const placed_line& l : mid.lines) EXPECT_DOUBLE_EQ(l.x, mid.lines[0].x);
+    const double pitch = line_pitch_em * label_type_size * mm_per_point;
+    EXPECT_NEAR(mid.lines[0].x - 10, 10 + 99.06 - right_edge(mid.lines[1]), 1e-9);
+    const double block_top = mid.lines[0].baseline - ascent_em * label_type_size * mm_per_point;
+    EXPECT_NEAR(block_top - 20, 20 + 67.73 - (block_top + 3 * pitch), 1e-9);
+    EXPECT_DOUBLE_EQ(mid.lines[1].baseline - mid.lines[0].baseline, pitch);
+}
+
+TEST(FitLabel, OnALabelTallerThanWideTheLinesRunAlongItsLength) {
+    // Brother DK-1201, 29 x 90 mm: a five-line address fits along the 90 mm, not across 29.
+    const std::vector<std::string> address = {"Mrs. Anne-Marie Brown", "Flat 3, 27 Westbourne Grove", "Notting Hill",
+                                              "London", "W2 4UA"};
+    placed_label p = fit_label(address, 0, 0, 28.9, 89.96);
+    EXPECT_TRUE(p.turned);
+    ASSERT_EQ(p.lines.size(), 5u);
+    EXPECT_EQ(p.cut, 0);
+    EXPECT_EQ(p.left_out, 0);
+    for (const placed_line& l : p.lines) {
+        EXPECT_TRUE(l.turned);
+        // Each line starts inside the box's bottom inset and runs up within its length;
+        // the lines stand side by side from the box's left edge.
+        EXPECT_NEAR(l.baseline, 89.96 - label_inset, 1e-9);
+        EXPECT_GE(l.baseline - double(letter_count(l.text)) * letter_width_em * l.size * mm_per_point, label_inset - 1e-9);
+        EXPECT_GE(l.x - ascent_em * l.size * mm_per_point, label_inset - 1e-9);
+        EXPECT_LE(l.x + (line_pitch_em - ascent_em) * l.size * mm_per_point, 28.9 - label_inset + 1e-9);
+    }
+    EXPECT_LT(p.lines[0].x, p.lines[1].x);  // the first line nearest the left edge: the text's top
+    // Across the narrow side the same lines would not fit whole.
+    EXPECT_FALSE(fit_label(address, 0, 0, 89.96, 28.9).turned);
+    EXPECT_FALSE(fit_label({"a", "b"}, 0, 0, 28.9, 89.96).turned);  // short lines stay as they are
+    EXPECT_NE(sheet_job(sheet("L7160"), {sheet_page{{p}, false}}).find("\nturned "), std::string::npos);
 }
 
 std::vector<label_lines> numbered(int n) {
@@ -141,8 +202,8 @@ TEST(PlaceLabels, TheReportCountsWhatDidNotFit) {
     EXPECT_EQ(report.cut_lines, 1);
     EXPECT_FALSE(report.all_fitted());
     ASSERT_EQ(report.notes.size(), 2u);
-    EXPECT_EQ(report.notes[0], "label 1 on sheet 1: 2 lines left out");
-    EXPECT_EQ(report.notes[1], "label 2 on sheet 1: 1 line cut");
+    EXPECT_EQ(report.notes[0], "label 1 on sheet 1 (1): 2 lines left out");
+    EXPECT_EQ(report.notes[1], "label 2 on sheet 1 (" + std::string(31, 'x') + "): line 1 cut to \"" + std::string(31, 'x') + "\"");
     EXPECT_EQ(report.summary(), "2 labels on 1 sheet; 3 lines did not fit");
 }
 
