@@ -163,7 +163,8 @@ void load_book(session& s, const std::vector<std::string>& args) {
         end_program();
     }
     s.book_loaded = true;
-    s.book_cards = read_side_file(s.data_file_name.path);
+    // The index alone: the cards' bodies stay on disk, carried through the saves by their keys.
+    s.book_cards = read_side_index(s.data_file_name.path);
     take_uids(s, s.book_cards);
     put_colours_in_effect(s);
 }
@@ -222,11 +223,12 @@ void ask_after_failed_save(session& s, const os_failure& failure, const replace_
 
 // The entries' UIDs and cards beside the saved book, when the book has a side file (an
 // import or export made it). A side file that cannot be written costs only the matching of
-// entries to their cards at the next start, never an entry.
-void save_side_file(session& s) {
-    if (!s.book_cards.present) return;
+// entries to their cards at the next run, never an entry: the next run finds the book's
+// entries are not those of the side file and matches them again.
+os_result<void> save_side_file(session& s) {
+    if (!s.book_cards.present) return {};
     complete_uids(s);
-    (void)write_side_file(s.data_file_name.path, side_file_for(s, s.book_cards));
+    return update_side_file(s.data_file_name.path, s.book_cards, side_file_for(s, s.book_cards), &s.side_file_faults);
 }
 
 // Rewrites the data file, asking the user after each failure until it is saved. Returns
@@ -243,11 +245,10 @@ replace_report rewrite_data_file(session& s) {
         s.con.show_progress();
     }
     if (failed) show_save_notice(s);
-    save_side_file(s);
     return report;
 }
 
-void show_summary(session& s, const replace_report& save) {
+void show_summary(session& s, const replace_report& save, const os_result<void>& side) {
     console& con = s.con;
     int row = 5;
     con.put_text_at(row++, 10, s.list_colour, count_text(s.entry_count) + "names on file  " + s.data_file_name.shown);
@@ -270,6 +271,9 @@ void show_summary(session& s, const replace_report& save) {
     };
     const std::string dir = book_save_options(s).backup_directory;
     auto shown = [](const std::string& text) { return utf8_to_cp437(text, nullptr, '?'); };
+    if (!side.ok())
+        note("The UIDs and cards kept beside the book could not be saved (" + shown(side.failure().reason()) +
+             "); the next run matches the entries to them again.");
     if (!save.no_backup_reason.empty()) {
         // The user is told when this save kept no copy, and where the newest older one is.
         note("No backup of the previous book kept: " + save.no_backup_reason);
@@ -335,7 +339,9 @@ void save_and_exit(session& s) {
         end_program();
     }
     if (nothing_changed(s)) end_program();
-    show_summary(s, rewrite_data_file(s));
+    const replace_report saved = rewrite_data_file(s);
+    const os_result<void> side = save_side_file(s);
+    show_summary(s, saved, side);
     end_program();
 }
 
@@ -362,7 +368,7 @@ hangup_save save_after_hangup(session& s) {
     }
     if (nothing_changed(s)) return {outcome::unchanged, {}};
     if (write_address_file(s.data_file_name.path, s, &s.save_faults, book_save_options(s)).ok()) {
-        save_side_file(s);
+        (void)save_side_file(s);
         return {outcome::saved, s.data_file_name.path};
     }
     if (std::optional<std::string> copy = write_emergency_copy(s)) return {outcome::saved, *copy};

@@ -13,6 +13,7 @@ struct import_report {
     int shortened = 0;  // added with a value cut or a letter dropped
     int left_out = 0;
     int updated = 0;    // entries of the same UID given the card's new values
+    int matched = 0;    // entries without a card that were the person already: they took the card
     int transliterated = 0;  // added with a name or value of another script in Latin letters
     bool without_icu = false;  // such a name kept only its code page 437 letters: ICU is missing
     bool full = false;  // the book reached its 240 names
@@ -28,5 +29,7 @@ struct import_report {
 // person whose UID an entry has is no new one: when their card changed since kov last read
 // it and the entry did not change in kov since, the entry takes the card's values; when both
 // changed, kov's entry is kept (the card is remembered, so that an export keeps what else
-// changed in it). Other entries already there do not change.
+// changed in it). A person equal field for field to an entry without a card (one that a run
+// ended before the side file was saved added, say) is that entry: it takes their UID and
+// card. Other entries already there do not change.
 import_report import_people(address_store& book, const std::vector<contact>& people, side_file* cards = nullptr);

@@ -5,6 +5,7 @@
 #include "os/book_file.h"
 #include "os/cp437.h"
 #include "os/files.h"
+#include "os/visible_text.h"
 #include "store/backups.h"
 #include "store/data_file.h"
 
@@ -63,4 +64,9 @@ std::optional<std::string> read_book(const std::string& path, address_store& sto
     std::fclose(opened->stream);
     if (damage) return damaged(path, *damage, backup_directory);
     return std::nullopt;
+}
+
+std::string side_file_not_saved(const os_failure& failure) {
+    return "kov: " + visible_text(failure.what) + ": the UIDs and cards kept beside the book could not be saved (" +
+           visible_text(failure.reason()) + "); the next run matches the entries to them again\n";
 }

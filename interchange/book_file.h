@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "os/failure.h"
 #include "store/entry_table.h"
 
 // A book open for an import: read, and held under the lock of a full-screen session, so
@@ -32,3 +33,7 @@ std::optional<std::string> open_book_to_change(const std::string& path, address_
 // missing book, one that is no regular file and a damaged one.
 std::optional<std::string> read_book(const std::string& path, address_store& store,
                                      const std::string& backup_directory = "");
+
+// The line a command ends with (on the standard error, with status 1) when the UIDs and
+// cards beside the book could not be saved.
+std::string side_file_not_saved(const os_failure& failure);

@@ -40,11 +40,15 @@ command_result run_export(const std::string& format, const std::string& book_pat
         return result;
     }
     // The UIDs given are kept beside the book, so that they stay through later edits.
-    const side_file side = read_side_file(book_path);
+    side_file side = read_side_file(book_path);
     take_uids(book, side);
     const side_file now = side_file_for(book, side);
-    // A side file that cannot be written costs only the matching of entries to their cards.
-    (void)update_side_file(book_path, side, now);
+    // The export goes out all the same: what the side file lacks costs only the matching of
+    // entries to their cards, which the next run makes again.
+    if (os_result<void> written = update_side_file(book_path, side, now); !written.ok()) {
+        result.status = 1;
+        result.err = side_file_not_saved(written.failure());
+    }
     result.out = f == "vcard" ? write_book_cards(book, now) : f == "csv" ? write_csv(book) : write_contacts_csv(book);
     return result;
 }

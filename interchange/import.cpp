@@ -57,6 +57,7 @@ std::string import_report::summary() const {
     if (transliterated) s += ", " + std::to_string(transliterated) + " in Latin letters";
     if (full) s += ": the book is full";
     if (updated) s += ", " + std::to_string(updated) + " updated";
+    if (matched) s += ", " + std::to_string(matched) + " matched to entries already in the book";
     return s;
 }
 
@@ -73,8 +74,8 @@ void update_entry(address_store& book, int slot, const contact& c, const convert
                   import_report& r) {
     side_record* rec = cards.find(c.uid);
     if (!rec) {
-        cards.records.push_back({c.uid, "", "", ""});
-        rec = &cards.records.back();
+        rec = &cards.records.emplace_back();
+        rec->uid = c.uid;
     }
     address_entry& entry = book.entry_table[size_t(slot)];
     if (!c.card.empty() && rec->card == c.card) return;  // the card kov read last time
@@ -94,6 +95,32 @@ void update_entry(address_store& book, int slot, const contact& c, const convert
     r.lines.push_back(person_label(c) + ": changed in kov and in the card: kov's entry kept");
 }
 
+// The person is the entry at `slot` already, field for field, and that entry has no card
+// (a run that added them ended before their cards were kept beside the book, or they were
+// typed): the entry takes the person's UID and card. False when the entry has a card.
+bool adopt_card(address_store& book, int slot, const contact& c, side_file& cards) {
+    std::string& uid = book.entry_uid[size_t(slot)];
+    if (const side_record* rec = !uid.empty() ? cards.find(uid) : nullptr;
+        rec && (!rec->card.empty() || !rec->card_sum.empty()))
+        return false;
+    if (!c.uid.empty() && c.uid != uid && slot_of_uid(book, c.uid) < 0) {
+        // The UID made for the entry was never a card's: its record goes, not into the deleted.
+        cards.records.erase(std::remove_if(cards.records.begin(), cards.records.end(),
+                                           [&](const side_record& r) { return r.uid == uid; }),
+                            cards.records.end());
+        uid = c.uid;
+    }
+    if (uid.empty()) complete_uids(book);
+    side_record* rec = cards.find(uid);
+    if (!rec) {
+        rec = &cards.records.emplace_back();
+        rec->uid = uid;
+    }
+    rec->card = c.card;
+    rec->card_fields = entry_bytes(book.entry_table[size_t(slot)]);
+    return true;
+}
+
 }  // namespace
 
 import_report import_people(address_store& book, const std::vector<contact>& people, side_file* cards) {
@@ -109,6 +136,14 @@ import_report import_people(address_store& book, const std::vector<contact>& peo
             }
         }
         const auto old_end = book.entry_table.begin() + before;
+        if (cards && !conv.empty && !c.unreadable && (!c.uid.empty() || !c.card.empty())) {
+            const int slot = int(std::find(book.entry_table.begin(), old_end, conv.entry) - book.entry_table.begin());
+            if (slot < before && adopt_card(book, slot, c, *cards)) {
+                ++r.matched;
+                r.lines.push_back(person_label(c) + ": already in the book: its card is kept with the entry");
+                continue;
+            }
+        }
         std::vector<std::string> said = c.notes;
         std::string why;
         if (c.unreadable) why = "it cannot be read: " + *c.unreadable;
@@ -134,7 +169,12 @@ import_report import_people(address_store& book, const std::vector<contact>& peo
             // The card is kept with the entry's UID (a card without one gets the entry's own).
             if (c.uid.empty()) complete_uids(book);
             const std::string& uid = book.entry_uid[size_t(book.entry_count - 1)];
-            if (!cards->find(uid)) cards->records.push_back({uid, "", c.card, entry_bytes(conv.entry)});
+            if (!cards->find(uid)) {
+                side_record& rec = cards->records.emplace_back();
+                rec.uid = uid;
+                rec.card = c.card;
+                rec.card_fields = entry_bytes(conv.entry);
+            }
         }
         ++r.added;
         if (!conv.changes.empty()) ++r.shortened;
@@ -205,9 +245,10 @@ command_result run_import(const std::string& file, const std::string& book_path,
     if (book.entry_count > 0) {
         complete_uids(book);
         const side_file now = side_file_for(book, cards);
-        if (os_result<void> written = update_side_file(book_path, cards, now); !written.ok())
-            result.out += "the UIDs and cards beside the book could not be saved (" + written.failure().reason() +
-                          "); the next import or export matches the entries to their cards anew\n";
+        if (os_result<void> written = update_side_file(book_path, cards, now, faults); !written.ok()) {
+            result.status = 1;
+            result.err += side_file_not_saved(written.failure());
+        }
     }
     for (const std::string& note : people.notes) result.out += visible_text(note) + "\n";
     if (report.without_icu)

@@ -274,7 +274,7 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
         result.err = "kov: " + visible_text(*problem) + "\n";
         return result;
     }
-    const side_file side = read_side_file(book_path);
+    side_file side = read_side_file(book_path);
     take_uids(book, side);
     std::set<std::string> names;
     const std::map<std::string, folder_card> cards = cards_by_uid(folder, names);

@@ -223,12 +223,15 @@ os_result<void> replace_file(const std::string& path, std::string_view bytes, fi
     done = replace_report{};
     if (options.made_name && !may_follow_final_link(path)) return os_failure{foreign_link_refused, 0, path};
     const std::string target = resolve_links(path);
+    if (target != path)
+        for (const std::string& kept : options.never_onto)
+            if (leads_to(target, kept)) return os_failure{link_onto_kept_file_refused, 0, path};
     auto failed = [&](const char* step, int error) { return os_failure{step, error, target}; };
     struct stat old_st;
     bool had_old = ::stat(target.c_str(), &old_st) == 0;
 
     int error = 0;
-    if (had_old && !S_ISREG(old_st.st_mode) && !S_ISDIR(old_st.st_mode)) {
+    if (had_old && !S_ISREG(old_st.st_mode) && !S_ISDIR(old_st.st_mode) && !options.only_by_rename) {
         // A device or a pipe is written to, never replaced by a plain file.
         os_result<unique_fd> opened = open_existing(target, O_WRONLY | O_TRUNC, options.made_name, "opening");
         if (!opened) return opened.failure();
@@ -242,7 +245,8 @@ os_result<void> replace_file(const std::string& path, std::string_view bytes, fi
 
     // A rename would give the file a new identity: where that changes what the user has,
     // the file is rewritten in place.
-    bool in_place = had_old && S_ISREG(old_st.st_mode) && old_st.st_nlink > 1;
+    const bool may_rewrite = !options.only_by_rename;
+    bool in_place = may_rewrite && had_old && S_ISREG(old_st.st_mode) && old_st.st_nlink > 1;
     std::string temp_name;
     unique_fd fd;
     // Until the new file is in place, a failure takes the temporary file away again.
@@ -253,20 +257,21 @@ os_result<void> replace_file(const std::string& path, std::string_view bytes, fi
     };
     if (!in_place) {
         fd = create_temporary(target, temp_name, faults, error);
-        if (!fd && had_old && S_ISREG(old_st.st_mode) && (error == EACCES || error == EPERM))
+        if (!fd && may_rewrite && had_old && S_ISREG(old_st.st_mode) && (error == EACCES || error == EPERM))
             in_place = true;  // the directory takes no new file
         else if (!fd)
             return failed("creating a temporary file beside it", error);
     }
-    if (fd && had_old) {
+    if (fd && had_old && S_ISREG(old_st.st_mode)) {
         keep_identity(fd.get(), old_st);
         struct stat new_st;
-        if (::fstat(fd.get(), &new_st) == 0 && (new_st.st_uid != old_st.st_uid || new_st.st_gid != old_st.st_gid)) {
+        const bool known = ::fstat(fd.get(), &new_st) == 0;
+        if (known && may_rewrite && (new_st.st_uid != old_st.st_uid || new_st.st_gid != old_st.st_gid)) {
             // The new file could not take the old one's owner or group.
             fd.reset();
             ::unlink(temp_name.c_str());
             in_place = true;
-        } else if ((new_st.st_mode & 07777) != (old_st.st_mode & 07777) &&
+        } else if (known && (new_st.st_mode & 07777) != (old_st.st_mode & 07777) &&
                    ::fchmod(fd.get(), old_st.st_mode & 07777) != 0) {
             return give_up("keeping the permissions", errno);
         }
@@ -350,7 +355,10 @@ replace_options book_backup_options(const environment& env) {
         auto found = env.find(name);
         return found == env.end() ? std::string() : found->second;
     };
-    return {true, user_state_directory(value("XDG_STATE_HOME"), value("HOME"))};
+    replace_options options;
+    options.keep_backup = true;
+    options.backup_directory = user_state_directory(value("XDG_STATE_HOME"), value("HOME"));
+    return options;
 }
 
 std::string user_state_directory(const std::string& xdg_state_home, const std::string& home) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "os/environment.h"
 #include "os/failure.h"
@@ -42,7 +43,16 @@ struct replace_options {
     // symbolic link at it is followed only where may_follow_final_link allows it, checked
     // again where the file is opened to be written.
     bool made_name = false;
+    // A file the programs keep beside the book: only ever replaced by a rename, so that a
+    // hard link, a device or a pipe at its name is replaced, never written through; where
+    // the directory takes no new file nothing is written.
+    bool only_by_rename = false;
+    // Files that a final symbolic link at the name may not lead to (the book and its NAME~).
+    std::vector<std::string> never_onto{};
 };
+
+// The step of the failure when a final symbolic link leads to one of options.never_onto.
+inline constexpr const char* link_onto_kept_file_refused = "it is a symbolic link to the book or its backup copy";
 
 // What a replacement did, also when it failed.
 struct replace_report {
@@ -66,6 +76,9 @@ struct replace_report {
 // (or in `backup_directory`); without that copy nothing is written.
 // With options.made_name, a final link another user made is refused ({foreign_link_refused,
 // 0}, naming `path`) and its target left unchanged.
+// With options.only_by_rename, none of this: the temporary file is renamed into place or
+// nothing is written. A final link that leads to a file of options.never_onto is refused
+// ({link_onto_kept_file_refused, 0}).
 // The failure names the file it failed on.
 os_result<void> replace_file(const std::string& path, std::string_view bytes, file_faults* faults = nullptr,
                              const replace_options& options = {}, replace_report* report = nullptr);

@@ -38,10 +38,11 @@ struct session : address_store, list_state {
     std::FILE* load_stream = nullptr;  // the data file, open in append-update mode for the whole run
     bool book_loaded = false;          // the data file was read: from now on the book is saved on the way out
     bool book_created = false;         // the data file did not exist: this run's open made it, empty
-    side_file book_cards;              // the side file as read at the start: the entries' UIDs and cards
+    side_file book_cards;              // the side file's index as read at the start: the entries' UIDs
 
     // Failures to make the saves of this run meet (tests); none unless a test sets them.
     file_faults save_faults;
+    file_faults side_file_faults;  // those of the side file's saves
 };
 
 inline constexpr size_t MAX_FILE_NAME = 63;

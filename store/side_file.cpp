@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "os/book_file.h"
@@ -11,9 +12,15 @@
 
 namespace {
 
-constexpr std::string_view magic = "kov cards 1\n";
+constexpr std::string_view magic = "kov cards ";
+// The index's version. A later version adds tags, which this one skips; it reads as this
+// one as far as it knows. Version 1 held the cards in the index itself.
+constexpr int version = 2;
+constexpr std::string_view bodies_magic = "kov card bodies 1\n";
 // The most deleted UIDs kept (the oldest go first).
 constexpr size_t deleted_kept = 2000;
+// The largest index and bodies file read (240 cards with photos are some megabytes).
+constexpr size_t largest_index = size_t(64) << 20, largest_bodies = size_t(256) << 20;
 
 void put(std::string& out, std::string_view tag, std::string_view bytes) {
     out += tag;
@@ -25,27 +32,64 @@ void put(std::string& out, std::string_view tag, std::string_view bytes) {
 }
 
 // Reads "TAG LENGTH\nBYTES\n" at `at`; false when the bytes are not that.
-bool take(std::string_view bytes, size_t& at, std::string& tag, std::string& value) {
+bool take(std::string_view bytes, size_t& at, std::string_view& tag, std::string_view& value) {
     const size_t blank = bytes.find(' ', at);
     const size_t end = bytes.find('\n', at);
     if (blank == std::string_view::npos || end == std::string_view::npos || blank > end) return false;
-    tag = std::string(bytes.substr(at, blank - at));
+    tag = bytes.substr(at, blank - at);
     const std::string_view number = bytes.substr(blank + 1, end - blank - 1);
     if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string_view::npos)
         return false;
     const size_t length = std::stoul(std::string(number));
     if (end + 1 + length + 1 > bytes.size() || bytes[end + 1 + length] != '\n') return false;
-    value = std::string(bytes.substr(end + 1, length));
+    value = bytes.substr(end + 1, length);
     at = end + 1 + length + 1;
     return true;
 }
 
+uint64_t fnv1a(std::string_view bytes) {
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
 std::string made_uid(const std::string& fields, int count) {
-    uint64_t hash = 1469598103934665603ull;  // FNV-1a
-    for (unsigned char c : fields) hash = (hash ^ c) * 1099511628211ull;
     char text[40];
-    std::snprintf(text, sizeof text, "kov-%016llx-%d", static_cast<unsigned long long>(hash), count);
+    std::snprintf(text, sizeof text, "kov-%016llx-%d", static_cast<unsigned long long>(fnv1a(fields)), count);
     return text;
+}
+
+// A body's key in the bodies file: its sum and its length.
+std::string body_sum(std::string_view body) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%016llx-%zu", static_cast<unsigned long long>(fnv1a(body)), body.size());
+    return text;
+}
+
+// The key a record's body member has now: that of its text when loaded, else as read.
+std::string key_of(const side_record& r, const side_body_member& m) {
+    const std::string& text = r.*m.text;
+    return text.empty() ? r.*m.key : body_sum(text);
+}
+
+// The version of an index's first line, or 0 when it is no index.
+int index_version(std::string_view bytes, size_t& at) {
+    if (bytes.substr(0, magic.size()) != magic) return 0;
+    const size_t end = bytes.find('\n');
+    const std::string_view number = bytes.substr(magic.size(), end == std::string_view::npos ? 0 : end - magic.size());
+    if (number.empty() || number.size() > 4 || number.find_first_not_of("0123456789") != std::string_view::npos ||
+        number[0] == '0')
+        return 0;
+    at = end + 1;
+    return std::stoi(std::string(number));
+}
+
+std::optional<std::string> read_beside(const std::string& name, size_t limit) {
+    // What killed saves of it left behind goes, as beside the book.
+    remove_stale_temporaries(name);
+    auto bytes = read_whole_file(name, limit);
+    if (!bytes) return std::nullopt;
+    return std::move(*bytes);
 }
 
 }  // namespace
@@ -59,19 +103,37 @@ side_record* side_file::find(std::string_view uid) {
 const side_record* side_file::find(std::string_view uid) const { return const_cast<side_file*>(this)->find(uid); }
 
 std::string side_file_name(const std::string& book_path) { return book_path + ".cards"; }
+std::string card_bodies_name(const std::string& book_path) { return book_path + ".bodies"; }
 
 std::optional<side_file> parse_side_file(std::string_view bytes) {
-    if (bytes.substr(0, magic.size()) != magic) return std::nullopt;
+    size_t at = 0;
+    const int read_version = index_version(bytes, at);
+    if (read_version == 0) return std::nullopt;
     side_file side;
-    std::string tag, value;
-    for (size_t at = magic.size(); at < bytes.size();) {
+    std::string_view tag, value;
+    while (at < bytes.size()) {
         if (!take(bytes, at, tag, value)) return std::nullopt;
-        if (tag == "uid") side.records.push_back({value, "", "", ""});
-        else if (tag == "deleted") side.deleted.push_back(value);
-        else if (side.records.empty()) return std::nullopt;
-        else if (tag == "fields") side.records.back().fields = value;
-        else if (tag == "card") side.records.back().card = value;
-        else if (tag == "card-fields") side.records.back().card_fields = value;
+        if (tag == "uid") {
+            side.records.push_back({});
+            side.records.back().uid = value;
+            continue;
+        }
+        if (tag == "deleted") {
+            side.deleted.emplace_back(value);
+            continue;
+        }
+        if (side.records.empty()) return std::nullopt;
+        side_record& r = side.records.back();
+        for (const side_index_member& m : side_index_members)
+            if (tag == m.tag) r.*m.text = value;
+        for (const side_body_member& m : side_body_members) {
+            if (read_version == 1 && tag == m.tag) r.*m.text = value;  // in the index itself
+            if (read_version > 1 && tag.size() == m.tag.size() + 4 && tag.substr(0, m.tag.size()) == m.tag &&
+                tag.substr(m.tag.size()) == "-sum") {
+                r.*m.key = value;
+                side.bodies_on_disk.emplace(value);
+            }
+        }
         // other tags are of a later kov: skipped
     }
     return side;
@@ -79,28 +141,78 @@ std::optional<side_file> parse_side_file(std::string_view bytes) {
 
 std::string format_side_file(const side_file& side) {
     std::string out(magic);
+    out += std::to_string(version) + "\n";
     for (const side_record& r : side.records) {
         put(out, "uid", r.uid);
-        put(out, "fields", r.fields);
-        if (!r.card.empty()) {
-            put(out, "card", r.card);
-            put(out, "card-fields", r.card_fields);
-        }
+        for (const side_index_member& m : side_index_members)
+            if (!(r.*m.text).empty()) put(out, m.tag, r.*m.text);
+        for (const side_body_member& m : side_body_members)
+            if (const std::string key = key_of(r, m); !key.empty()) put(out, std::string(m.tag) + "-sum", key);
     }
     for (const std::string& uid : side.deleted) put(out, "deleted", uid);
     return out;
 }
 
-side_file read_side_file(const std::string& book_path) {
-    // What killed saves of it left behind goes, as beside the book.
-    remove_stale_temporaries(side_file_name(book_path));
-    const auto bytes = read_whole_file(side_file_name(book_path), size_t(256) << 20);
-    if (bytes)
+std::string format_card_bodies(const side_file& side, const side_file* also) {
+    std::string out(bodies_magic);
+    std::set<std::string> written;
+    for (const side_file* from : {&side, also}) {
+        if (!from) continue;
+        for (const side_record& r : from->records)
+            for (const side_body_member& m : side_body_members) {
+                const std::string& text = r.*m.text;
+                if (text.empty()) continue;
+                const std::string key = body_sum(text);
+                if (!written.insert(key).second) continue;
+                put(out, "sum", key);
+                put(out, "body", text);
+            }
+    }
+    return out;
+}
+
+bool take_card_bodies(side_file& side, std::string_view bytes) {
+    if (bytes.substr(0, bodies_magic.size()) != bodies_magic) return false;
+    // Where each key is wanted.
+    std::multimap<std::string_view, std::string*> wanted;
+    for (side_record& r : side.records)
+        for (const side_body_member& m : side_body_members)
+            if ((r.*m.text).empty() && !(r.*m.key).empty()) wanted.emplace(r.*m.key, &(r.*m.text));
+    std::set<std::string> found;
+    std::string_view tag, key, body;
+    for (size_t at = bodies_magic.size(); at < bytes.size();) {
+        if (!take(bytes, at, tag, key) || tag != "sum" || !take(bytes, at, tag, body) || tag != "body") break;
+        const auto [first, last] = wanted.equal_range(key);
+        if (first == last || body_sum(body) != key) continue;  // not wanted, or damaged
+        for (auto w = first; w != last; ++w) *w->second = body;
+        found.emplace(key);
+    }
+    side.bodies_on_disk = std::move(found);
+    return true;
+}
+
+side_file read_side_index(const std::string& book_path) {
+    if (const auto bytes = read_beside(side_file_name(book_path), largest_index))
         if (auto side = parse_side_file(*bytes)) {
             side->present = true;
-            return *side;
+            return std::move(*side);
         }
     return {};
+}
+
+side_file read_side_file(const std::string& book_path) {
+    side_file side = read_side_index(book_path);
+    bool wants_bodies = false;
+    for (const side_record& r : side.records)
+        for (const side_body_member& m : side_body_members) wants_bodies = wants_bodies || !(r.*m.key).empty();
+    if (!wants_bodies) return side;
+    const auto bytes = read_beside(card_bodies_name(book_path), largest_bodies);
+    if (!bytes || !take_card_bodies(side, *bytes)) side.bodies_on_disk.clear();
+    // A body that is not there is no card: the record's key goes with it.
+    for (side_record& r : side.records)
+        for (const side_body_member& m : side_body_members)
+            if ((r.*m.text).empty()) (r.*m.key).clear();
+    return side;
 }
 
 std::string entry_bytes(const address_entry& e) {
@@ -112,19 +224,71 @@ std::string entry_bytes(const address_entry& e) {
     return out;
 }
 
-void take_uids(address_store& store, const side_file& side) {
-    std::vector<bool> used(side.records.size());
+namespace {
+
+// The person's name in an entry's fields as entry_bytes gives them (the first name and the
+// last name come first); "" for a nameless entry.
+std::string_view name_part(std::string_view fields) {
+    const size_t first = fields.find('@');
+    const size_t second = first == std::string_view::npos ? first : fields.find('@', first + 1);
+    if (second == std::string_view::npos) return {};
+    const std::string_view name = fields.substr(0, second + 1);
+    return name.find_first_not_of(" @") == std::string_view::npos ? std::string_view() : name;
+}
+
+}  // namespace
+
+void take_uids(address_store& store, side_file& side) {
+    const size_t records = side.records.size();
+    std::vector<bool> used(records);
+    std::vector<std::string> fields(size_t(store.entry_count));
+    auto give = [&](int slot, size_t r) {
+        used[r] = true;
+        store.entry_uid[size_t(slot)] = side.records[r].uid;
+    };
+    auto find_record = [&](auto fits, size_t first) {
+        if (first < records && !used[first] && fits(side.records[first])) return first;
+        for (size_t r = 0; r < records; ++r)
+            if (!used[r] && !side.records[r].uid.empty() && fits(side.records[r])) return r;
+        return records;
+    };
     for (int slot = 0; slot < store.entry_count; ++slot) {
-        std::string& uid = store.entry_uid[size_t(slot)];
-        uid.clear();
-        const std::string fields = entry_bytes(store.entry_table[size_t(slot)]);
-        auto fits = [&](size_t r) { return !used[r] && side.records[r].fields == fields && !side.records[r].uid.empty(); };
-        size_t found = size_t(slot) < side.records.size() && fits(size_t(slot)) ? size_t(slot) : side.records.size();
-        for (size_t r = 0; found == side.records.size() && r < side.records.size(); ++r)
-            if (fits(r)) found = r;
-        if (found == side.records.size()) continue;
-        used[found] = true;
-        uid = side.records[found].uid;
+        store.entry_uid[size_t(slot)].clear();
+        fields[size_t(slot)] = entry_bytes(store.entry_table[size_t(slot)]);
+        const std::string& mine = fields[size_t(slot)];
+        const size_t found = find_record([&](const side_record& r) { return r.fields == mine; }, size_t(slot));
+        if (found < records) give(slot, found);
+    }
+    side.stale = side.present && (std::find(used.begin(), used.end(), false) != used.end() ||
+                                  std::find_if(store.entry_uid.begin(), store.entry_uid.begin() + store.entry_count,
+                                               [](const std::string& uid) { return uid.empty(); }) !=
+                                      store.entry_uid.begin() + store.entry_count);
+    if (side.stale) {
+        // The entries left over, matched by content: the fields their card gave them...
+        for (int slot = 0; slot < store.entry_count; ++slot) {
+            if (!store.entry_uid[size_t(slot)].empty()) continue;
+            const std::string& mine = fields[size_t(slot)];
+            const size_t found =
+                find_record([&](const side_record& r) { return !r.card_fields.empty() && r.card_fields == mine; }, records);
+            if (found < records) give(slot, found);
+        }
+        // ... else their name, where one entry and one record left over have it.
+        for (int slot = 0; slot < store.entry_count; ++slot) {
+            if (!store.entry_uid[size_t(slot)].empty()) continue;
+            const std::string_view name = name_part(fields[size_t(slot)]);
+            if (name.empty()) continue;
+            int entries_named = 0;
+            for (int other = 0; other < store.entry_count; ++other)
+                entries_named += store.entry_uid[size_t(other)].empty() && name_part(fields[size_t(other)]) == name;
+            size_t found = records;
+            int records_named = 0;
+            for (size_t r = 0; r < records; ++r)
+                if (!used[r] && !side.records[r].uid.empty() && name_part(side.records[r].fields) == name) {
+                    found = r;
+                    ++records_named;
+                }
+            if (entries_named == 1 && records_named == 1) give(slot, found);
+        }
     }
     complete_uids(store);
 }
@@ -151,14 +315,15 @@ void complete_uids(address_store& store) {
 
 side_file side_file_for(const address_store& store, const side_file& before) {
     side_file side;
+    side.bodies_on_disk = before.bodies_on_disk;
     std::set<std::string> present;
     for (int slot = 0; slot < store.entry_count; ++slot) {
         const std::string& uid = store.entry_uid[size_t(slot)];
-        side_record r{uid, entry_bytes(store.entry_table[size_t(slot)]), "", ""};
-        if (const side_record* old = before.find(uid)) {
-            r.card = old->card;
-            r.card_fields = old->card_fields;
-        }
+        // What the record held is kept; its fields are the entry's now.
+        const side_record* old = before.find(uid);
+        side_record r = old ? *old : side_record{};
+        r.uid = uid;
+        r.fields = entry_bytes(store.entry_table[size_t(slot)]);
         present.insert(uid);
         side.records.push_back(std::move(r));
     }
@@ -172,14 +337,41 @@ side_file side_file_for(const address_store& store, const side_file& before) {
     return side;
 }
 
-os_result<void> write_side_file(const std::string& book_path, const side_file& side, file_faults* faults) {
-    // kov makes the name: a link another user put there is not followed.
-    replace_options made;
-    made.made_name = true;
-    return replace_file(side_file_name(book_path), format_side_file(side), faults, made);
+replace_options beside_book_options(const std::string& book_path) {
+    // kov makes the names: a link another user put there is not followed, and nothing is
+    // ever written through a link or a second name onto the book.
+    replace_options options;
+    options.made_name = true;
+    options.only_by_rename = true;
+    options.never_onto = {book_path, backup_name(book_path)};
+    return options;
 }
 
-os_result<void> update_side_file(const std::string& book_path, const side_file& before, const side_file& now) {
-    if (before.present && format_side_file(now) == format_side_file(before)) return {};
-    return write_side_file(book_path, now);
+namespace {
+
+// Whether the bodies file holds every body the index of `side` names.
+bool bodies_written(const side_file& side) {
+    for (const side_record& r : side.records)
+        for (const side_body_member& m : side_body_members)
+            if (const std::string key = key_of(r, m); !key.empty() && !side.bodies_on_disk.count(key)) return false;
+    return true;
+}
+
+}  // namespace
+
+os_result<void> write_side_file(const std::string& book_path, const side_file& side, file_faults* faults,
+                                const side_file* before) {
+    const replace_options options = beside_book_options(book_path);
+    if (!bodies_written(side))
+        if (os_result<void> bodies = replace_file(card_bodies_name(book_path), format_card_bodies(side, before), faults,
+                                                  options);
+            !bodies.ok())
+            return bodies;
+    return replace_file(side_file_name(book_path), format_side_file(side), faults, options);
+}
+
+os_result<void> update_side_file(const std::string& book_path, const side_file& before, const side_file& now,
+                                 file_faults* faults) {
+    if (before.present && bodies_written(now) && format_side_file(now) == format_side_file(before)) return {};
+    return write_side_file(book_path, now, faults, &before);
 }

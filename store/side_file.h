@@ -1,7 +1,10 @@
 // What kov keeps beside a data file for other address books (the data file's format has no
-// room for it): each entry's UID and the card it came from, in NAME.cards.
+// room for it): each entry's UID and the card it came from. A small index, NAME.cards, holds
+// the UIDs and fields; the cards themselves (photos and all) are in NAME.bodies, which the
+// full-screen program never reads and a save of its own never rewrites.
 #pragma once
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,15 +15,46 @@
 struct side_record {
     std::string uid;
     std::string fields;       // the entry's nine fields as the data file holds them, when saved
-    std::string card;         // the card as last read from another address book ("" for none)
+    std::string card;         // the card as last read from another address book ("" for none,
+                              // and where only the index was read)
     std::string card_fields;  // the entry's fields as that card gave them: kov changed the
                               // entry since when its fields differ
+    std::string card_sum{};   // the card's key in NAME.bodies, as the index names it ("" for none)
+};
+
+// The format's members, so that one is added in one place: an index member is kept in
+// NAME.cards under its tag; a body member is kept in NAME.bodies, and the index holds its key
+// under the tag followed by "-sum". The full-screen program carries the keys through its
+// saves without reading the bodies.
+struct side_index_member {
+    std::string_view tag;
+    std::string side_record::*text;
+};
+struct side_body_member {
+    std::string_view tag;
+    std::string side_record::*text;
+    std::string side_record::*key;
+};
+inline constexpr side_index_member side_index_members[] = {
+    {"fields", &side_record::fields},
+    {"card-fields", &side_record::card_fields},
+};
+inline constexpr side_body_member side_body_members[] = {
+    {"card", &side_record::card, &side_record::card_sum},
 };
 
 struct side_file {
     bool present = false;              // read from a side file (else none was there, or none readable)
     std::vector<side_record> records;  // in the order of the book's entries when saved
     std::vector<std::string> deleted;  // UIDs of entries deleted in kov, newest last
+    // The keys of the bodies NAME.bodies holds as far as this run knows (those it read, or
+    // for an index read alone those the index names); a save writes NAME.bodies only when a
+    // body it needs is not among them.
+    std::set<std::string> bodies_on_disk;
+    // The book's entries were not those the side file was saved with (a save of the book
+    // whose side file could not follow, or a run ended between the two): take_uids matched
+    // them to their records again by content.
+    bool stale = false;
 
     side_record* find(std::string_view uid);
     const side_record* find(std::string_view uid) const;
@@ -28,14 +62,25 @@ struct side_file {
 
 // The side file of the book at `book_path`: the same name followed by ".cards".
 std::string side_file_name(const std::string& book_path);
+// Where the side file keeps the cards' bodies: the book's name followed by ".bodies".
+std::string card_bodies_name(const std::string& book_path);
 
-// The bytes of a side file; a file that is not one gives nothing.
+// The bytes of a side file's index (of today's format, or the older one that held the
+// cards in itself); a file that is not one gives nothing.
 std::optional<side_file> parse_side_file(std::string_view bytes);
 std::string format_side_file(const side_file& side);
+// The bodies file for `side` (and, so that an index still in place finds its cards, those
+// of `also` that are loaded).
+std::string format_card_bodies(const side_file& side, const side_file* also = nullptr);
+// Puts the bodies that `side`'s records name in the bodies file's `bytes` into them; a
+// record whose body is not there has no card. Returns false for bytes that are no bodies file.
+bool take_card_bodies(side_file& side, std::string_view bytes);
 
-// The side file beside the book, or an empty one when it is missing or unreadable (that
-// costs only the matching of entries to their cards).
+// The side file beside the book with every card, or an empty one when it is missing or
+// unreadable (that costs only the matching of entries to their cards).
 side_file read_side_file(const std::string& book_path);
+// The index alone, for a run that carries the cards through its saves without reading them.
+side_file read_side_index(const std::string& book_path);
 
 // One entry's fields as the data file holds them, each ended by "@".
 std::string entry_bytes(const address_entry& e);
@@ -43,8 +88,10 @@ std::string entry_bytes(const address_entry& e);
 // Gives each entry the UID of the record saved with the same fields (the record of its own
 // slot first, each record used once); an entry without one gets a UID made from its fields
 // and, for equal entries, its count among them, so that an export of an unchanged book
-// gives the same UIDs every time.
-void take_uids(address_store& store, const side_file& side);
+// gives the same UIDs every time. When the book's entries are not those the side file was
+// saved with (side.stale is set then), an entry left over takes the record left over whose
+// card gave it its fields, else the only one left over with its name.
+void take_uids(address_store& store, side_file& side);
 
 // Gives every entry without a UID one as above (a new entry, say).
 void complete_uids(address_store& store);
@@ -55,10 +102,15 @@ std::vector<std::string> uids_of(const address_store& store);
 // and the UIDs that `before` held but no entry holds any more added to the deleted ones.
 side_file side_file_for(const address_store& store, const side_file& before);
 
-// Replaces the side file beside the book safely (no NAME~ of its own); a final symbolic
-// link at its name is followed only when this user or the directory's owner made it.
+// The options the programs' files beside the book are written with: only ever replaced by
+// a rename, a link another user made not followed, a link onto the book or NAME~ refused.
+replace_options beside_book_options(const std::string& book_path);
+
+// Replaces the side file beside the book safely: the bodies first when the index needs one
+// that is not on disk (with `before`'s too, see format_card_bodies), then the index.
 os_result<void> write_side_file(const std::string& book_path, const side_file& side,
-                                file_faults* faults = nullptr);
+                                file_faults* faults = nullptr, const side_file* before = nullptr);
 // Writes `now` as above unless the side file read beside the book (`before`) already holds
 // the same; nothing written is no failure.
-os_result<void> update_side_file(const std::string& book_path, const side_file& before, const side_file& now);
+os_result<void> update_side_file(const std::string& book_path, const side_file& before, const side_file& now,
+                                 file_faults* faults = nullptr);

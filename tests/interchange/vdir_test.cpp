@@ -132,8 +132,11 @@ TEST(Vdir, LinksOtherUsersPlantedAtNamesKovMakesAreNotFollowed) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("it is a symbolic link another user made"), std::string::npos) << r.err;
     EXPECT_EQ(read_file(dir.file("victim.vcf")), victim_card);
+    // The export goes out; the side file it could not save ends it with status 1.
     r = command({"--export", "vcard", book});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("BEGIN:VCARD"), std::string::npos);
+    EXPECT_NE(r.err.find("could not be saved (it is a symbolic link another user made)"), std::string::npos) << r.err;
     EXPECT_EQ(read_file(dir.file("victim")), "precious");
 }
 
