@@ -1,6 +1,7 @@
 // One person as an address file of another program gives them, before kov stores them.
 #pragma once
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,3 +48,16 @@ struct read_result {
     std::vector<std::string> notes;  // lines of the file that were passed over, and why
     std::optional<read_failure> failure;
 };
+
+// Where a reader hands on what it reads, as it reads it: each person, and each note on
+// lines of the file passed over.
+struct read_handler {
+    std::function<void(contact&&)> person;
+    std::function<void(std::string&&)> note;
+};
+
+// A handler that gathers everything into the result.
+inline read_handler gathered_into(read_result& result) {
+    return {[&result](contact&& c) { result.people.push_back(std::move(c)); },
+            [&result](std::string&& note) { result.notes.push_back(std::move(note)); }};
+}

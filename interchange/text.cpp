@@ -66,13 +66,20 @@ std::optional<std::string> utf16_as_utf8(std::string_view bytes) {
 
 bool is_utf16(std::string_view bytes) { return utf16_order(bytes) != 0; }
 
-std::string file_text(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
+std::string_view file_text_view(std::string_view bytes, std::string& converted) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return bytes.substr(3);
     if (auto text = utf16_as_utf8(bytes)) {
-        if (text->substr(0, 3) == "\xEF\xBB\xBF") text->erase(0, 3);
-        return *text;
+        converted = std::move(*text);
+        std::string_view view = converted;
+        if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
+        return view;
     }
-    return std::string(bytes);
+    return bytes;
+}
+
+std::string file_text(std::string_view bytes) {
+    std::string converted;
+    return std::string(file_text_view(bytes, converted));
 }
 
 std::string file_text_as_utf8(std::string_view bytes) {

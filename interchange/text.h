@@ -21,6 +21,9 @@ bool is_utf16(std::string_view bytes);
 // The bytes of a file without the byte order mark of UTF-8, UTF-16 made UTF-8; other
 // bytes as they are (a vCard names the character set of each value).
 std::string file_text(std::string_view bytes);
+// The same text without a copy where none is needed: the bytes after a byte order mark, or
+// `converted` holding UTF-16 made UTF-8.
+std::string_view file_text_view(std::string_view bytes, std::string& converted);
 // The bytes made UTF-8 as file_text does, and bytes that are not UTF-8 then read as
 // Windows-1252 (as Outlook writes).
 std::string file_text_as_utf8(std::string_view bytes);

@@ -7,6 +7,7 @@
 #include "interchange/book_vcards.h"
 #include "interchange/postal_address.h"
 #include "interchange/text.h"
+#include "interchange/vcard_scan.h"
 #include "store/side_file.h"
 #include "os/charset.h"
 #include "os/cp437.h"
@@ -33,24 +34,6 @@ constexpr std::array<exact_property, 9> exact_properties = {{
 
 // ---- Reading ----
 
-struct physical_line {
-    int number;
-    std::string text;
-};
-
-// The lines of a text whose line ends are single LFs (editor_lines), numbered from 1.
-std::vector<physical_line> split_lines(std::string_view text) {
-    std::vector<physical_line> lines;
-    int number = 1;
-    for (size_t start = 0; start <= text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        lines.push_back({number++, std::string(text.substr(start, end - start))});
-        start = end + 1;
-    }
-    return lines;
-}
-
 struct parameter {
     std::string name;   // upper case; TYPE for the bare words of 2.1 cards
     std::string value;  // without quotes
@@ -76,16 +59,6 @@ struct property {
     bool of_type(std::string_view type) const { return has("TYPE", type); }
     bool preferred() const { return of_type("pref") || find("PREF") != nullptr; }
 };
-
-// Where the name and parameters end: the first colon outside double quotes.
-size_t value_start(std::string_view line) {
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '"') quoted = !quoted;
-        else if (line[i] == ':' && !quoted) return i;
-    }
-    return std::string_view::npos;
-}
 
 // Splits on a separator outside double quotes.
 std::vector<std::string> split_unquoted(std::string_view text, char separator) {
@@ -320,59 +293,6 @@ contact card_contact(int number, const std::vector<property>& props) {
     return c;
 }
 
-// Nothing but ASCII letters and digits and the characters of `also`.
-bool letters_digits_and(std::string_view text, std::string_view also) {
-    return std::all_of(text.begin(), text.end(), [also](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-               also.find(c) != std::string_view::npos;
-    });
-}
-
-// A content line: a name (a group before it allowed) of letters, digits and "-", then
-// parameters, then ":" and the value.
-bool looks_like_property(std::string_view line) {
-    const size_t colon = value_start(line);
-    if (colon == std::string_view::npos) return false;
-    std::string_view head = line.substr(0, colon);
-    if (const size_t semicolon = head.find(';'); semicolon != std::string_view::npos) head = head.substr(0, semicolon);
-    const std::string name = trimmed(head);
-    return !name.empty() && letters_digits_and(name, "-_.");
-}
-
-bool is_card_edge(std::string_view line) {
-    const std::string t = upper_ascii(trimmed(line));
-    return t == "BEGIN:VCARD" || t == "END:VCARD";
-}
-
-// The parameters of a line, in capitals, up to its value.
-std::string head_of(std::string_view line) {
-    const size_t colon = value_start(line);
-    return upper_ascii(line.substr(0, colon == std::string_view::npos ? 0 : colon));
-}
-
-bool ends_in_soft_break(std::string_view line) {
-    return !line.empty() && line.back() == '=' && head_of(line).find("QUOTED-PRINTABLE") != std::string::npos;
-}
-
-// A property whose value is base64 (a photo, a sound, a key).
-bool holds_base64(std::string_view line) {
-    const std::string head = head_of(line);
-    return head.find("BASE64") != std::string::npos || head.find("ENCODING=B;") != std::string::npos ||
-           (head.size() >= 10 && head.compare(head.size() - 10, 10, "ENCODING=B") == 0);
-}
-
-bool is_base64_line(std::string_view line) {
-    const std::string t = trimmed(line);
-    return !t.empty() && letters_digits_and(t, "+/=");
-}
-
-// A value that ends in one backslash (not an escaped one): a 2.1 card continues it on the next line.
-bool ends_in_backslash(std::string_view line) {
-    size_t n = 0;
-    while (n < line.size() && line[line.size() - 1 - n] == '\\') ++n;
-    return n % 2 == 1 && value_start(line) != std::string_view::npos;
-}
-
 // ---- Writing ----
 
 std::string escaped(std::string_view text) {
@@ -418,109 +338,22 @@ void put_line(std::string& out, std::string_view line) {
 bool looks_like_vcard(std::string_view bytes) {
     // A file of cards may start with comment lines, blanks or some other text.
     const std::string text = editor_lines(file_text(bytes.substr(0, 8192)));
-    for (const physical_line& l : split_lines(text))
-        if (equal_ignoring_case(trimmed(l.text), "BEGIN:VCARD")) return true;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        if (equal_ignoring_case(trimmed(std::string_view(text).substr(at, end - at)), "BEGIN:VCARD")) return true;
+        at = end + 1;
+    }
     return false;
 }
 
-read_result read_vcards(std::string_view bytes) {
-    read_result result;
-    const std::vector<physical_line> lines = split_lines(editor_lines(file_text(bytes)));
+namespace {
 
-    // Logical lines: folded lines joined, and the lines that plainly continue the one before
-    // although they are not folded: the soft line breaks of quoted-printable, the base64 of a
-    // photo written without indent, a 2.1 value that ends in a backslash. Comment lines go.
-    std::vector<physical_line> logical;
-    bool soft_break = false;   // the last line ends in a quoted-printable soft line break
-    bool blank_skipped = false;
-    for (const physical_line& l : lines) {
-        if (!logical.empty()) {
-            physical_line& last = logical.back();
-            if (soft_break) {
-                if (trimmed(l.text).empty()) {
-                    blank_skipped = true;  // an editor's CR CR LF seen as two line ends
-                    continue;
-                }
-                const bool card_edge = is_card_edge(l.text);
-                if (!card_edge && !(blank_skipped && looks_like_property(l.text))) {
-                    last.text.pop_back();
-                    last.text += l.text;
-                    soft_break = ends_in_soft_break(last.text);
-                    blank_skipped = false;
-                    continue;
-                }
-                soft_break = blank_skipped = false;
-            }
-            if (!l.text.empty() && (l.text[0] == ' ' || l.text[0] == '\t') && !trimmed(last.text).empty()) {
-                last.text += l.text.substr(1);
-                soft_break = ends_in_soft_break(last.text);
-                continue;
-            }
-            if (is_base64_line(l.text) && holds_base64(last.text)) {
-                last.text += trimmed(l.text);
-                continue;
-            }
-            if (ends_in_backslash(last.text) && !trimmed(l.text).empty() && !looks_like_property(l.text)) {
-                last.text.pop_back();
-                last.text += "\\n" + l.text;
-                continue;
-            }
-        }
-        if (!l.text.empty() && l.text[0] == '#') continue;  // a comment line
-        logical.push_back(l);
-        soft_break = ends_in_soft_break(l.text);
-        blank_skipped = false;
-    }
-
-    int depth = 0, cards = 0, card_line = 0;
-    bool outside = false;  // the line before was text outside the cards
+// The person of a scanned card: its content lines read as properties.
+contact contact_of_card(scanned_card&& card) {
     std::vector<property> props;
     std::optional<std::string> unreadable;
-    auto finish_card = [&](bool cut_off, int last_line) {
-        assume_card_charset(props);
-        contact c = card_contact(++cards, props);
-        if (cut_off)
-            c.notes.push_back("cut off by the end of the file at line " + std::to_string(last_line) +
-                              " (the card starts at line " + std::to_string(card_line) + "): read as far as it goes");
-        c.unreadable = unreadable;
-        if (!cut_off && !unreadable) {
-            // The card as it stands in the file, for an export that gives it back whole.
-            for (const physical_line& pl : lines)
-                if (pl.number >= card_line && pl.number <= last_line) c.card += pl.text + "\r\n";
-        }
-        result.people.push_back(std::move(c));
-    };
-    for (const physical_line& l : logical) {
-        if (trimmed(l.text).empty()) continue;
+    for (const content_line& l : card.lines) {
         std::optional<property> p = looks_like_property(l.text) ? parse_property(l.number, l.text) : std::nullopt;
-        const std::string value = p ? upper_ascii(trimmed(p->value)) : std::string();
-        const bool begin = p && p->name == "BEGIN" && value == "VCARD";
-        const bool end = p && p->name == "END" && value == "VCARD";
-        if (depth == 0) {
-            if (begin) {
-                depth = 1;
-                props.clear();
-                unreadable.reset();
-                card_line = l.number;
-                outside = false;
-                continue;
-            }
-            if (!outside)
-                result.notes.push_back("line " + std::to_string(l.number) + ": " +
-                                       (end ? "END:VCARD without BEGIN:VCARD" : "text outside the cards") +
-                                       "; passed over");
-            outside = !end;
-            continue;
-        }
-        if (begin) {
-            ++depth;  // a card inside the card (a 2.1 AGENT): not a person of the book
-            continue;
-        }
-        if (end) {
-            if (--depth == 0) finish_card(false, l.number);
-            continue;
-        }
-        if (depth > 1) continue;
         if (!p) {
             if (!unreadable)
                 unreadable = "line " + std::to_string(l.number) + " is no vCard line (it has no name and \":\")";
@@ -528,12 +361,28 @@ read_result read_vcards(std::string_view bytes) {
         }
         props.push_back(std::move(*p));
     }
-    if (depth > 0) {
-        int last_line = card_line;
-        for (const physical_line& l : lines)
-            if (!trimmed(l.text).empty()) last_line = l.number;
-        finish_card(true, last_line);
-    }
+    card.lines.clear();
+    assume_card_charset(props);
+    contact c = card_contact(card.number, props);
+    if (card.cut) c.notes.push_back(*card.cut + ": read as far as it goes");
+    c.unreadable = unreadable;
+    // The card as it stands in the file, for an export that gives it back whole.
+    if (!card.cut && !unreadable) c.card = std::move(card.text);
+    return c;
+}
+
+}  // namespace
+
+void read_vcards(std::string_view bytes, const read_handler& to) {
+    std::string converted;
+    const std::string_view text = file_text_view(bytes, converted);
+    scan_vcards(text, [&](scanned_card&& card) { to.person(contact_of_card(std::move(card))); },
+                [&](std::string&& note) { to.note(std::move(note)); });
+}
+
+read_result read_vcards(std::string_view bytes) {
+    read_result result;
+    read_vcards(bytes, gathered_into(result));
     return result;
 }
 

@@ -13,7 +13,10 @@ bool looks_like_vcard(std::string_view bytes);
 // Reads every card: folded lines, escaped commas, semicolons and line ends, and the
 // CHARSET and ENCODING=QUOTED-PRINTABLE of 2.1 cards. From each card: N (or FN) for the
 // names, the first ADR of TYPE home or pref (else the first), the first TEL of pref (else
-// voice, home or cell, else the first), and kov's own X-KOV- values.
+// voice, home or cell, else the first), and kov's own X-KOV- values. Every card is a
+// person of its own, a card inside a card too; each is handed on when it ends.
+void read_vcards(std::string_view bytes, const read_handler& to);
+// The same, every person gathered.
 read_result read_vcards(std::string_view bytes);
 
 // The content lines kov writes for an entry, unfolded and without line ends: FN (never

@@ -78,6 +78,37 @@ const std::vector<lenient_case>& cases() {
          {ann, make_entry("Fenwick", "Olga", "2 Mill Street", "Ayr", "", "", "KA7 1AA", "", "Dear Olga")},
          {"card 2 (Olga Fenwick): cut off by the end of the file at line 8 (the card starts at line 5): read as far "
           "as it goes"}},
+        // Cards run together: every card is a person of its own, never two cards' lines one entry.
+        {"a BEGIN:VCARD with a blank before it, after END:VCARD, is no fold of the line before",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Alpha;Ann;;;\r\nEND:VCARD\r\n BEGIN:VCARD\r\nVERSION:3.0\r\nN:Beta;Bob;;;\r\n"
+         "ADR:;;1 Bob Street;Bobtown;;BB1 1BB;\r\nEND:VCARD\r\n",
+         {make_entry("Alpha", "Ann", "", "", "", "", "", "", "Dear Ann"),
+          make_entry("Beta", "Bob", "1 Bob Street", "Bobtown", "", "", "BB1 1BB", "", "Dear Bob")},
+         {}},
+        {"a card without END:VCARD ends where the next card begins; the next one comes in whole",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Alpha;Ann;;;\r\nTEL:555 0101\r\n  begin:vcard\r\nVERSION:3.0\r\nN:Beta;Bob;;;\r\n"
+         "END:VCARD\r\nBEGIN:VCARD\r\nN:Gamma;Gil;;;\r\nEND:VCARD\r\n",
+         {make_entry("Beta", "Bob", "", "", "", "", "", "", "Dear Bob"),
+          make_entry("Gamma", "Gil", "", "", "", "", "", "", "Dear Gil"),
+          make_entry("Alpha", "Ann", "", "", "", "", "", "555 0101", "Dear Ann")},
+         {"card 1 (Ann Alpha): no END:VCARD before line 5 (the card starts at line 1): read as far as it goes"}},
+        {"a nameless card without END:VCARD costs the next person nothing",
+         "BEGIN:VCARD\nVERSION:3.0\nBEGIN:VCARD\nVERSION:3.0\nN:Beta;Bob;;;\nEND:VCARD\n",
+         {make_entry("Beta", "Bob", "", "", "", "", "", "", "Dear Bob")},
+         {"card 1: left out: no name or address; no END:VCARD before line 3 (the card starts at line 1): read as far "
+          "as it goes"}},
+        {"Android's nested 2.1 cards (AGENT): each is a person, the outer card goes on after them",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN:parent\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nN:nest1\r\nEND:VCARD\r\n"
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN:nest2\r\nEND:VCARD\r\nTEL:1\r\nEND:VCARD\r\n",
+         {make_entry("nest1", ""), make_entry("nest2", ""), make_entry("parent", "", "", "", "", "", "", "1")},
+         {}},
+        {"a card inside a card that never ends: both cut off, each with its own lines",
+         "BEGIN:VCARD\r\nN:Outer;Olive;;;\r\nAGENT:\r\nBEGIN:VCARD\r\nN:Inner;Ida;;;\r\nEND:VCARD\r\n"
+         "ADR:;;2 Outer Road;Oxton;;OX1 1OO;\r\n",
+         {make_entry("Inner", "Ida", "", "", "", "", "", "", "Dear Ida"),
+          make_entry("Outer", "Olive", "2 Outer Road", "Oxton", "", "", "OX1 1OO", "", "Dear Olive")},
+         {"card 1 (Olive Outer): cut off by the end of the file at line 7 (the card starts at line 1): read as far "
+          "as it goes"}},
         {"a card that cannot be read is left out with its line; the others come in",
          "BEGIN:VCARD\r\r\nVERSION:3.0\r\r\nN:Gale;Uma;;;\r\r\nthis line is no property\r\r\nEND:VCARD\r\r\n" + card_of_ann,
          {ann},

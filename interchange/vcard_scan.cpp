@@ -1,0 +1,332 @@
+#include "interchange/vcard_scan.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view trim_view(std::string_view text) {
+    size_t from = 0, to = text.size();
+    while (from < to && is_blank_char(text[from])) ++from;
+    while (to > from && is_blank_char(text[to - 1])) --to;
+    return text.substr(from, to - from);
+}
+
+bool is_blank(std::string_view text) { return trim_view(text).empty(); }
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+bool same_ignoring_case(std::string_view a, std::string_view upper_b) {
+    if (a.size() != upper_b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper_b[i]) return false;
+    return true;
+}
+
+bool holds_ignoring_case(std::string_view text, std::string_view upper_word) {
+    if (upper_word.size() > text.size()) return false;
+    for (size_t i = 0; i + upper_word.size() <= text.size(); ++i)
+        if (same_ignoring_case(text.substr(i, upper_word.size()), upper_word)) return true;
+    return false;
+}
+
+bool ends_ignoring_case(std::string_view text, std::string_view upper_word) {
+    return text.size() >= upper_word.size() && same_ignoring_case(text.substr(text.size() - upper_word.size()), upper_word);
+}
+
+// Nothing but ASCII letters and digits and the characters of `also`.
+bool letters_digits_and(std::string_view text, std::string_view also) {
+    return std::all_of(text.begin(), text.end(), [also](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               also.find(c) != std::string_view::npos;
+    });
+}
+
+// One line of the file as an editor counts them: LF, CR LF, CR CR LF (as some phones write)
+// and a CR alone each end one line.
+struct physical_line {
+    std::string_view text;  // without its line end
+    size_t next = 0;        // where the next line starts
+};
+
+physical_line line_at(std::string_view text, size_t at) {
+    const size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) return {text.substr(at), text.size()};
+    if (text[end] == '\n') return {text.substr(at, end - at), end + 1};
+    size_t j = end;
+    while (j < text.size() && text[j] == '\r' && j - end < 3) ++j;
+    if (j < text.size() && text[j] == '\n' && j - end <= 2) return {text.substr(at, end - at), j + 1};
+    return {text.substr(at, end - at), end + 1};  // a CR alone
+}
+
+// A line that begins or ends a card as it stands: BEGIN:VCARD or END:VCARD, any case, with
+// blanks around it. It is never a continuation of the line before.
+bool is_card_edge(std::string_view line) {
+    const std::string_view t = trim_view(line);
+    return same_ignoring_case(t, "BEGIN:VCARD") || same_ignoring_case(t, "END:VCARD");
+}
+
+enum class edge { none, begin, end };
+
+// BEGIN or END with the value VCARD, as a content line: a group and parameters allowed.
+edge edge_of(std::string_view line) {
+    const size_t colon = value_start(line);
+    if (colon == std::string_view::npos) return edge::none;
+    if (!same_ignoring_case(trim_view(line.substr(colon + 1)), "VCARD")) return edge::none;
+    std::string_view name = line.substr(0, colon);
+    name = name.substr(0, name.find(';'));
+    name = trim_view(name);
+    if (const size_t dot = name.find('.'); dot != std::string_view::npos) name = name.substr(dot + 1);
+    name = trim_view(name);
+    if (same_ignoring_case(name, "BEGIN")) return edge::begin;
+    if (same_ignoring_case(name, "END")) return edge::end;
+    return edge::none;
+}
+
+bool is_base64_line(std::string_view line) {
+    const std::string_view t = trim_view(line);
+    return !t.empty() && letters_digits_and(t, "+/=");
+}
+
+// The logical line being gathered: its text so far, and what its name and parameters say,
+// found once (the search for its ":" goes on where it stopped as the line grows).
+struct gathering {
+    int number = 0;
+    size_t start = 0;  // where its first physical line starts
+    size_t end = 0;    // where the line after its last physical line starts
+    std::string text;
+    bool edge_line = false;
+    bool blank = false;  // blanks alone (nothing is ever joined to such a line)
+    size_t scanned = 0;
+    bool in_quotes = false;
+    size_t colon = std::string::npos;
+    bool quoted_printable = false, base64 = false;
+
+    void begin(int number_, size_t start_, const physical_line& line) {
+        number = number_;
+        start = start_;
+        end = line.next;
+        text.assign(line.text);
+        edge_line = is_card_edge(line.text);
+        blank = is_blank(line.text);
+        scanned = 0;
+        in_quotes = false;
+        colon = std::string::npos;
+        quoted_printable = base64 = false;
+    }
+    void find_colon() {
+        if (colon != std::string::npos) return;
+        scanned = std::min(scanned, text.size());
+        for (; scanned < text.size(); ++scanned) {
+            const char c = text[scanned];
+            if (c == '"') in_quotes = !in_quotes;
+            else if (c == ':' && !in_quotes) {
+                colon = scanned;
+                const std::string_view head = std::string_view(text).substr(0, colon);
+                quoted_printable = holds_ignoring_case(head, "QUOTED-PRINTABLE");
+                base64 = holds_ignoring_case(head, "BASE64") || holds_ignoring_case(head, "ENCODING=B;") ||
+                         ends_ignoring_case(head, "ENCODING=B");
+                return;
+            }
+        }
+    }
+    bool ends_in_soft_break() {
+        if (text.empty() || text.back() != '=') return false;
+        find_colon();
+        return quoted_printable;
+    }
+    // A property whose value is base64 (a photo, a sound, a key).
+    bool holds_base64() {
+        find_colon();
+        return base64;
+    }
+    // A value that ends in one backslash (not an escaped one): a 2.1 card continues it on the next line.
+    bool ends_in_backslash() {
+        size_t n = 0;
+        while (n < text.size() && text[text.size() - 1 - n] == '\\') ++n;
+        if (n % 2 == 0) return false;
+        find_colon();
+        return colon != std::string::npos;
+    }
+};
+
+struct open_card {
+    scanned_card card;
+    size_t start = 0;  // where its BEGIN:VCARD line starts
+    std::vector<std::pair<size_t, size_t>> inner;  // the spans of the cards inside it
+    int begin_after_own = 0;  // a card inside it that began after its last own line
+};
+
+class scanner {
+public:
+    scanner(std::string_view text, const std::function<void(scanned_card&&)>& card,
+            const std::function<void(std::string&&)>& note)
+        : text_(text), card_(card), note_(note) {}
+
+    void run() {
+        int number = 0;
+        bool soft_break = false;  // the logical line ends in a quoted-printable soft line break
+        bool blank_skipped = false;
+        bool pending = false;
+        for (size_t at = 0; at < text_.size();) {
+            const physical_line l = line_at(text_, at);
+            const size_t here = at;
+            at = l.next;
+            ++number;
+            if (!is_blank(l.text)) last_text_line_ = number;
+            if (pending && !line_.edge_line) {
+                const bool edge_here = is_card_edge(l.text);
+                const size_t end_before = line_.end;
+                line_.end = l.next;  // unless the line turns out to be no continuation
+                if (soft_break) {
+                    if (is_blank(l.text)) {
+                        blank_skipped = true;  // an editor's CR CR LF seen as two line ends
+                        continue;
+                    }
+                    if (!edge_here && !(blank_skipped && looks_like_property(l.text))) {
+                        line_.text.pop_back();
+                        line_.text += l.text;
+                        soft_break = line_.ends_in_soft_break();
+                        blank_skipped = false;
+                        continue;
+                    }
+                    soft_break = blank_skipped = false;
+                }
+                if (!edge_here && !l.text.empty() && (l.text[0] == ' ' || l.text[0] == '\t') && !line_.blank) {
+                    line_.text += l.text.substr(1);
+                    soft_break = line_.ends_in_soft_break();
+                    continue;
+                }
+                if (!edge_here && is_base64_line(l.text) && line_.holds_base64()) {
+                    line_.text += trim_view(l.text);
+                    continue;
+                }
+                if (!edge_here && !is_blank(l.text) && line_.ends_in_backslash() && !looks_like_property(l.text)) {
+                    line_.text.pop_back();
+                    line_.text += "\\n";
+                    line_.text += l.text;
+                    continue;
+                }
+                line_.end = end_before;
+            }
+            if (!l.text.empty() && l.text[0] == '#') continue;  // a comment line
+            if (pending) take();
+            line_.begin(number, here, l);
+            pending = true;
+            soft_break = line_.ends_in_soft_break();
+            blank_skipped = false;
+        }
+        if (pending) take();
+        // The cards still open: each cut off where its own lines stopped.
+        for (open_card& o : open_) {
+            const std::string starts = " (the card starts at line " + std::to_string(o.card.first_line) + ")";
+            o.card.cut = o.begin_after_own
+                             ? "no END:VCARD before line " + std::to_string(o.begin_after_own) + starts
+                             : "cut off by the end of the file at line " + std::to_string(last_text_line_) + starts;
+            card_(std::move(o.card));
+        }
+        open_.clear();
+    }
+
+private:
+    // The logical line gathered.
+    void take() {
+        const size_t next = line_.end;
+        if (line_.blank) return;
+        const edge e = edge_of(line_.text);
+        if (open_.empty()) {
+            if (e == edge::begin) {
+                begin_card(0);
+                outside_ = false;
+                return;
+            }
+            if (!outside_)
+                note_("line " + std::to_string(line_.number) + ": " +
+                      (e == edge::end ? "END:VCARD without BEGIN:VCARD" : "text outside the cards") + "; passed over");
+            outside_ = e != edge::end;
+            return;
+        }
+        if (e == edge::begin) {
+            if (!open_.back().begin_after_own) open_.back().begin_after_own = line_.number;
+            begin_card(int(open_.size()));
+            return;
+        }
+        if (e == edge::end) {
+            open_card o = std::move(open_.back());
+            open_.pop_back();
+            o.card.text = text_between(o.start, next, o.inner);
+            if (!open_.empty()) open_.back().inner.emplace_back(o.start, next);
+            card_(std::move(o.card));
+            return;
+        }
+        open_card& o = open_.back();
+        o.card.lines.push_back({line_.number, std::move(line_.text)});
+        line_.text.clear();
+        o.begin_after_own = 0;
+    }
+
+    void begin_card(int depth) {
+        open_card o;
+        o.card.number = ++cards_;
+        o.card.first_line = line_.number;
+        o.card.depth = depth;
+        o.start = line_.start;
+        open_.push_back(std::move(o));
+    }
+
+    // The lines from `from` to `to`, each ended by CR LF, without those of the spans left out.
+    std::string text_between(size_t from, size_t to, const std::vector<std::pair<size_t, size_t>>& left_out) const {
+        std::string out;
+        size_t at = from;
+        auto copy_to = [&](size_t until) {
+            while (at < until) {
+                const physical_line l = line_at(text_, at);
+                out += l.text;
+                out += "\r\n";
+                at = l.next;
+            }
+        };
+        for (const auto& [skip_from, skip_to] : left_out) {
+            copy_to(skip_from);
+            at = skip_to;
+        }
+        copy_to(to);
+        return out;
+    }
+
+    std::string_view text_;
+    const std::function<void(scanned_card&&)>& card_;
+    const std::function<void(std::string&&)>& note_;
+    gathering line_;
+    std::vector<open_card> open_;
+    int cards_ = 0;
+    int last_text_line_ = 0;
+    bool outside_ = false;  // the line before was text outside the cards
+};
+
+}  // namespace
+
+size_t value_start(std::string_view line) {
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        else if (line[i] == ':' && !quoted) return i;
+    }
+    return std::string_view::npos;
+}
+
+bool looks_like_property(std::string_view line) {
+    const size_t colon = value_start(line);
+    if (colon == std::string_view::npos) return false;
+    std::string_view head = line.substr(0, colon);
+    if (const size_t semicolon = head.find(';'); semicolon != std::string_view::npos) head = head.substr(0, semicolon);
+    const std::string_view name = trim_view(head);
+    return !name.empty() && letters_digits_and(name, "-_.");
+}
+
+void scan_vcards(std::string_view text, const std::function<void(scanned_card&&)>& card,
+                 const std::function<void(std::string&&)>& note) {
+    scanner(text, card, note).run();
+}
