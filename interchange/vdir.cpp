@@ -12,6 +12,7 @@
 #include "interchange/card_files.h"
 #include "interchange/text.h"
 #include "interchange/vcard.h"
+#include "os/book_file.h"
 #include "os/file_replace.h"
 #include "os/folder_files.h"
 #include "os/visible_text.h"
@@ -187,9 +188,14 @@ struct folder_card {
 };
 
 // The folder's cards by UID (a file of one card each).
-std::map<std::string, folder_card> cards_by_uid(const std::string& folder, std::set<std::string>& names) {
+// Every name listed goes into `names`, so that no card is written over a file passed over
+// (a FIFO, say), which `passed_over` names.
+std::map<std::string, folder_card> cards_by_uid(const std::string& folder, std::set<std::string>& names,
+                                                std::vector<passed_over_file>& passed_over) {
     std::map<std::string, folder_card> found;
-    for (auto& [name, bytes] : read_folder_files(folder, ".vcf", largest_card)) {
+    std::vector<std::pair<std::string, std::string>> files = read_folder_files(folder, ".vcf", largest_card, &passed_over);
+    for (const passed_over_file& p : passed_over) names.insert(p.name);
+    for (auto& [name, bytes] : files) {
         names.insert(name);
         const read_result r = read_vcards(bytes);
         if (r.people.size() != 1 || r.people[0].uid.empty()) continue;
@@ -248,7 +254,10 @@ std::string card_file_name(const std::string& uid) {
 
 read_result read_vdir(const std::string& folder) {
     read_result result;
-    for (auto& [name, bytes] : read_folder_files(folder, ".vcf", largest_card)) {
+    std::vector<passed_over_file> passed_over;
+    std::vector<std::pair<std::string, std::string>> files = read_folder_files(folder, ".vcf", largest_card, &passed_over);
+    for (const passed_over_file& p : passed_over) result.notes.push_back(p.name + ": passed over: " + passed_over_reason(p.why));
+    for (auto& [name, bytes] : files) {
         read_result one = read_vcards(bytes);
         for (contact& c : one.people) {
             c.where = name + (one.people.size() > 1 ? " " + c.where : "");
@@ -276,8 +285,11 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
     }
     side_file side = read_side_file(book_path);
     take_uids(book, side);
+    // What a killed export left behind goes, as beside the book.
+    remove_stale_temporaries_in(folder, ".vcf");
     std::set<std::string> names;
-    const std::map<std::string, folder_card> cards = cards_by_uid(folder, names);
+    std::vector<passed_over_file> passed_over;
+    const std::map<std::string, folder_card> cards = cards_by_uid(folder, names, passed_over);
     int written = 0, removed = 0;
     std::set<std::string> present;
     // kov makes the card files' names: a link another user put at one is not followed.
@@ -287,6 +299,8 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
         result.status = 1;
         result.err += "kov: " + visible_text(what) + "\n";
     };
+    for (const passed_over_file& p : passed_over)
+        result.out += visible_text(p.name + ": passed over: " + passed_over_reason(p.why)) + "\n";
     for (int slot = 0; slot < book.entry_count; ++slot) {
         const std::string& uid = book.entry_uid[size_t(slot)];
         const address_entry& e = book.entry_table[size_t(slot)];
@@ -326,6 +340,6 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
         if (there == cards.end() || present.count(uid) || !is_marked_and_unchanged(there->second.bytes)) continue;
         if (::unlink((folder + "/" + there->second.name).c_str()) == 0) ++removed;
     }
-    result.out = std::to_string(written) + " written, " + std::to_string(removed) + " removed\n";
+    result.out += std::to_string(written) + " written, " + std::to_string(removed) + " removed\n";
     return result;
 }

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,17 +18,9 @@
 #include "os/file_descriptor.h"
 #include "os/file_replace.h"
 #include "os/files.h"
+#include "os/regular_file.h"
 
 namespace {
-
-std::string what_it_is(mode_t mode) {
-    if (S_ISFIFO(mode)) return "It is a named pipe (FIFO), not a file.";
-    if (S_ISCHR(mode)) return "It is a character device, not a file.";
-    if (S_ISBLK(mode)) return "It is a block device, not a file.";
-    if (S_ISSOCK(mode)) return "It is a socket, not a file.";
-    if (S_ISDIR(mode)) return "It is a directory, not a file.";
-    return "It is not a regular file.";
-}
 
 bool all_digits(std::string_view text) {
     if (text.empty()) return false;
@@ -45,17 +39,15 @@ bool owner_gone(std::string_view rest) {
     return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-// Removes in `directory` the temporary files under any of `prefixes` whose maker is gone,
-// in one pass over the directory.
-void remove_stale_in(const std::string& directory, const std::vector<std::string>& prefixes) {
+// Removes in `directory`, in one pass over it, the regular files whose name `rest_of` takes
+// for a temporary file's (it gives the "<pid>-<number>" at its end) and whose maker is gone.
+void remove_stale_in(const std::string& directory, const std::function<std::string_view(std::string_view)>& rest_of) {
     DIR* dir = ::opendir(directory.c_str());
     if (!dir) return;
     while (dirent* entry = ::readdir(dir)) {
         std::string_view name = entry->d_name;
-        bool stale = false;
-        for (const std::string& prefix : prefixes)
-            if (name.substr(0, prefix.size()) == prefix && owner_gone(name.substr(prefix.size()))) stale = true;
-        if (!stale) continue;
+        const std::string_view rest = rest_of(name);
+        if (rest.empty() || !owner_gone(rest)) continue;
         const std::string path = directory + "/" + std::string(name);
         struct stat st;
         if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
@@ -64,6 +56,16 @@ void remove_stale_in(const std::string& directory, const std::vector<std::string
 }
 
 }  // namespace
+
+void remove_stale_temporaries_in(const std::string& folder, const std::string& suffix) {
+    // ".NAME" + suffix + ".new-" + "<pid>-<n>", as temporary_prefix makes them.
+    const std::string marker = suffix + ".new-";
+    remove_stale_in(folder, [&](std::string_view name) {
+        const size_t at = name.find(marker);
+        if (name.empty() || name[0] != '.' || at == std::string_view::npos || at < 2) return std::string_view();
+        return name.substr(at + marker.size());
+    });
+}
 
 void remove_stale_temporaries(const std::string& target, const std::string& backup_directory) {
     std::vector<std::string> names = {target, backup_name(target)};
@@ -78,7 +80,12 @@ void remove_stale_temporaries(const std::string& target, const std::string& back
         if (same == directories.end()) same = directories.insert(directories.end(), {directory, {}});
         same->second.push_back(prefix.substr(slash + 1));
     }
-    for (const auto& [directory, prefixes] : directories) remove_stale_in(directory, prefixes);
+    for (const auto& [directory, prefixes] : directories)
+        remove_stale_in(directory, [&prefixes = prefixes](std::string_view name) {
+            for (const std::string& prefix : prefixes)
+                if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix) return name.substr(prefix.size());
+            return std::string_view();
+        });
 }
 
 namespace {
@@ -88,7 +95,7 @@ namespace {
 // made when missing, opened for appending updates) or the shared one of a reader.
 os_result<opened_book> open_locked(const std::string& path, bool reader, const std::string& backup_directory) {
     auto refused = [&](int error) { return os_failure{"opening", error, path}; };
-    auto not_a_file = [&](mode_t mode) { return os_failure{what_it_is(mode), 0, path}; };
+    auto not_a_file = [&](mode_t mode) { return os_failure{not_a_file_step(mode), 0, path}; };
     if (path.empty()) return refused(ENOENT);
     for (int attempt = 0; attempt < 10; ++attempt) {
         struct stat before;

@@ -39,3 +39,8 @@ os_result<opened_book> open_book_to_read(const std::string& path);
 // makes and that no running process owns, and those of its copy in `backup_directory`
 // ("" for none). Nothing else is ever removed.
 void remove_stale_temporaries(const std::string& target, const std::string& backup_directory = "");
+
+// Removes in `folder` the temporary files that replacements of its files ending in `suffix`
+// made (".NAME.vcf.new-<pid>-<n>" for ".vcf") and that no running process owns: those a
+// killed export into a folder of cards left behind. Nothing else is ever removed.
+void remove_stale_temporaries_in(const std::string& folder, const std::string& suffix);

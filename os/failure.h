@@ -9,6 +9,10 @@
 // The system's words for an error number ("No space left on device").
 std::string system_reason(int error_number);
 
+// A sentence such as a step that says it all ("It is a named pipe (FIFO), not a file.") put
+// in the middle of a line: "it is a named pipe (FIFO), not a file".
+std::string in_line(const std::string& sentence);
+
 struct os_failure {
     os_failure() = default;
     os_failure(std::string step_, int error_ = 0, std::string what_ = {})

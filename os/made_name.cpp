@@ -45,7 +45,9 @@ os_result<unique_fd> open_made_name(const std::string& path, int flags, mode_t m
     if (!dir) return refuse("opening", errno);
     const std::string name = base_of(path);
     const bool truncate = (flags & O_TRUNC) != 0;
-    flags = (flags & ~O_TRUNC) | O_CLOEXEC;
+    // Never waits at the open: a FIFO with no reader at the name fails (ENXIO) rather than
+    // hanging the program; the descriptor blocks as usual once it is open.
+    flags = (flags & ~O_TRUNC) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
     unique_fd fd(::openat(dir.get(), name.c_str(), flags | O_NOFOLLOW, mode));
     if (!fd) {
@@ -65,5 +67,7 @@ os_result<unique_fd> open_made_name(const std::string& path, int flags, mode_t m
     struct stat st;
     if (truncate && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd.get(), 0) != 0)
         return refuse("opening", errno);
+    const int status = ::fcntl(fd.get(), F_GETFL);
+    if (status >= 0) (void)::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK);
     return fd;
 }

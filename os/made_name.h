@@ -20,6 +20,7 @@ bool may_follow_final_link(const std::string& path);
 // Opens `path` as openat(2) would with `flags` and `mode` (O_WRONLY, O_CREAT, O_TRUNC, ...),
 // but follows a final symbolic link only where may_follow_final_link allows it, checked on
 // the link itself at the time of the open. A wanted O_TRUNC empties only a regular file, and
-// only once the file is known. The descriptor, or the failure: {"opening", errno}, or
+// only once the file is known. The open never waits (a FIFO without a reader fails with
+// ENXIO); the descriptor blocks as usual afterwards. The descriptor, or the failure: {"opening", errno}, or
 // {foreign_link_refused, 0} for a link that is not followed; it names the path.
 os_result<unique_fd> open_made_name(const std::string& path, int flags, mode_t mode);

@@ -1,25 +1,42 @@
 #include "os/whole_file.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-os_result<std::string> read_whole_file(const std::string& path, size_t limit) {
-    auto failed = [&](const char* step, int error) { return os_failure{step, error, path}; };
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rbe"), &std::fclose);
-    if (!f) return failed("opening", errno);
-    struct stat st {};
-    if (fstat(fileno(f.get()), &st) == 0 && S_ISDIR(st.st_mode)) return failed("opening", EISDIR);
+#include "os/file_descriptor.h"
+#include "os/regular_file.h"
+
+namespace {
+
+// The bytes of the open file to its end, at most `limit` of them.
+os_result<std::string> read_to_end(int fd, const std::string& path, size_t limit) {
     std::string bytes;
     char buffer[65536];
     for (;;) {
-        const size_t n = std::fread(buffer, 1, sizeof buffer, f.get());
-        bytes.append(buffer, n);
-        if (bytes.size() > limit) return failed("reading", EFBIG);
-        if (n < sizeof buffer) break;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return os_failure{"reading", errno, path};
+        if (n == 0) return bytes;
+        bytes.append(buffer, size_t(n));
+        if (bytes.size() > limit) return os_failure{"reading", EFBIG, path};
     }
-    if (std::ferror(f.get())) return failed("reading", errno ? errno : EIO);
-    return bytes;
+}
+
+}  // namespace
+
+os_result<std::string> read_whole_file(const std::string& path, size_t limit) {
+    unique_fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return os_failure{"opening", errno, path};
+    struct stat st {};
+    if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) return os_failure{"opening", EISDIR, path};
+    return read_to_end(fd.get(), path, limit);
+}
+
+os_result<std::string> read_regular_file(const std::string& path, size_t limit) {
+    os_result<unique_fd> fd = open_regular_file(path);
+    if (!fd) return fd.failure();
+    return read_to_end(fd->get(), path, limit);
 }

@@ -13,7 +13,10 @@ sheet_catalogue load_sheet_catalogue(const std::vector<std::string>& folders) {
     sheet_catalogue c;
     constexpr size_t limit = 16 << 20;
     for (const std::string& folder : folders) {
-        auto files = read_folder_files(folder, ".xml", limit);
+        std::vector<passed_over_file> passed_over;
+        auto files = read_folder_files(folder, ".xml", limit, &passed_over);
+        for (const passed_over_file& p : passed_over)
+            c.passed_over.push_back(folder + "/" + p.name + ": " + passed_over_reason(p.why));
         bool any = false;
         for (const auto& [name, bytes] : files)
             if (name == "paper-sizes.xml") read_paper_sizes(bytes, c.templates);
@@ -84,9 +87,15 @@ std::string row_of(const sheet_type& s) {
 std::string sheet_listing(const sheet_catalogue& catalogue) {
     std::string out = "Built-in sheets (code, paper, across x down, label size, margins and pitches in mm):\n";
     for (const sheet_type& s : built_in_sheets()) out += row_of(s);
+    // A template file that could not be read is named, so that its sheets are not missed unseen.
+    std::string passed_over;
+    if (!catalogue.passed_over.empty()) {
+        passed_over = "\nTemplate files passed over:\n";
+        for (const std::string& p : catalogue.passed_over) passed_over += p + "\n";
+    }
     if (catalogue.folders_read.empty()) {
         out += "\nNo gLabels template files found (apt-get install glabels-data for more sheets).\n";
-        return out;
+        return out + passed_over;
     }
     out += "\nFrom gLabels' templates in";
     for (const std::string& f : catalogue.folders_read) out += " " + f;
@@ -96,5 +105,5 @@ std::string sheet_listing(const sheet_catalogue& catalogue) {
         out += "\nNot supported (kov prints on rectangular labels in one layout):\n";
         for (const auto& u : catalogue.templates.not_supported) out += u.code + ": " + u.reason + "\n";
     }
-    return out;
+    return out + passed_over;
 }

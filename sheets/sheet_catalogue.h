@@ -14,6 +14,7 @@ std::vector<std::string> default_template_folders();
 struct sheet_catalogue {
     template_catalogue templates;
     std::vector<std::string> folders_read;  // the folders that held template files
+    std::vector<std::string> passed_over;   // template files not read: "PATH: why"
 };
 
 // The built-in sheets and the template files of the folders.

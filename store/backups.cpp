@@ -17,7 +17,7 @@ constexpr size_t largest_copy = size_t(16) << 20;
 std::optional<kept_book> whole_copy(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return std::nullopt;
-    const auto bytes = read_whole_file(path, largest_copy);
+    const auto bytes = read_regular_file(path, largest_copy);
     if (!bytes) return std::nullopt;
     auto book = std::make_unique<address_store>();
     if (parse_address_file(*bytes, *book)) return std::nullopt;

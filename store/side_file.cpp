@@ -87,7 +87,8 @@ int index_version(std::string_view bytes, size_t& at) {
 std::optional<std::string> read_beside(const std::string& name, size_t limit) {
     // What killed saves of it left behind goes, as beside the book.
     remove_stale_temporaries(name);
-    auto bytes = read_whole_file(name, limit);
+    // A name kov makes: a FIFO or a device there is never waited on nor read.
+    auto bytes = read_regular_file(name, limit);
     if (!bytes) return std::nullopt;
     return std::move(*bytes);
 }
