@@ -13,15 +13,18 @@
 #include "interchange/to_entry.h"
 #include "os/cp437.h"
 #include "os/cups_client.h"
+#include "os/file_replace.h"
 #include "os/files.h"
 #include "os/folder_files.h"
 #include "os/run_command.h"
+#include "os/visible_text.h"
 #include "os/whole_file.h"
 #include "sheets/entry_labels.h"
 #include "sheets/sheet_catalogue.h"
 #include "sheets/sheet_job.h"
 #include "sheets/sheet_preview.h"
 #include "sheets/sheet_types.h"
+#include "store/book_files.h"
 
 namespace {
 
@@ -31,6 +34,7 @@ constexpr const char* usage =
     "            [-d QUEUE | -o FILE.pdf] [--preview] FILE\n"
     "       kov --sheets\n";
 constexpr size_t largest_file = 64u << 20;
+constexpr const char* output_is_the_file_read = "It is the file the labels are read from.";
 
 std::optional<long> whole_number(std::string_view text) {
     long n = 0;
@@ -216,7 +220,8 @@ std::optional<labels_options> read_labels_options(const std::vector<std::string>
 
 }  // namespace
 
-std::optional<std::vector<label_lines>> labels_of_file(const std::string& path, std::string& error) {
+std::optional<std::vector<label_lines>> labels_of_file(const std::string& path, std::string& error,
+                                                       labels_file_facts* facts) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         error = "cannot read " + path + ": " + system_reason(errno);
@@ -224,7 +229,12 @@ std::optional<std::vector<label_lines>> labels_of_file(const std::string& path, 
     }
     if (S_ISDIR(st.st_mode)) {
         std::vector<label_lines> labels;
-        for (const auto& [name, bytes] : read_folder_files(path, ".vcf", largest_file)) {
+        std::vector<passed_over_file> passed_over;
+        const auto files = read_folder_files(path, ".vcf", largest_file, &passed_over);
+        if (facts)
+            for (const passed_over_file& p : passed_over)
+                facts->notes.push_back(path + "/" + p.name + ": passed over: " + passed_over_reason(p.why));
+        for (const auto& [name, bytes] : files) {
             auto some = labels_of_people(read_people(bytes), path + "/" + name, error);
             if (!some) return std::nullopt;
             for (auto& l : *some) labels.push_back(std::move(l));
@@ -238,6 +248,7 @@ std::optional<std::vector<label_lines>> labels_of_file(const std::string& path, 
     }
     const std::string& text = *bytes;
     if (looks_like_book(text)) {
+        if (facts) facts->book = true;
         auto book = std::make_unique<address_store>();
         if (auto why = read_book(path, *book)) {
             error = *why;
@@ -252,10 +263,27 @@ std::optional<std::vector<label_lines>> labels_of_file(const std::string& path, 
 
 namespace {
 
+// Names and codes in messages are the user's or a file's: their controls are shown, never sent.
+// Why the PDF may not go where -o says (a file, or "-" the standard output): it is the file
+// the labels are read from, or, when that is a book, one of the files kov keeps for it.
+std::optional<std::string> output_onto_what_is_read(const labels_options& o, bool from_book, const environment& env) {
+    if (o.output.empty() || o.file.empty()) return std::nullopt;
+    const std::string state_directory = book_backup_options(env).backup_directory;
+    if (o.output == "-") {
+        if (is_same_file(1, o.file)) return std::string(from_book ? output_is_the_book : output_is_the_file_read);
+        if (!from_book) return std::nullopt;
+        for (const book_file_kept& f : files_of_book(o.file, state_directory))
+            if (is_same_file(1, f.path)) return std::string(f.what);
+        return std::nullopt;
+    }
+    if (!from_book) return leads_to(o.output, o.file) ? std::optional<std::string>(output_is_the_file_read) : std::nullopt;
+    return output_onto_book_files(o.output, o.file, state_directory);
+}
+
 command_result failed(int status, const std::string& why) {
     command_result r;
     r.status = status;
-    r.err = "kov: " + why + "\n";
+    r.err = "kov: " + visible_text(why) + "\n";
     if (status == 2) r.err += usage;
     return r;
 }
@@ -288,12 +316,16 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
                              std::to_string(o.run.start_label));
     }
     std::vector<label_lines> labels;
+    labels_file_facts facts;
     if (!o.file.empty()) {
-        auto read = labels_of_file(o.file, error);
+        auto read = labels_of_file(o.file, error, &facts);
         if (!read) return failed(1, error);
         labels = std::move(*read);
         if (labels.empty() && !o.run.outline_page) return failed(1, o.file + " holds no names to print");
     }
+    if (auto refused = output_onto_what_is_read(o, facts.book, context.env))
+        return failed(1, (o.output == "-" ? std::string("the standard output") : o.output) + " is not written: " +
+                             in_line(*refused) + "; nothing was printed");
     sheet_run_report report;
     const std::vector<sheet_page> pages = place_labels(sheet, labels, o.run, report);
     if (o.preview) {
@@ -349,8 +381,9 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
     }
     command_result r;
     if (to_standard_output) r.out = std::move(pdf);
-    for (const std::string& note : report.notes) r.err += "kov: " + note + "\n";
-    r.err += "kov: " + (o.run.outline_page ? "the outline of " + sheet.code + " on 1 sheet" : report.summary()) +
-             (to_file ? "; written to " + o.output : to_standard_output ? "" : "; sent to lp") + "\n";
+    for (const std::string& note : facts.notes) r.err += "kov: " + visible_text(note) + "\n";
+    for (const std::string& note : report.notes) r.err += "kov: " + visible_text(note) + "\n";
+    r.err += "kov: " + visible_text((o.run.outline_page ? "the outline of " + sheet.code + " on 1 sheet" : report.summary()) +
+                                    (to_file ? "; written to " + o.output : to_standard_output ? "" : "; sent to lp")) + "\n";
     return r;
 }

@@ -279,13 +279,8 @@ std::optional<std::string> output_onto_the_book(const session& s, const std::str
     if (!s.load_stream) return std::nullopt;
     const std::string path = output_path(output_name, s.con.env());
     if (path.empty()) return std::nullopt;
-    if (is_same_file(fileno(s.load_stream), path)) return std::string(output_is_the_book);
-    const std::string book = resolve_links(s.data_file_name.path);
-    const std::string state_directory = book_backup_options(s.con.env()).backup_directory;
-    if (leads_to(path, backup_name(book)) ||
-        (!state_directory.empty() && leads_to(path, backup_name_in(state_directory, book))))
-        return std::string(output_is_the_backup);
-    return std::nullopt;
+    return output_onto_book_files(path, s.data_file_name.path, book_backup_options(s.con.env()).backup_directory,
+                                  fileno(s.load_stream));
 }
 
 bool open_output(session& s, int first_error_row, int second_error_row, bool blank_after_prompt) {

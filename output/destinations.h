@@ -8,6 +8,7 @@
 
 #include "output/destination.h"
 #include "session/session.h"
+#include "store/book_files.h"
 
 // Quick print and form feed to PRN. On PRN's default route (lp) they gather into one job,
 // handed over when a form feed ends the page. A PRN that cannot be reached at all sounds
@@ -45,18 +46,15 @@ bool open_output(session& s, int first_error_row, int second_error_row, bool bla
 // Why no output may go to an output name (as the file system spells it), or nothing when it
 // may: the file it writes to, by any name or link, or the file a printer device so named is
 // set to, is the data file this run holds open (the book on disk would be replaced by what
-// is written), or the book's backup copy, NAME~ beside it or in the state directory (the one
-// copy from before the session, which the next save may need).
+// is written), the book's backup copy, NAME~ beside it or in the state directory (the one
+// copy from before the session, which the next save may need), or another file kov keeps
+// for the book (store/book_files.h), in the words said below the could-not-open message.
 std::optional<std::string> output_onto_the_book(const session& s, const std::string& output_name);
 // Why an output could not be opened, as the line below its could-not-open message says it:
 // the system's reason, after the path when the output is a printer device set to a file
 // (the screen shows only the device's name), or the failure's step when no error number
 // goes with it (a device with no working destination).
 std::string unopened_reason(const os_failure& failure, bool printer_device);
-// What to say on the line below an output's could-not-open message when it is the book or
-// its backup copy.
-inline constexpr const char* output_is_the_book = "It is the address book itself.";
-inline constexpr const char* output_is_the_backup = "It is the address book's backup copy.";
 // The same when the name is the program's own and a link another user made stands there.
 inline constexpr const char* output_is_a_foreign_link = "It is a symbolic link another user made.";
 // "Ensure printer n is on": false when Esc abandons the run (the caller then calls abandon_run).

@@ -588,3 +588,62 @@ TEST(BookKept, ADamagedBookNamesTheNewestWholeCopyInTheStateDirectoryWithItsDate
     fs::copy_file(copy, name, fs::copy_options::overwrite_existing);
     EXPECT_EQ(read_file(name), two_names);
 }
+
+// The side file of UIDs and cards is guarded as the book is: no print, quick print or export
+// goes onto it, by any name or link, and it stays as kov last saved it.
+TEST(BookKept, EveryOutputOntoTheSideFileIsRefused) {
+    temp_dir dir;
+    working_directory in(dir.path);
+    const std::string cards = "kov cards 1\n";  // whatever it holds stays as it is
+    const std::string reason = "It is the address book's file of UIDs and cards.";
+    const std::string side = dir.file("book.dat.cards");
+    fs::create_directories(dir.path / "sub");
+    fs::create_symlink("book.dat.cards", dir.path / "l");
+    struct output_case {
+        std::string keys;      // up to the name typed
+        std::string name;      // typed, or the printer's setting
+        const char* printer;   // the variable set to `name`, or nullptr when it is typed
+        int row, column;       // where the reason stands
+    };
+    const output_case cases[] = {
+        {"{F2}{F6}{F3}", "book.dat.cards", nullptr, 3, 16},
+        {"{F2}{F6}{F3}", "l", nullptr, 3, 16},
+        {"{F2}{F6}{F3}", "h", nullptr, 3, 16},
+        {"{F2}{F6}{F3}", dir.file("sub/../book.dat.cards"), nullptr, 3, 16},
+        {"{F2}{F6}{F1}", "l", "KOV_LPT1", 3, 16},
+        {"{F7},", "book.dat.cards", nullptr, 15, 17},
+        {"{F7},", "h", nullptr, 15, 17},
+        {"{F7},LPT2{Enter}", "l", "KOV_LPT2", 15, 17},
+        {"p", side, "KOV_PRN", 22, 2},
+        {"f", "l", "KOV_PRN", 22, 2},
+        {"{Del}p", "h", "KOV_PRN", 22, 2},
+    };
+    for (const output_case& c : cases) {
+        SCOPED_TRACE(c.keys + " " + c.name);
+        write_file("book.dat", two_names);
+        write_file(side, cards);
+        fs::remove(dir.path / "h");
+        fs::create_hard_link(side, dir.path / "h");
+        scripted_terminal term;
+        const bool quick = c.keys.back() == 'p' || c.keys.back() == 'f';
+        term.add_keys(c.keys + (c.printer || quick ? "" : c.name + "{Enter}") + (quick ? "{Down}{Esc}" : "x{Esc}"));
+        environment env;
+        if (c.printer) env[c.printer] = c.name;
+        EXPECT_EQ(run_kov({"book.dat"}, env, term), 0);
+        const screen_snapshot& w = quick ? term.waits.at(c.keys.size() > 1 ? 2 : 1) : term.waits.at(term.waits.size() - 2);
+        EXPECT_EQ(w.text(c.row, c.column, int(reason.size())), reason) << w.dump();
+        if (c.keys.find("{Del}") == std::string::npos) {
+            EXPECT_EQ(read_file(side), cards);
+        }
+        EXPECT_EQ(read_file("book.dat"), c.keys == "{Del}p" ? after_del : two_names);
+    }
+    // F8 where KOVBASE.TXT is a link of the user's own to the side file.
+    write_file(side, cards);
+    fs::create_symlink("book.dat.cards", "KOVBASE.TXT");
+    scripted_terminal term;
+    term.add_keys("{F8}x{Esc}");
+    EXPECT_EQ(run_kov({"book.dat"}, environment{}, term), 0);
+    const screen_snapshot& w = term.waits.at(term.waits.size() - 2);
+    EXPECT_EQ(w.text(10, 17, int(reason.size())), reason) << w.dump();
+    EXPECT_EQ(read_file(side), cards);
+}

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Quick print (p) and form feed (f) with PRN set to the book itself (by its name, a
-# symbolic link, a hard link) or to its backup copy NAME~: the bell and the reason on the
-# separator row, nothing written; with a deletion before them the book saves as usual and
-# NAME~ is the book from before the session.
+# symbolic link, a hard link), to its backup copy NAME~ or to its file of UIDs and cards
+# NAME.cards: the bell and the reason on the separator row, nothing written; with a
+# deletion before them the book saves as usual and NAME~ is the book from before the session.
 set -u
 kov=$1
 . "$(dirname "$0")/lib/tmux.sh"
@@ -21,16 +21,24 @@ book 2 >"$dir/two"
 book 1 >"$dir/one"      # the book after deleting Smith (the first entry)
 printf '  0  48  96  31   4  14@' >"$dir/older"
 
-for prn in book.dat "$dir/link" "$dir/hard" book.dat~ "$dir/link~" "$dir/hard~"; do
+printf 'kov cards 1\n' >"$dir/cards"
+
+for prn in book.dat "$dir/link" "$dir/hard" book.dat~ "$dir/link~" "$dir/hard~" book.dat.cards "$dir/link.cards"; do
     for first in "" DC; do
         cp "$dir/two" "$dir/book.dat"
         cp "$dir/older" "$dir/book.dat~"
-        rm -f "$dir/link" "$dir/hard" "$dir/link~" "$dir/hard~"
+        cp "$dir/cards" "$dir/book.dat.cards"
+        rm -f "$dir/link" "$dir/hard" "$dir/link~" "$dir/hard~" "$dir/link.cards"
         ln -s book.dat "$dir/link"
         ln "$dir/book.dat" "$dir/hard"
         ln -s book.dat~ "$dir/link~"
         ln "$dir/book.dat~" "$dir/hard~"
-        case $prn in *~) reason="It is the address book's backup copy." ;; *) reason="It is the address book itself." ;; esac
+        ln -s book.dat.cards "$dir/link.cards"
+        case $prn in
+        *~) reason="It is the address book's backup copy." ;;
+        *.cards) reason="It is the address book's file of UIDs and cards." ;;
+        *) reason="It is the address book itself." ;;
+        esac
         tt_start -C "$dir" -e "KOV_PRN=$prn" -- "$kov" book.dat
         tt_wait_for "Lee" || tt_fail "no list ($prn)"
         [ -n "$first" ] && { tt_keys "$first"; tt_wait_gone "Smith" || tt_fail "no deletion ($prn)"; }
@@ -47,6 +55,7 @@ for prn in book.dat "$dir/link" "$dir/hard" book.dat~ "$dir/link~" "$dir/hard~";
         if [ -z "$first" ]; then
             cmp -s "$dir/book.dat" "$dir/two" || tt_fail "p/f onto $prn changed the book"
             cmp -s "$dir/book.dat~" "$dir/older" || tt_fail "p/f onto $prn changed book.dat~"
+            cmp -s "$dir/book.dat.cards" "$dir/cards" || tt_fail "p/f onto $prn changed book.dat.cards"
         else
             cmp -s "$dir/book.dat" "$dir/one" || tt_fail "Del, p/f onto $prn: the book is not the saved one"
             cmp -s "$dir/book.dat~" "$dir/two" || tt_fail "Del, p/f onto $prn: book.dat~ is not the book from before"
