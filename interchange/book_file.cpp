@@ -3,23 +3,12 @@
 #include <cstdio>
 
 #include "os/book_file.h"
-#include "os/cp437.h"
 #include "os/files.h"
 #include "os/visible_text.h"
 #include "store/backups.h"
 #include "store/data_file.h"
 
 namespace {
-
-// The longest data file name kov takes (as shown, in code page 437).
-constexpr size_t longest_name = 63;
-
-std::optional<std::string> name_too_long(const std::string& path) {
-    const size_t length = utf8_to_cp437(path).size();
-    if (length <= longest_name) return std::nullopt;
-    return path + ": file name too long - at most " + std::to_string(longest_name) + " characters, this one has " +
-           std::to_string(length);
-}
 
 // The damage, and where the newest whole copy of the book as it was is (a save killed half
 // way, say).
@@ -36,7 +25,6 @@ std::string damaged(const std::string& path, const data_file_error& damage, cons
 
 std::optional<std::string> open_book_to_change(const std::string& path, address_store& store, locked_book& book,
                                                const std::string& backup_directory) {
-    if (auto too_long = name_too_long(path)) return too_long;
     os_result<opened_book> opened = open_book(path, backup_directory);
     if (!opened) {
         const os_failure& failure = opened.failure();
@@ -51,7 +39,6 @@ std::optional<std::string> open_book_to_change(const std::string& path, address_
 }
 
 std::optional<std::string> read_book(const std::string& path, address_store& store, const std::string& backup_directory) {
-    if (auto too_long = name_too_long(path)) return too_long;
     os_result<opened_book> opened = open_book_to_read(path);
     if (!opened) {
         const os_failure& failure = opened.failure();

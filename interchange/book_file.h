@@ -20,9 +20,10 @@ struct locked_book {
     }
 };
 
-// Opens (creating when missing), locks and reads the book at `path` into the store.
-// Returns what stands in the way, as one sentence without "kov: ": a name too long for the
-// full-screen program, a book that cannot be opened (read-only, not a file, in use in
+// Opens (creating when missing), locks and reads the book at `path` into the store. Any
+// path the system takes will do (the full-screen program's 63 characters hold only there).
+// Returns what stands in the way, as one sentence without "kov: ": a book that cannot be
+// opened (read-only, not a file, in use in
 // another session), or a damaged one (left as it is; the sentence names the newest whole
 // copy kept by a save, beside it or in `backup_directory`, the book's saves' own).
 std::optional<std::string> open_book_to_change(const std::string& path, address_store& store, locked_book& book,

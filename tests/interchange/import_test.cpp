@@ -215,18 +215,18 @@ TEST(Import, AFileThatIsNotVCardOrCsvIsRefusedWithTheLine) {
     EXPECT_FALSE(file_exists(r.book));
 }
 
-TEST(Import, AReadOnlyBookOrATooLongNameIsRefused) {
+TEST(Import, AReadOnlyBookIsRefusedAndALongNameTaken) {
     import_rig r;
     r.make_book(1);
     chmod(r.book.c_str(), 0444);
     command_result res = run_import(r.file("four.vcf", vcard_4), r.book, saves());
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(res.err, "kov: " + r.book + " cannot be opened - may be protected\n");
-    const std::string long_name = r.dir.file(std::string(64, 'x'));
+    // The full screen's 63 characters do not hold on the command line.
+    const std::string long_name = r.dir.file(std::string(200, 'x'));
     res = run_import(r.dir.file("four.vcf"), long_name, saves());
-    EXPECT_EQ(res.status, 1);
-    EXPECT_NE(res.err.find("file name too long - at most 63 characters"), std::string::npos);
-    EXPECT_FALSE(file_exists(long_name));
+    EXPECT_EQ(res.status, 0) << res.err;
+    EXPECT_TRUE(file_exists(long_name));
 }
 
 TEST(Import, TheBookAsItWasIsKeptAsNameTilde) {
