@@ -34,8 +34,20 @@ namespace {
 constexpr double points_per_mm = 72 / 25.4;
 constexpr const char* font_family = "DejaVu Sans Mono";
 
-cairo_status_t to_stdout(void*, const unsigned char* data, unsigned int length) {
-    return std::fwrite(data, 1, length, stdout) == length ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+// The open output of the PDF, and the system's reason for the first write that failed.
+struct pdf_output {
+    std::FILE* file;
+    int error = 0;
+};
+
+// Cairo's writer: the PDF's bytes to the open output.
+cairo_status_t to_stream(void* closure, const unsigned char* data, unsigned int length) {
+    pdf_output& out = *static_cast<pdf_output*>(closure);
+    if (out.error != 0) return CAIRO_STATUS_WRITE_ERROR;
+    errno = 0;
+    if (std::fwrite(data, 1, length, out.file) == length) return CAIRO_STATUS_SUCCESS;
+    out.error = errno ? errno : EIO;
+    return CAIRO_STATUS_WRITE_ERROR;
 }
 
 int fail(const std::string& why) {
@@ -75,11 +87,23 @@ int draw(std::istream& in, const std::string& output) {
         height <= 0)
         return fail("the job names no paper");
     const bool to_standard_output = output == "-";
-    cairo_surface_t* surface = to_standard_output
-        ? cairo_pdf_surface_create_for_stream(to_stdout, nullptr, width * points_per_mm, height * points_per_mm)
-        : cairo_pdf_surface_create(output.c_str(), width * points_per_mm, height * points_per_mm);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
-        return fail(output + ": " + cairo_status_to_string(cairo_surface_status(surface)));
+    // The file is opened here, not by cairo, so that a failure says the system's reason.
+    pdf_output out{to_standard_output ? stdout : std::fopen(output.c_str(), "wbe")};
+    if (!out.file) return fail(output + ": " + std::strerror(errno));
+    // Flushed (the standard output) or closed; the system's reason of a failure kept in out.error.
+    auto finish_output = [&] {
+        errno = 0;
+        const int done = to_standard_output ? std::fflush(stdout) : std::fclose(out.file);
+        if (done != 0 && out.error == 0) out.error = errno ? errno : EIO;
+        return done;
+    };
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(to_stream, &out, width * points_per_mm, height * points_per_mm);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        const std::string why = cairo_status_to_string(cairo_surface_status(surface));
+        cairo_surface_destroy(surface);
+        (void)finish_output();
+        return fail(output + ": " + why);
+    }
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "kov");
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, points_per_mm, points_per_mm);
@@ -88,6 +112,7 @@ int draw(std::istream& in, const std::string& output) {
     if (!font_is_installed(cr, found)) {
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
+        (void)finish_output();
         if (!to_standard_output) std::remove(output.c_str());
         return fail(std::string("the font ") + font_family + " is not installed (apt-get install fonts-dejavu-core)" +
                     (found.empty() ? "" : "; found " + found));
@@ -126,8 +151,11 @@ int draw(std::istream& in, const std::string& output) {
     cairo_surface_finish(surface);
     cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
+    (void)finish_output();
+    if (out.error != 0)
+        return fail((to_standard_output ? std::string("the standard output") : output) + " could not be written: " +
+                    std::strerror(out.error));
     if (status != CAIRO_STATUS_SUCCESS) return fail(std::string("the PDF could not be written: ") + cairo_status_to_string(status));
-    if (to_standard_output && std::fflush(stdout) != 0) return fail("the standard output could not be written");
     return 0;
 }
 
