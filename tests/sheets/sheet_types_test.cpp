@@ -3,9 +3,12 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 #include "os/folder_files.h"
 #include "sheets/glabels_templates.h"
 #include "sheets/sheet_catalogue.h"
+#include "support/kov_test.h"
 
 namespace {
 
@@ -149,6 +152,26 @@ TEST(TemplateFiles, TheListingNamesEverySheetAndTheUnsupported) {
     EXPECT_NE(listing.find("Maker 300: round labels"), std::string::npos);
     sheet_catalogue none;
     EXPECT_NE(sheet_listing(none).find("No gLabels template files found"), std::string::npos);
+}
+
+// A template file that is not read is named in the listing, so that its sheets are not
+// missed without a word: one too large, and a FIFO so named, which is never waited on.
+TEST(TemplateFiles, AFilePassedOverIsNamedInTheListing) {
+    temp_dir dir;
+    const std::string one = "<Glabels-templates><Template brand=\"Maker\" part=\"7\" size=\"A4\">"
+                            "<Label-rectangle id=\"0\" width=\"50mm\" height=\"20mm\"><Layout nx=\"2\" ny=\"5\" "
+                            "x0=\"10mm\" y0=\"10mm\" dx=\"60mm\" dy=\"25mm\"/></Label-rectangle></Template>"
+                            "</Glabels-templates>";
+    write_file(dir.file("small-templates.xml"), one);
+    write_file(dir.file("huge-templates.xml"), one + std::string((16u << 20) + 1 - one.size(), ' '));
+    ASSERT_EQ(::mkfifo(dir.file("pipe-templates.xml").c_str(), 0600), 0);
+    const std::string listing = sheet_listing(load_sheet_catalogue({dir.path.string()}));
+    EXPECT_NE(listing.find("Maker 7 "), std::string::npos) << listing;
+    const std::string tail = "\nTemplate files passed over:\n" + dir.file("huge-templates.xml") +
+                             ": it is larger than 16 MB, the most read\n" + dir.file("pipe-templates.xml") +
+                             ": it is a named pipe (FIFO), not a file\n";
+    ASSERT_GE(listing.size(), tail.size());
+    EXPECT_EQ(listing.substr(listing.size() - tail.size()), tail);
 }
 
 }  // namespace
