@@ -232,9 +232,10 @@ os_result<void> replace_file(const std::string& path, std::string_view bytes, fi
     bool had_old = ::stat(target.c_str(), &old_st) == 0;
 
     int error = 0;
-    // At a name the programs make, only a regular file is theirs to replace: a FIFO, a
-    // device or a socket there is left alone.
-    if (had_old && options.made_name && !S_ISREG(old_st.st_mode)) return os_failure{not_a_file_step(old_st.st_mode), 0, target};
+    // At a name the programs make, only a regular file is theirs to write: a FIFO, a device
+    // or a socket there is left alone (a replacement only by a rename puts a file in its place).
+    if (had_old && options.made_name && !options.only_by_rename && !S_ISREG(old_st.st_mode))
+        return os_failure{not_a_file_step(old_st.st_mode), 0, target};
     if (had_old && !S_ISREG(old_st.st_mode) && !S_ISDIR(old_st.st_mode) && !options.only_by_rename) {
         // A device or a pipe is written to, never replaced by a plain file.
         os_result<unique_fd> opened = open_existing(target, O_WRONLY | O_TRUNC, options.made_name, "opening");

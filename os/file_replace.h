@@ -77,8 +77,8 @@ struct replace_report {
 // With options.made_name, a final link another user made is refused ({foreign_link_refused,
 // 0}, naming `path`) and its target left unchanged, and anything there that is no regular
 // file (a FIFO, a device) is left alone ({not_a_file_step(mode), 0}, os/regular_file.h).
-// With options.only_by_rename, none of the rewriting in place: the temporary file is renamed
-// into place or nothing is written. A final link that leads to a file of options.never_onto
+// With options.only_by_rename, none of this: the temporary file is renamed into place (over
+// a FIFO too) or nothing is written. A final link that leads to a file of options.never_onto
 // is refused ({link_onto_kept_file_refused, 0}).
 // The failure names the file it failed on.
 os_result<void> replace_file(const std::string& path, std::string_view bytes, file_faults* faults = nullptr,
