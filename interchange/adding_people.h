@@ -14,11 +14,13 @@ struct import_report {
     int left_out = 0;
     int updated = 0;    // entries of the same UID given the card's new values
     int matched = 0;    // entries without a card that were the person already: they took the card
+    int removed = 0;    // entries whose card was deleted in the folder since the last sync
     int transliterated = 0;  // added with a name or value of another script in Latin letters
     bool without_icu = false;  // such a name kept only its code page 437 letters: ICU is missing
     bool full = false;  // the book reached its 240 names
     bool nobody_named = false;  // nobody had a name or an address: one line says so
-    // "27 added, 2 shortened, 1 left out, 3 in Latin letters: the book is full" (", 3 updated")
+    // "27 added, 2 shortened, 1 left out, 3 in Latin letters: the book is full" (", 3 updated",
+    // ", 1 deleted")
     std::string summary() const;
 };
 
@@ -26,10 +28,24 @@ struct import_report {
 // those with no name (nor organisation) and no postal address,
 // those equal field for field to an entry that was in the book before, and those beyond
 // the 240th name; the table is not sorted here. With the book's side file (`cards`), a
-// person whose UID an entry has is no new one: when their card changed since kov last read
-// it and the entry did not change in kov since, the entry takes the card's values; when both
-// changed, kov's entry is kept (the card is remembered, so that an export keeps what else
-// changed in it). A person equal field for field to an entry without a card (one that a run
-// ended before the side file was saved added, say) is that entry: it takes their UID and
-// card. Other entries already there do not change.
-import_report import_people(address_store& book, const std::vector<contact>& people, side_file* cards = nullptr);
+// person whose UID an entry has is no new one: their card (as it is now and as kov last
+// read or wrote it) and the entry (as it is and as it was then) are merged field by field:
+// a field changed on one side takes that side's value, one changed on both sides
+// differently kov's, and the report says so. A person equal field for field to an entry
+// without a card (one that a run ended before the side file was saved added, say) is that
+// entry: it takes their UID and card. A person deleted in kov is not added again
+// (by UID, or for a card without one by the fields it gives), unless their card in the
+// folder (`from_folder`: the people are a vdir's) changed since kov last read or wrote it.
+// Other entries already there do not change.
+import_report import_people(address_store& book, const std::vector<contact>& people, side_file* cards = nullptr,
+                            bool from_folder = false);
+
+// After a vdir's people were imported: an entry whose card the folder held at the last sync
+// (`last_sync`: the side file as read) and holds no more is deleted when it did not change
+// in kov since, and kept (its card written again by the next export) when it did; each is
+// named. A folder that holds none
+// of the last sync's cards (empty, not mounted, another folder), or whose files could not
+// all be read (`passed_over`), deletes nothing, and the report says why.
+void take_folder_deletes(address_store& book, const std::vector<contact>& people,
+                         const std::vector<std::string>& passed_over, const side_file& last_sync, side_file& cards,
+                         import_report& r);

@@ -2,7 +2,7 @@
 
 #include "interchange/export.h"
 #include "interchange/import.h"
-#include "interchange/vdir.h"
+#include "interchange/vdir_export.h"
 #include "os/file_replace.h"
 
 std::optional<command_result> interchange_command(const std::vector<std::string>& args, const environment& env) {

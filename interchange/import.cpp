@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
 #include <variant>
 
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include "interchange/adding_people.h"
 #include "interchange/book_file.h"
 #include "interchange/csv.h"
+#include "interchange/field_merge.h"
 #include "interchange/text.h"
 #include "interchange/to_entry.h"
 #include "interchange/vcard.h"
@@ -58,6 +60,7 @@ std::string import_report::summary() const {
     if (full) s += ": the book is full";
     if (updated) s += ", " + std::to_string(updated) + " updated";
     if (matched) s += ", " + std::to_string(matched) + " matched to entries already in the book";
+    if (removed) s += ", " + std::to_string(removed) + " deleted";
     return s;
 }
 
@@ -69,30 +72,47 @@ int slot_of_uid(const address_store& book, const std::string& uid) {
     return -1;
 }
 
-// The person of an entry's UID, met again: see import_people.
+// The person of an entry's UID, met again: their card and the entry are merged field by
+// field against the last sync (see import_people).
 void update_entry(address_store& book, int slot, const contact& c, const converted_entry& conv, side_file& cards,
-                  import_report& r) {
+                  bool from_folder, import_report& r) {
     side_record* rec = cards.find(c.uid);
     if (!rec) {
         rec = &cards.records.emplace_back();
         rec->uid = c.uid;
     }
     address_entry& entry = book.entry_table[size_t(slot)];
-    if (!c.card.empty() && rec->card == c.card) return;  // the card kov read last time
-    const bool changed_in_kov = !rec->card_fields.empty() && rec->card_fields != entry_bytes(entry);
-    const bool same = conv.entry == entry;
-    rec->card = c.card;
-    if (same || !changed_in_kov) {
-        if (!same) {
-            entry = conv.entry;
-            ++book.edited_count;
-            ++r.updated;
-            r.lines.push_back(person_label(c) + ": updated from the card of the same UID");
-        }
-        rec->card_fields = entry_bytes(entry);
+    if (!c.card.empty() && rec->card == c.card) {  // the card kov read or wrote last time
+        if (from_folder) rec->synced_sum = sum_of_card(c.card);
         return;
     }
-    r.lines.push_back(person_label(c) + ": changed in kov and in the card: kov's entry kept");
+    // Each side against its own state: the entry as it was, the card as it was (read by
+    // today's rules); without them, kov's entry counts as unchanged.
+    const address_entry base = entry_of_fields(rec->card_fields).value_or(entry);
+    const address_entry card_was = rec->card.empty() ? base : entry_of_card(rec->card).value_or(base);
+    const merged_fields m = merge_fields(entry, base, card_was, conv.entry);
+    std::vector<std::string> said;
+    if (m.entry != entry) {
+        entry = m.entry;
+        ++book.edited_count;
+        ++r.updated;
+        said.push_back("updated from the card of the same UID");
+    }
+    if (!m.both.empty()) said.push_back("changed in kov and in the card: kov's kept for " + field_list(m.both));
+    if (!said.empty()) r.lines.push_back(person_label(c) + ": " + joined(said));
+    rec->card = c.card;
+    rec->card_fields = entry_bytes(m.base);
+    if (from_folder) rec->synced_sum = sum_of_card(c.card);
+}
+
+// The entry deleted in kov that the person is, by UID, or for a card without one by the
+// fields it gives; nothing when they are nobody deleted.
+std::vector<side_record>::iterator departed_person(side_file& cards, const contact& c, const converted_entry& conv) {
+    const std::string fields = entry_bytes(conv.entry);
+    return std::find_if(cards.departed.begin(), cards.departed.end(), [&](const side_record& d) {
+        if (!c.uid.empty()) return d.uid == c.uid;
+        return d.fields == fields || (!d.card_fields.empty() && d.card_fields == fields);
+    });
 }
 
 // The person is the entry at `slot` already, field for field, and that entry has no card
@@ -123,7 +143,61 @@ bool adopt_card(address_store& book, int slot, const contact& c, side_file& card
 
 }  // namespace
 
-import_report import_people(address_store& book, const std::vector<contact>& people, side_file* cards) {
+void take_folder_deletes(address_store& book, const std::vector<contact>& people,
+                         const std::vector<std::string>& passed_over, const side_file& last_sync, side_file& cards,
+                         import_report& r) {
+    std::set<std::string> synced;  // the UIDs of the cards the folder held at the last sync
+    for (const std::vector<side_record>* list : {&last_sync.records, &last_sync.departed})
+        for (const side_record& x : *list)
+            if (!x.synced_sum.empty()) synced.insert(x.uid);
+    std::set<std::string> held;
+    bool unknown = !passed_over.empty();
+    for (const contact& c : people) {
+        if (!c.uid.empty()) held.insert(c.uid);
+        else if (c.unreadable) unknown = true;  // it may be a card of the last sync
+    }
+    bool any_held = false;  // a card of the last sync is there: it is the folder kov read
+    std::vector<int> gone;
+    for (int slot = 0; slot < book.entry_count; ++slot) {
+        const std::string& uid = book.entry_uid[size_t(slot)];
+        if (synced.count(uid) && !held.count(uid)) gone.push_back(slot);
+    }
+    for (const std::string& uid : synced) any_held = any_held || held.count(uid);
+    if (gone.empty()) return;
+    if (!any_held) {
+        r.lines.push_back("the folder holds none of the cards of the last sync (it is empty, not mounted or another "
+                          "folder): nobody is taken as deleted there");
+        return;
+    }
+    if (unknown) {
+        std::string which;
+        for (const std::string& name : passed_over) which += (which.empty() ? "" : ", ") + name;
+        r.lines.push_back((which.empty() ? "a card of the folder cannot be read" : which + " could not be read") +
+                          ": nobody is taken as deleted there");
+        return;
+    }
+    for (auto slot = gone.rbegin(); slot != gone.rend(); ++slot) {
+        const address_entry& e = book.entry_table[size_t(*slot)];
+        const std::string uid = book.entry_uid[size_t(*slot)];
+        side_record* rec = cards.find(uid);
+        if (entry_bytes(e) != rec->card_fields) {
+            rec->synced_sum.clear();  // the folder has no card of it now: the next export writes one
+            r.lines.push_back(entry_name(e) + ": deleted in the folder since the last sync, changed in kov since: "
+                              "kept, and the next export writes it again");
+            continue;
+        }
+        r.lines.push_back(entry_name(e) + ": deleted in the folder since the last sync: deleted from the book");
+        book.remove_entry(*slot);
+        ++book.deleted_count;
+        ++r.removed;
+        // Deleted on the folder's side, not in kov: no departed record of it.
+        cards.records.erase(std::find_if(cards.records.begin(), cards.records.end(),
+                                         [&](const side_record& x) { return x.uid == uid; }));
+    }
+}
+
+import_report import_people(address_store& book, const std::vector<contact>& people, side_file* cards,
+                            bool from_folder) {
     import_report r;
     const int before = book.entry_count;
     int nameless = 0;
@@ -131,7 +205,7 @@ import_report import_people(address_store& book, const std::vector<contact>& peo
         const converted_entry conv = entry_from_contact(c);
         if (cards && !c.uid.empty() && !conv.empty && !c.unreadable) {
             if (const int slot = slot_of_uid(book, c.uid); slot >= 0) {
-                update_entry(book, slot, c, conv, *cards, r);
+                update_entry(book, slot, c, conv, *cards, from_folder, r);
                 continue;
             }
         }
@@ -139,11 +213,24 @@ import_report import_people(address_store& book, const std::vector<contact>& peo
         if (cards && !conv.empty && !c.unreadable && (!c.uid.empty() || !c.card.empty())) {
             const int slot = int(std::find(book.entry_table.begin(), old_end, conv.entry) - book.entry_table.begin());
             if (slot < before && adopt_card(book, slot, c, *cards)) {
+                if (from_folder) cards->find(book.entry_uid[size_t(slot)])->synced_sum = sum_of_card(c.card);
                 ++r.matched;
                 r.lines.push_back(person_label(c) + ": already in the book: its card is kept with the entry");
                 continue;
             }
         }
+        std::string again;  // why a person deleted in kov comes in again
+        if (cards && !conv.empty && !c.unreadable)
+            if (const auto d = departed_person(*cards, c, conv); d != cards->departed.end()) {
+                // Only a card the folder changed since kov last read or wrote it brings them back.
+                if (!from_folder || c.uid.empty() || d->synced_sum.empty() || d->synced_sum == sum_of_card(c.card)) {
+                    ++r.left_out;
+                    r.lines.push_back(person_label(c) + ": deleted in kov since the last sync: not added again");
+                    continue;
+                }
+                again = "deleted in kov, but changed in the folder since the last sync: added again";
+                cards->departed.erase(d);
+            }
         std::vector<std::string> said = c.notes;
         std::string why;
         if (c.unreadable) why = "it cannot be read: " + *c.unreadable;
@@ -174,8 +261,10 @@ import_report import_people(address_store& book, const std::vector<contact>& peo
                 rec.uid = uid;
                 rec.card = c.card;
                 rec.card_fields = entry_bytes(conv.entry);
+                if (from_folder) rec.synced_sum = sum_of_card(c.card);
             }
         }
+        if (!again.empty()) said.insert(said.begin(), again);
         ++r.added;
         if (!conv.changes.empty()) ++r.shortened;
         if (!conv.transliterations.empty()) ++r.transliterated;
@@ -203,8 +292,9 @@ command_result run_import(const std::string& file, const std::string& book_path,
     struct stat st {};
     const bool folder = ::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     read_result people;
+    std::vector<std::string> passed_over;  // files of the folder that could not be read
     if (folder) {
-        people = read_vdir(file);  // a vdir: one card a file
+        people = read_vdir(file, &passed_over);  // a vdir: one card a file
         if (people.people.empty() && people.notes.empty())
             return fail("cannot read " + file + ": it holds no .vcf file that kov can read (a vdir holds one for each contact); nothing was imported");
     } else {
@@ -229,9 +319,11 @@ command_result run_import(const std::string& file, const std::string& book_path,
     }
     side_file cards = read_side_file(book_path);
     take_uids(book, cards);
-    import_report report = import_people(book, people.people, &cards);
+    const side_file as_read = cards;  // what is on disk: the side file is written when it differs
+    import_report report = import_people(book, people.people, &cards, folder);
+    if (folder) take_folder_deletes(book, people.people, passed_over, as_read, cards, report);
     if (report.added == 0) drop_made_book();
-    if (report.added > 0 || report.updated > 0) {
+    if (report.added > 0 || report.updated > 0 || report.removed > 0) {
         sort_entries_by_name(book);
         // Saved as kov saves: the old contents kept as NAME~, a failure leaving the book as it was.
         replace_report saved;
@@ -242,10 +334,10 @@ command_result run_import(const std::string& file, const std::string& book_path,
         if (!saved.no_backup_reason.empty())
             result.out += visible_text("no copy of the book as it was could be kept (" + saved.no_backup_reason + ")") + "\n";
     }
-    if (book.entry_count > 0) {
+    if (book.entry_count > 0 || report.removed > 0) {
         complete_uids(book);
         const side_file now = side_file_for(book, cards);
-        if (os_result<void> written = update_side_file(book_path, cards, now, faults); !written.ok()) {
+        if (os_result<void> written = update_side_file(book_path, as_read, now, faults); !written.ok()) {
             result.status = 1;
             result.err += side_file_not_saved(written.failure());
         }

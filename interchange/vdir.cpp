@@ -182,14 +182,8 @@ std::string patched(const std::string& card, const address_entry& e, const chang
     return out;
 }
 
-struct folder_card {
-    std::string name;
-    std::string bytes;
-};
+}  // namespace
 
-// The folder's cards by UID (a file of one card each).
-// Every name listed goes into `names`, so that no card is written over a file passed over
-// (a FIFO, say), which `passed_over` names.
 std::map<std::string, folder_card> cards_by_uid(const std::string& folder, std::set<std::string>& names,
                                                 std::vector<passed_over_file>& passed_over) {
     std::map<std::string, folder_card> found;
@@ -204,8 +198,6 @@ std::map<std::string, folder_card> cards_by_uid(const std::string& folder, std::
     return found;
 }
 
-// The card with kov's mark: an X-KOV-SUM line (before END:VCARD) whose value sums the rest,
-// so that a later export can tell that the file is still as kov wrote it.
 std::string marked_card(const std::string& card) {
     const std::string plain = unmarked(card);
     const size_t end = plain.rfind("END:VCARD");
@@ -214,23 +206,23 @@ std::string marked_card(const std::string& card) {
     return plain.substr(0, end) + mark + plain.substr(end);
 }
 
-}  // namespace
+std::string card_with_entry(const std::string& card, const std::string& before_fields, const address_entry& now,
+                            const std::string& uid) {
+    return patched(card, now, groups_changed(before_fields, entry_bytes(now)), uid);
+}
+
+std::string exported_card(const address_entry& e, const std::string& uid, const side_record* rec) {
+    if (!rec || rec->card.empty()) return card_of_entry(e, uid);
+    std::string card = card_with_entry(rec->card, rec->card_fields, e, uid);
+    if (card.empty() || card.back() != '\n') card += "\r\n";
+    return card;
+}
 
 std::string write_book_cards(const address_store& book, const side_file& side) {
     std::string out;
     const std::vector<std::string> uids = uids_of(book);
-    for (int slot = 0; slot < book.entry_count; ++slot) {
-        const address_entry& e = book.entry_table[size_t(slot)];
-        const std::string& uid = uids[size_t(slot)];
-        const side_record* rec = side.find(uid);
-        if (!rec || rec->card.empty()) {
-            out += card_of_entry(e, uid);
-            continue;
-        }
-        std::string card = patched(rec->card, e, groups_changed(rec->card_fields, entry_bytes(e)), uid);
-        if (card.empty() || card.back() != '\n') card += "\r\n";
-        out += card;
-    }
+    for (int slot = 0; slot < book.entry_count; ++slot)
+        out += exported_card(book.entry_table[size_t(slot)], uids[size_t(slot)], side.find(uids[size_t(slot)]));
     return out;
 }
 
@@ -252,11 +244,14 @@ std::string card_file_name(const std::string& uid) {
     return name + ".vcf";
 }
 
-read_result read_vdir(const std::string& folder) {
+read_result read_vdir(const std::string& folder, std::vector<std::string>* passed_over) {
     read_result result;
-    std::vector<passed_over_file> passed_over;
-    std::vector<std::pair<std::string, std::string>> files = read_folder_files(folder, ".vcf", largest_card, &passed_over);
-    for (const passed_over_file& p : passed_over) result.notes.push_back(p.name + ": passed over: " + passed_over_reason(p.why));
+    std::vector<passed_over_file> skipped;
+    std::vector<std::pair<std::string, std::string>> files = read_folder_files(folder, ".vcf", largest_card, &skipped);
+    for (const passed_over_file& p : skipped) {
+        result.notes.push_back(p.name + ": passed over: " + passed_over_reason(p.why));
+        if (passed_over) passed_over->push_back(p.name);
+    }
     for (auto& [name, bytes] : files) {
         read_result one = read_vcards(bytes);
         for (contact& c : one.people) {
@@ -266,80 +261,5 @@ read_result read_vdir(const std::string& folder) {
         }
         for (const std::string& note : one.notes) result.notes.push_back(name + ": " + note);
     }
-    return result;
-}
-
-command_result run_vdir_export(const std::string& folder, const std::string& book_path) {
-    command_result result;
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        result.status = 1;
-        result.err = "kov: " + visible_text(folder) + " is no folder; nothing was written\n";
-        return result;
-    }
-    address_store book;
-    if (auto problem = read_book(book_path, book)) {
-        result.status = 1;
-        result.err = "kov: " + visible_text(*problem) + "\n";
-        return result;
-    }
-    side_file side = read_side_file(book_path);
-    take_uids(book, side);
-    // What a killed export left behind goes, as beside the book.
-    remove_stale_temporaries_in(folder, ".vcf");
-    std::set<std::string> names;
-    std::vector<passed_over_file> passed_over;
-    const std::map<std::string, folder_card> cards = cards_by_uid(folder, names, passed_over);
-    int written = 0, removed = 0;
-    std::set<std::string> present;
-    // kov makes the card files' names: a link another user put at one is not followed.
-    replace_options made;
-    made.made_name = true;
-    auto fail = [&](const std::string& what) {
-        result.status = 1;
-        result.err += "kov: " + visible_text(what) + "\n";
-    };
-    for (const passed_over_file& p : passed_over)
-        result.out += visible_text(p.name + ": passed over: " + passed_over_reason(p.why)) + "\n";
-    for (int slot = 0; slot < book.entry_count; ++slot) {
-        const std::string& uid = book.entry_uid[size_t(slot)];
-        const address_entry& e = book.entry_table[size_t(slot)];
-        present.insert(uid);
-        const side_record* rec = side.find(uid);
-        const auto there = cards.find(uid);
-        const bool from_card = rec && !rec->card.empty();
-        const changed_groups g = from_card ? groups_changed(rec->card_fields, entry_bytes(e)) : changed_groups{};
-        if (from_card && !g.any()) continue;  // unchanged in kov: the folder's card stays as it is
-        std::string card;
-        if (there != cards.end() && (from_card || is_marked_and_unchanged(there->second.bytes) ||
-                                     there->second.bytes.find("X-KOV-") != std::string::npos))
-            card = patched(there->second.bytes, e, g, uid);
-        else if (from_card)
-            card = patched(rec->card, e, g, uid);
-        else
-            card = card_of_entry(e, uid);
-        card = marked_card(card);
-        std::string name;
-        if (there != cards.end()) {
-            if (there->second.bytes == card) continue;
-            name = there->second.name;
-        } else {
-            const std::string base = card_file_name(uid);
-            name = base;
-            for (int n = 2; names.count(name); ++n) name = base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".vcf";
-        }
-        names.insert(name);
-        if (os_result<void> saved = replace_file(folder + "/" + name, card, nullptr, made); !saved.ok()) {
-            fail(folder + "/" + name + " could not be written (" + saved.failure().reason() + ")");
-            continue;
-        }
-        ++written;
-    }
-    for (const std::string& uid : side.deleted) {
-        const auto there = cards.find(uid);
-        if (there == cards.end() || present.count(uid) || !is_marked_and_unchanged(there->second.bytes)) continue;
-        if (::unlink((folder + "/" + there->second.name).c_str()) == 0) ++removed;
-    }
-    result.out += std::to_string(written) + " written, " + std::to_string(removed) + " removed\n";
     return result;
 }

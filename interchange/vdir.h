@@ -1,25 +1,43 @@
 // A vdir (a folder of .vcf files, one card each, as vdirsyncer keeps a CardDAV address
 // book): read for `kov --import DIR BOOK`, written by `kov --export vdir DIR BOOK`.
 #pragma once
+#include <map>
+#include <set>
 #include <string>
 
 #include "interchange/command_result.h"
 #include "interchange/contact.h"
+#include "os/folder_files.h"
 #include "store/side_file.h"
 
 // The people of every .vcf file in the folder, each with its file's name as where it stands
-// and, when the file holds one card, the file's bytes as the card.
-read_result read_vdir(const std::string& folder);
+// and, when the file holds one card, the file's bytes as the card; each file passed over (a
+// FIFO, one too large) is a note, and its name goes into `passed_over` when given.
+read_result read_vdir(const std::string& folder, std::vector<std::string>* passed_over = nullptr);
 
-// Writes the book's cards into the folder. An entry that came from a card goes out as that
-// card with only what kov holds changed (N, FN, ADR, TEL, X-KOV-), every other line kept
-// byte for byte; an entry unchanged in kov since its card was read leaves its file alone; a
-// card whose bytes would not change is not rewritten; a card of an entry deleted in kov is
-// removed only when kov wrote it and it is unchanged since. When a card changed both in
-// kov and in the folder, kov's values win for what kov holds, and the folder's card keeps
-// everything else. Every file is written to a temporary name and renamed; names kov makes
-// hold only A-Z a-z 0-9 . _ - (a UID never becomes a path).
-command_result run_vdir_export(const std::string& folder, const std::string& book);
+// The folder's cards by UID (the files of one card each). Every name listed goes into
+// `names`, so that no card is written over a file passed over (a FIFO, say), which
+// `passed_over` names.
+struct folder_card {
+    std::string name;
+    std::string bytes;
+};
+std::map<std::string, folder_card> cards_by_uid(const std::string& folder, std::set<std::string>& names,
+                                                std::vector<passed_over_file>& passed_over);
+
+// The card with kov's mark: an X-KOV-SUM line (before END:VCARD) whose value sums the rest,
+// so that a card kov wrote is known as such when nothing else tells (is_marked_and_unchanged).
+std::string marked_card(const std::string& card);
+
+// The card with what changed in kov since it was read put in its place: `before_fields`
+// are the entry's fields as the card gave them (entry_bytes; "" when not known: everything
+// kov holds goes in); the card's UID is `uid` when it has none.
+std::string card_with_entry(const std::string& card, const std::string& before_fields, const address_entry& now,
+                            const std::string& uid);
+
+// The card `--export vcard` writes for one entry: the card it came from (its record's)
+// with kov's changes in place, else kov's own card of it.
+std::string exported_card(const address_entry& e, const std::string& uid, const side_record* rec);
 
 // The book as vCard, one card per entry: an entry that came from a card goes out as that
 // card (its structured ADR, EMAIL, PHOTO, ... as they were) with only what kov changed

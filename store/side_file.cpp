@@ -123,6 +123,19 @@ std::optional<side_file> parse_side_file(std::string_view bytes) {
             side.deleted.emplace_back(value);
             continue;
         }
+        if (tag == "departed") {
+            side.departed.emplace_back();
+            side.departed.back().uid = value;
+            continue;
+        }
+        if (tag.substr(0, 9) == "departed-") {
+            if (side.departed.empty()) return std::nullopt;
+            side_record& d = side.departed.back();
+            if (tag == "departed-fields") d.fields = value;
+            else if (tag == "departed-card-fields") d.card_fields = value;
+            else if (tag == "departed-synced-sum") d.synced_sum = value;
+            continue;
+        }
         if (side.records.empty()) return std::nullopt;
         side_record& r = side.records.back();
         for (const side_index_member& m : side_index_members)
@@ -151,6 +164,12 @@ std::string format_side_file(const side_file& side) {
             if (const std::string key = key_of(r, m); !key.empty()) put(out, std::string(m.tag) + "-sum", key);
     }
     for (const std::string& uid : side.deleted) put(out, "deleted", uid);
+    for (const side_record& d : side.departed) {
+        put(out, "departed", d.uid);
+        put(out, "departed-fields", d.fields);
+        if (!d.card_fields.empty()) put(out, "departed-card-fields", d.card_fields);
+        if (!d.synced_sum.empty()) put(out, "departed-synced-sum", d.synced_sum);
+    }
     return out;
 }
 
@@ -215,6 +234,8 @@ side_file read_side_file(const std::string& book_path) {
             if ((r.*m.text).empty()) (r.*m.key).clear();
     return side;
 }
+
+std::string sum_of_card(std::string_view card) { return body_sum(card); }
 
 std::string entry_bytes(const address_entry& e) {
     std::string out;
@@ -335,6 +356,22 @@ side_file side_file_for(const address_store& store, const side_file& before) {
             side.deleted.push_back(r.uid);
     if (side.deleted.size() > deleted_kept)
         side.deleted.erase(side.deleted.begin(), side.deleted.end() - long(deleted_kept));
+    for (const side_record& d : before.departed)
+        if (!present.count(d.uid)) side.departed.push_back(d);
+    for (const side_record& r : before.records)
+        if (!present.count(r.uid)) {
+            side.departed.erase(std::remove_if(side.departed.begin(), side.departed.end(),
+                                               [&](const side_record& d) { return d.uid == r.uid; }),
+                                side.departed.end());
+            side_record d;
+            d.uid = r.uid;
+            d.fields = r.fields;
+            d.card_fields = r.card_fields;
+            d.synced_sum = r.synced_sum;
+            side.departed.push_back(std::move(d));
+        }
+    if (side.departed.size() > deleted_kept)
+        side.departed.erase(side.departed.begin(), side.departed.end() - long(deleted_kept));
     return side;
 }
 

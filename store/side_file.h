@@ -20,6 +20,8 @@ struct side_record {
     std::string card_fields;  // the entry's fields as that card gave them: kov changed the
                               // entry since when its fields differ
     std::string card_sum{};   // the card's key in NAME.bodies, as the index names it ("" for none)
+    std::string synced_sum{};  // the sum (sum_of_card) of the entry's card as the vdir held it when
+                               // kov last read or wrote it there ("" when the folder had none)
 };
 
 // The format's members, so that one is added in one place: an index member is kept in
@@ -38,6 +40,7 @@ struct side_body_member {
 inline constexpr side_index_member side_index_members[] = {
     {"fields", &side_record::fields},
     {"card-fields", &side_record::card_fields},
+    {"synced-sum", &side_record::synced_sum},
 };
 inline constexpr side_body_member side_body_members[] = {
     {"card", &side_record::card, &side_record::card_sum},
@@ -55,6 +58,10 @@ struct side_file {
     // whose side file could not follow, or a run ended between the two): take_uids matched
     // them to their records again by content.
     bool stale = false;
+    // The records of the entries deleted in kov as they were then (their cards left out): what
+    // the vdir's card was at the last sync, so that the delete reaches the folder and the
+    // person is not added again; newest last.
+    std::vector<side_record> departed;
 
     side_record* find(std::string_view uid);
     const side_record* find(std::string_view uid) const;
@@ -82,6 +89,9 @@ side_file read_side_file(const std::string& book_path);
 // The index alone, for a run that carries the cards through its saves without reading them.
 side_file read_side_index(const std::string& book_path);
 
+// A card's sum, as synced_sum keeps it: the card changed when its sum did.
+std::string sum_of_card(std::string_view card);
+
 // One entry's fields as the data file holds them, each ended by "@".
 std::string entry_bytes(const address_entry& e);
 
@@ -99,7 +109,8 @@ void complete_uids(address_store& store);
 std::vector<std::string> uids_of(const address_store& store);
 
 // The side file for the store now: a record for each entry (its card kept from `before`),
-// and the UIDs that `before` held but no entry holds any more added to the deleted ones.
+// and the UIDs that `before` held but no entry holds any more added to the deleted ones,
+// their records (without the card) to the departed.
 side_file side_file_for(const address_store& store, const side_file& before);
 
 // The options the programs' files beside the book are written with: only ever replaced by

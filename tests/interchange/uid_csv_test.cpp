@@ -177,9 +177,10 @@ namespace {
 // is read as a side file or refused whole, never half.
 TEST(SideFile, RoundTripAndDamage) {
     side_file side;
-    side.records.push_back({"../x", "Ann @Young @ @ @ @ @ @ @ @", "BEGIN:VCARD\r\nUID:../x\r\nEND:VCARD\r\n", "f"});
-    side.records.push_back({"kov-1", "a@", "", ""});
+    side.records.push_back({"../x", "Ann @Young @ @ @ @ @ @ @ @", "BEGIN:VCARD\r\nUID:../x\r\nEND:VCARD\r\n", "f", "0123-9"});
+    side.records.push_back({"kov-1", "a@", "", "", ""});
     side.deleted = {"gone\nwith a line end", ""};
+    side.departed.push_back({"gone\nwith a line end", "Bob @Brown @ @ @ @ @ @ @ @", "", "Bob @Brown @ @ @ @ @ @ @ @", "77-3"});
     const std::string bytes = format_side_file(side);
     const std::optional<side_file> back = parse_side_file(bytes);
     ASSERT_TRUE(back);

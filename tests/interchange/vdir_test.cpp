@@ -167,3 +167,156 @@ TEST(CardsKept, AnImportedCardIsExportedWholeWithKovsChangesInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sync with a folder, each side against its own state at the last sync.
+struct sync_rig {
+    temp_dir dir;
+    std::string folder = dir.file("contacts"), book = dir.file("book.dat");
+    sync_rig() { std::filesystem::create_directory(folder); }
+    command_result import() { return command({"--import", folder, book}); }
+    command_result export_() { return command({"--export", "vdir", folder, book}); }
+    std::string card(const std::string& name) { return read_file(folder + "/" + name); }
+};
+
+std::string card_of(const std::string& uid, const std::string& name, const std::string& tel) {
+    const std::string last = name.substr(name.find(' ') + 1), first = name.substr(0, name.find(' '));
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\nN:" + last + ";" + first + ";;;\r\nFN:" + name +
+           "\r\nEMAIL:" + uid + "@example.org\r\nADR;TYPE=home:;;1 Quay;Cork;;T12;Ireland\r\nTEL;TYPE=cell:" + tel +
+           "\r\nEND:VCARD\r\n";
+}
+
+// A phone file's people (cards without UID) reach an empty folder, every one of them, and
+// a second empty folder as well; a typed entry goes along.
+TEST(VdirSync, EveryEntryReachesAnEmptyFolder) {
+    sync_rig r;
+    std::string phone;
+    for (int i = 0; i < 12; ++i)
+        phone += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Person" + std::to_string(i) + ";Ann;;;\r\nFN:Ann Person" +
+                 std::to_string(i) + "\r\nTEL;TYPE=cell:0123 " + std::to_string(i) + "\r\nNOTE:kept\r\nEND:VCARD\r\n";
+    write_file(r.dir.file("phone.vcf"), phone);
+    ASSERT_EQ(command({"--import", r.dir.file("phone.vcf"), r.book}).status, 0);
+    session(r.book, "{Ins}Typed{Enter}Tom{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Esc}{Esc}");
+    EXPECT_EQ(r.export_().out, "13 written, 0 removed\n");
+    EXPECT_EQ(files_in(r.folder).size(), 13u);
+    for (const std::string& name : files_in(r.folder)) {
+        const std::string c = r.card(name);
+        EXPECT_NE(c.find("\r\nUID:"), std::string::npos) << c;
+        EXPECT_TRUE(name == card_file_name(c.substr(c.find("UID:") + 4, c.find("\r\n", c.find("UID:")) - c.find("UID:") - 4)));
+        if (c.find("Typed") == std::string::npos) {
+            EXPECT_NE(c.find("\r\nNOTE:kept\r\n"), std::string::npos) << c;
+        }
+    }
+    EXPECT_EQ(r.export_().out, "0 written, 0 removed\n");
+    // The folder read back gives nobody new and changes nothing.
+    EXPECT_EQ(r.import().out, "0 added, 0 shortened, 0 left out\n");
+    EXPECT_EQ(r.export_().out, "0 written, 0 removed\n");
+    const std::string other = r.dir.file("other");
+    std::filesystem::create_directory(other);
+    EXPECT_EQ(command({"--export", "vdir", other, r.book}).out, "13 written, 0 removed\n");
+}
+
+// Deletes in kov reach the folder, and the person does not come back unasked.
+TEST(VdirSync, ADeleteInKovReachesTheFolderAndNobodyComesBack) {
+    sync_rig r;
+    write_file(r.folder + "/ann.vcf", card_of("ann-1", "Ann Young", "1"));
+    write_file(r.folder + "/bob.vcf", card_of("bob-2", "Bob Brown", "2"));
+    write_file(r.folder + "/cy.vcf", card_of("cy-3", "Cy Cole", "3"));
+    ASSERT_EQ(r.import().out, "3 added, 0 shortened, 0 left out\n");
+    // Brown, Cole, Young: Brown and Young deleted in kov.
+    session(r.book, "{Del}{Down}{Del}{Esc}");
+    // An import before the export does not bring them back.
+    EXPECT_EQ(r.import().out, "ann.vcf (Ann Young): deleted in kov since the last sync: not added again\n"
+                              "bob.vcf (Bob Brown): deleted in kov since the last sync: not added again\n"
+                              "0 added, 0 shortened, 2 left out\n");
+    // Bob's card changed in the folder meanwhile: it stays, and the report names it.
+    write_file(r.folder + "/bob.vcf", card_of("bob-2", "Bob Brown", "22"));
+    EXPECT_EQ(r.export_().out, "bob.vcf (Bob Brown): deleted in kov, but changed in the folder since the last sync: "
+                               "left there, and the next import adds it again\n0 written, 1 removed\n");
+    EXPECT_EQ(files_in(r.folder), (std::vector<std::string>{"bob.vcf", "cy.vcf"}));
+    EXPECT_EQ(r.import().out, "bob.vcf (Bob Brown): deleted in kov, but changed in the folder since the last sync: "
+                              "added again\n1 added, 0 shortened, 0 left out\n");
+    // Ann's card is gone; the folder is as the book: nothing more happens.
+    EXPECT_EQ(r.export_().out, "0 written, 0 removed\n");
+    EXPECT_EQ(r.import().out, "0 added, 0 shortened, 0 left out\n");
+}
+
+// A card deleted in the folder deletes its entry when kov did not change it since; one
+// changed in kov stays and goes out again. A folder without any of the last sync's cards
+// deletes nothing.
+TEST(VdirSync, ADeleteInTheFolderReachesTheBook) {
+    sync_rig r;
+    write_file(r.folder + "/ann.vcf", card_of("ann-1", "Ann Young", "1"));
+    write_file(r.folder + "/bob.vcf", card_of("bob-2", "Bob Brown", "2"));
+    write_file(r.folder + "/cy.vcf", card_of("cy-3", "Cy Cole", "3"));
+    ASSERT_EQ(r.import().out, "3 added, 0 shortened, 0 left out\n");
+    const std::string cy = r.card("cy.vcf");
+    // Another folder, or one not mounted: nobody is deleted.
+    const std::string elsewhere = r.dir.file("elsewhere");
+    std::filesystem::create_directory(elsewhere);
+    write_file(elsewhere + "/dan.vcf", card_of("dan-4", "Dan Dale", "4"));
+    EXPECT_EQ(command({"--import", elsewhere, r.book}).out,
+              "the folder holds none of the cards of the last sync (it is empty, not mounted or another folder): "
+              "nobody is taken as deleted there\n1 added, 0 shortened, 0 left out\n");
+    session(r.book, "{Down}{Down}{Del}{Esc}");  // Dale goes again (Brown, Cole, Dale, Young)
+    // Bob's telephone is changed in kov; then both cards are deleted in the folder.
+    session(r.book, "{Tab}{F2}{F2}{F2}{F2}{F2}{F2}{F2}{F1}0999{Enter}{F2}{Esc}");
+    std::filesystem::remove(r.folder + "/ann.vcf");
+    std::filesystem::remove(r.folder + "/bob.vcf");
+    EXPECT_EQ(r.export_().out, "Bob Brown: deleted in the folder since the last sync, changed in kov since: written "
+                               "again\nAnn Young: deleted in the folder since the last sync: not written again (the "
+                               "next import deletes it from the book)\n1 written, 0 removed\n");
+    EXPECT_NE(r.card(card_file_name("bob-2")).find("\r\nEMAIL:bob-2@example.org\r\n"), std::string::npos);
+    EXPECT_EQ(r.import().out, "Ann Young: deleted in the folder since the last sync: deleted from the book\n"
+                              "0 added, 0 shortened, 0 left out, 1 deleted\n");
+    EXPECT_EQ(read_file(r.book).substr(0, 3), "  2");
+    EXPECT_EQ(r.export_().out, "0 written, 0 removed\n");
+    // The same with the import first: the entry changed in kov stays, and the export writes it.
+    std::filesystem::remove(r.folder + "/" + card_file_name("bob-2"));
+    session(r.book, "{Tab}{F2}{F2}{F2}{F2}{F2}{F2}{F2}{F1}0888{Enter}{F2}{Esc}");
+    EXPECT_EQ(r.import().out, "Bob Brown: deleted in the folder since the last sync, changed in kov since: kept, and "
+                              "the next export writes it again\n0 added, 0 shortened, 0 left out\n");
+    EXPECT_EQ(r.export_().out, "1 written, 0 removed\n");
+    EXPECT_NE(r.card(card_file_name("bob-2")).find("0888"), std::string::npos);
+    EXPECT_EQ(r.card("cy.vcf"), cy);
+    EXPECT_EQ(r.import().out, "0 added, 0 shortened, 0 left out\n");
+    EXPECT_EQ(r.export_().out, "0 written, 0 removed\n");
+}
+
+// A change on each side meets in one cycle: each field takes the side that changed it; a
+// field both changed differently keeps kov's, said once.
+TEST(VdirSync, BothSidesConverge) {
+    sync_rig r;
+    write_file(r.folder + "/bob.vcf", card_of("bob-2", "Bob Brown", "2"));
+    ASSERT_EQ(r.import().out, "1 added, 0 shortened, 0 left out\n");
+    session(r.book, "{Tab}{F1}Browne{Enter}{F2}{F2}{F2}{F2}{F2}{F2}{F2}{F2}{Esc}");  // kov: the last name
+    write_file(r.folder + "/bob.vcf", card_of("bob-2", "Bob Brown", "0777"));       // the folder: the telephone
+    EXPECT_EQ(r.import().out, "bob.vcf (Bob Brown): updated from the card of the same UID\n"
+                              "0 added, 0 shortened, 0 left out, 1 updated\n");
+    EXPECT_NE(read_file(r.book).find("@Bob @Browne @1 Quay @Cork @Ireland @ @0777 @"), std::string::npos)
+        << read_file(r.book);
+    EXPECT_EQ(r.export_().out, "1 written, 0 removed\n");
+    const std::string out = r.card("bob.vcf");
+    EXPECT_NE(out.find("\r\nN:Browne;Bob;;;\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\r\nTEL;TYPE=cell:0777\r\n"), std::string::npos) << out;
+    for (int quiet = 0; quiet < 3; ++quiet) {
+        EXPECT_EQ(r.import().out, "0 added, 0 shortened, 0 left out\n");
+        EXPECT_EQ(r.export_().out, "0 written, 0 removed\n");
+    }
+    EXPECT_EQ(r.card("bob.vcf"), out);
+    // Both change the telephone: kov's stays, and the report says so once.
+    session(r.book, "{Tab}{F2}{F2}{F2}{F2}{F2}{F2}{F2}{F1}0111{Enter}{F2}{Esc}");
+    std::string theirs = out;
+    theirs.replace(theirs.find("TEL;TYPE=cell:0777"), 18, "TEL;TYPE=cell:0222");
+    write_file(r.folder + "/bob.vcf", theirs);
+    EXPECT_EQ(r.import().out, "bob.vcf (Bob Browne): changed in kov and in the card: kov's kept for the telephone "
+                              "number\n0 added, 0 shortened, 0 left out\n");
+    EXPECT_EQ(r.import().out, "0 added, 0 shortened, 0 left out\n");
+    EXPECT_EQ(r.export_().out, "1 written, 0 removed\n");
+    EXPECT_NE(r.card("bob.vcf").find("0111"), std::string::npos);
+    EXPECT_EQ(r.import().out, "0 added, 0 shortened, 0 left out\n");
+    EXPECT_EQ(r.export_().out, "0 written, 0 removed\n");
+}
+
+}  // namespace

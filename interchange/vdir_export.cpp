@@ -1,0 +1,166 @@
+#include "interchange/vdir_export.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <set>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "interchange/book_file.h"
+#include "interchange/card_files.h"
+#include "interchange/field_merge.h"
+#include "interchange/vdir.h"
+#include "os/book_file.h"
+#include "os/failure.h"
+#include "os/file_replace.h"
+#include "os/visible_text.h"
+#include "store/side_file.h"
+
+namespace {
+
+std::string entry_name_of_fields(const std::string& fields) {
+    const std::optional<address_entry> e = entry_of_fields(fields);
+    return e ? entry_name(*e) : std::string();
+}
+
+}  // namespace
+
+command_result run_vdir_export(const std::string& folder, const std::string& book_path) {
+    command_result result;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        result.status = 1;
+        result.err = "kov: " + visible_text(folder) + " is no folder; nothing was written\n";
+        return result;
+    }
+    address_store book;
+    if (auto problem = read_book(book_path, book)) {
+        result.status = 1;
+        result.err = "kov: " + visible_text(*problem) + "\n";
+        return result;
+    }
+    side_file before = read_side_file(book_path);
+    take_uids(book, before);
+    side_file side = side_file_for(book, before);
+    // What a killed export left behind goes, as beside the book.
+    remove_stale_temporaries_in(folder, ".vcf");
+    std::set<std::string> names;
+    std::vector<passed_over_file> passed_over;
+    const std::map<std::string, folder_card> cards = cards_by_uid(folder, names, passed_over);
+    // The folder kov synced with last: it holds one of the cards it held then.
+    bool known = false;
+    for (const std::vector<side_record>* list : {&side.records, &side.departed})
+        for (const side_record& r : *list) known = known || (!r.synced_sum.empty() && cards.count(r.uid));
+    int written = 0, removed = 0;
+    std::vector<std::string> lines;
+    // kov makes the card files' names: a link another user put at one is not followed.
+    replace_options made;
+    made.made_name = true;
+    auto fail = [&](const std::string& what) {
+        result.status = 1;
+        result.err += "kov: " + visible_text(what) + "\n";
+    };
+    for (const passed_over_file& p : passed_over)
+        result.out += visible_text(p.name + ": passed over: " + passed_over_reason(p.why)) + "\n";
+    auto write = [&](const std::string& name, const std::string& card) {
+        if (os_result<void> saved = replace_file(folder + "/" + name, card, nullptr, made); !saved.ok()) {
+            fail(folder + "/" + name + " could not be written (" + saved.failure().reason() + ")");
+            return false;
+        }
+        ++written;
+        return true;
+    };
+    for (int slot = 0; slot < book.entry_count; ++slot) {
+        const std::string& uid = book.entry_uid[size_t(slot)];
+        const address_entry& e = book.entry_table[size_t(slot)];
+        side_record& rec = *side.find(uid);
+        const bool changed_in_kov = rec.card_fields != entry_bytes(e);
+        // The card now stands in the folder as kov wrote it: the state the next run compares with.
+        auto synced = [&](const std::string& card) {
+            rec.card = card;
+            rec.card_fields = entry_bytes(e);
+            rec.synced_sum = sum_of_card(card);
+        };
+        const auto there = cards.find(uid);
+        if (there == cards.end()) {
+            if (!rec.synced_sum.empty() && known) {
+                // Deleted in the folder since the last sync.
+                if (!changed_in_kov) {
+                    lines.push_back(entry_name(e) + ": deleted in the folder since the last sync: not written again "
+                                    "(the next import deletes it from the book)");
+                    continue;
+                }
+                lines.push_back(entry_name(e) + ": deleted in the folder since the last sync, changed in kov since: "
+                                "written again");
+            }
+            const std::string card = marked_card(exported_card(e, uid, &rec));
+            const std::string base = card_file_name(uid);
+            std::string name = base;
+            for (int n = 2; names.count(name); ++n) name = base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".vcf";
+            names.insert(name);
+            if (write(name, card)) synced(card);
+            continue;
+        }
+        const std::string& now = there->second.bytes;
+        const bool as_synced = rec.synced_sum == sum_of_card(now) || (!rec.card.empty() && rec.card == now);
+        if (as_synced || rec.card.empty()) {
+            // The folder's card is as kov last read or wrote it (or kov holds no card of the
+            // entry: what it holds goes into the folder's).
+            std::string card = now;
+            if (changed_in_kov || rec.card.empty()) card = marked_card(card_with_entry(now, rec.card_fields, e, uid));
+            if (card == now || write(there->second.name, card)) synced(card);
+            continue;
+        }
+        // Changed in the folder since the last sync: kov's changes go into it, and the next
+        // import takes the folder's.
+        if (!changed_in_kov) continue;
+        const std::string card = marked_card(card_with_entry(now, rec.card_fields, e, uid));
+        if (card != now) write(there->second.name, card);
+    }
+    // The cards of entries deleted in kov.
+    std::set<std::string> settled;
+    for (const side_record& d : side.departed) {
+        const auto there = cards.find(d.uid);
+        if (there == cards.end()) {
+            settled.insert(d.uid);  // nothing left to delete
+            continue;
+        }
+        const std::string& now = there->second.bytes;
+        const bool as_synced = d.synced_sum.empty() ? is_marked_and_unchanged(now) : d.synced_sum == sum_of_card(now);
+        if (!as_synced) {
+            const std::string name = entry_name_of_fields(d.fields);
+            lines.push_back(there->second.name + (name.empty() ? "" : " (" + name + ")") +
+                            ": deleted in kov, but changed in the folder since the last sync: left there, and the "
+                            "next import adds it again");
+            continue;
+        }
+        if (::unlink((folder + "/" + there->second.name).c_str()) != 0) {
+            fail(folder + "/" + there->second.name + " could not be deleted (" + system_reason(errno) + ")");
+            continue;
+        }
+        ++removed;
+        settled.insert(d.uid);
+    }
+    // Entries deleted before the side file kept their state: a card kov wrote and nobody
+    // changed since goes.
+    for (const std::string& uid : side.deleted) {
+        const auto there = cards.find(uid);
+        if (there == cards.end() || side.find(uid) ||
+            std::any_of(side.departed.begin(), side.departed.end(), [&](const side_record& d) { return d.uid == uid; }) ||
+            !is_marked_and_unchanged(there->second.bytes))
+            continue;
+        if (::unlink((folder + "/" + there->second.name).c_str()) == 0) ++removed;
+    }
+    side.departed.erase(std::remove_if(side.departed.begin(), side.departed.end(),
+                                       [&](const side_record& d) { return settled.count(d.uid) > 0; }),
+                        side.departed.end());
+    if (os_result<void> saved = update_side_file(book_path, before, side); !saved.ok()) {
+        result.status = 1;
+        result.err += side_file_not_saved(saved.failure());
+    }
+    for (const std::string& line : lines) result.out += visible_text(line) + "\n";
+    result.out += std::to_string(written) + " written, " + std::to_string(removed) + " removed\n";
+    return result;
+}
