@@ -76,8 +76,7 @@ TEST(Vdir, AnEditGoesBackAsTheSameCardWithOnlyItsAddressChanged) {
     r = command({"--import", folder, book});
     EXPECT_EQ(r.out, "bob.vcf (Bob Older): updated from the card of the same UID\n0 added, 0 shortened, 0 left out, 1 updated\n");
 
-    // Ann deleted in kov: the card kov wrote, unchanged since, goes (a card kov did not
-    // write is never removed: it carries no mark of kov's, see below).
+    // Ann deleted in kov: her card, as kov wrote it, goes.
     session(book, "{Down}{Del}{Esc}");
     r = command({"--export", "vdir", folder, book});
     EXPECT_EQ(r.out, "0 written, 1 removed\n");
