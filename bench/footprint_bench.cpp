@@ -5,6 +5,7 @@
 //
 // Counters:
 //   VmHWM_MiB        peak resident memory, MiB (median of the runs)
+//   VmHWM_min_MiB    the smallest of the runs
 //   VmHWM_max_MiB    the largest of the runs
 //   start_ms_median  time to the first idle screen, ms (median of the runs)
 //   screen_bytes     what the program sent to the terminal up to that moment
@@ -170,7 +171,7 @@ start_figures measure_start(const std::vector<std::string>& argv, const std::fil
             if (waiting_for_input(pid)) {
                 f.seconds = std::chrono::duration<double>(clock_type::now() - started).count();
                 f.hwm_kib = status_kib(pid, "VmHWM");
-                        f.screen_bytes = seen.size();
+                f.screen_bytes = seen.size();
                 idle = true;
                 break;
             }
@@ -213,6 +214,7 @@ struct series {
     }
     void put(benchmark::State& state, const std::string& prefix) const {
         state.counters[prefix + "VmHWM_MiB"] = median(hwm_mib);
+        state.counters[prefix + "VmHWM_min_MiB"] = hwm_mib.empty() ? 0 : *std::min_element(hwm_mib.begin(), hwm_mib.end());
         state.counters[prefix + "VmHWM_max_MiB"] = hwm_mib.empty() ? 0 : *std::max_element(hwm_mib.begin(), hwm_mib.end());
         state.counters[prefix + "start_ms"] = median(start_ms);
         state.counters[prefix + "screen_bytes"] = screen_bytes;

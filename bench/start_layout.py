@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""Writes cmake/kov_start.ld, the layout that puts the code a start of kov runs together.
+
+A start of kov maps its own code by the 64 KiB around every page it runs (the kernel's
+fault-around), so code scattered through the program costs several times its size. This
+runs the built kov under callgrind in an 80x25 pseudo-terminal on a book of 240 entries up to
+its first idle screen (the list drawn, kov waiting for a key), finds the input section of
+every function it ran in the link's map (BUILD/kov.map), and writes a linker script that
+places those sections first, in an output section of their own. Functions that are gone
+since the script was written match nothing and cost nothing; new code on the start's path
+lies outside until the script is written again. The functions of ncurses' static archives
+share one section per object, so those objects are placed whole.
+
+    cmake --build build --target kov && bench/start_layout.py build
+
+needs valgrind (callgrind_control); then build kov again and measure it with
+bench/footprint_bench.cpp (bench/README.md).
+"""
+import os
+import pty
+import re
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import fcntl
+import termios
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCRIPT = os.path.join(HERE, "..", "cmake", "kov_start.ld")
+# Section names that many objects share: those are named with their object.
+SHARED_NAMES = {".text", ".text.startup", ".text.hot", ".text.unlikely", ".text.exit"}
+
+
+def book_bytes():
+    """The 240 people of bench/footprint_bench.cpp's book, as kov stores them."""
+    last = ["Smith", "Jones", "Taylor", "Brown", "Williams", "Wilson", "Johnson", "Davies",
+            "Robinson", "Wright", "Thompson", "Evans", "Walker", "White", "Roberts"]
+    first = ["Anne", "Peter", "Mary", "John", "Susan", "David", "Helen", "Paul"]
+    out = "%3d%4d%4d%4d%4d%4d@" % (240, 48, 96, 31, 4, 14)
+    for i in range(240):
+        fields = [first[i % 8], last[i % 15] + (str(i) if i >= 15 else ""), "%d High Street" % (1 + i % 97),
+                  "Flat %d" % (1 + i % 9), "Northampton", "", "01604 %d" % (100000 + i * 37),
+                  "Dear " + first[i % 8], "NN%d %dAB" % (1 + i % 9, 1 + i % 9)]
+        out += "".join(f + " @" for f in fields)
+    return out.encode("ascii")
+
+
+def functions_run(kov, folder):
+    """The (mangled) names of kov's own functions that a start runs up to its first idle screen."""
+    profile = os.path.join(folder, "callgrind.out")
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(folder)
+        os.environ.update(TERM="xterm-256color", HOME=folder)
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        os.execvp("valgrind", ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + profile,
+                               "--dump-instr=no", "--demangle=no", "--compress-strings=no", kov, "book.dat"])
+    # The screen is complete when nothing more has come for some seconds (callgrind is slow).
+    quiet_since = time.time()
+    while time.time() - quiet_since < 5:
+        ready, _, _ = select.select([fd], [], [], 0.2)
+        if ready:
+            try:
+                if os.read(fd, 65536):
+                    quiet_since = time.time()
+            except OSError:
+                break
+    subprocess.run(["callgrind_control", "--dump", str(pid)], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    dumps = []
+    for _ in range(100):
+        dumps = [n for n in os.listdir(folder) if n.startswith("callgrind.out.")]
+        if dumps:
+            break
+        time.sleep(0.1)
+    time.sleep(0.5)
+    os.kill(pid, signal.SIGKILL)
+    os.waitpid(pid, 0)
+    if not dumps:
+        sys.exit("start_layout: callgrind wrote no profile")
+    names, object_file = set(), None
+    with open(os.path.join(folder, sorted(dumps)[0])) as f:
+        for line in f:
+            if line.startswith("ob="):
+                object_file = line[3:].strip()
+            elif line.startswith("fn=") and object_file == os.path.realpath(kov):
+                names.add(line[3:].strip().split("'")[0])
+    return names
+
+
+def addresses(kov, names):
+    """The addresses of those functions in kov."""
+    found = []
+    listing = subprocess.run(["nm", "--defined-only", kov], check=True, capture_output=True, text=True).stdout
+    for line in listing.splitlines():
+        parts = line.split()
+        if len(parts) == 3 and parts[1] in "tTwW" and parts[2] in names:
+            found.append(int(parts[0], 16))
+    return found
+
+
+def input_sections(link_map):
+    """(address, size, section name, input file) of every code section the link placed."""
+    sections, pending = [], None
+    placed = False
+    entry = re.compile(r"^ (\.text\S*)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$")
+    wrapped = re.compile(r"^\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$")
+    with open(link_map) as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line.startswith("Linker script and memory map"):
+                placed = True
+            if not placed:
+                continue
+            if m := entry.match(line):
+                sections.append((int(m[2], 16), int(m[3], 16), m[1], m[4]))
+                pending = None
+            elif re.match(r"^ (\.text\S*)$", line):
+                pending = line.strip()
+            elif pending and (m := wrapped.match(line)):
+                sections.append((int(m[1], 16), int(m[2], 16), pending, m[3]))
+                pending = None
+            else:
+                pending = None
+    return [s for s in sections if s[1] > 0]
+
+
+def pattern(name, input_file):
+    """The linker script's pattern for one input section."""
+    if name not in SHARED_NAMES:
+        return "*(%s)" % name
+    # "/usr/lib/.../libncursesw.a(lib_refresh.o)" or "CMakeFiles/kov.dir/app/kov_main.cpp.o"
+    if m := re.match(r"^(.*)\((.*)\)$", input_file):
+        return "*%s:%s(%s)" % (os.path.basename(m[1]), m[2], name)
+    return "*%s(%s)" % (os.path.basename(input_file), name)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: bench/start_layout.py BUILD_DIR (kov built there, with its kov.map)")
+    build = os.path.abspath(sys.argv[1])
+    kov, link_map = os.path.join(build, "kov"), os.path.join(build, "kov.map")
+    if not shutil.which("valgrind"):
+        sys.exit("start_layout: valgrind is needed (apt-get install valgrind)")
+    if not os.path.exists(link_map):
+        sys.exit("start_layout: %s is missing (kov links with its map where the linker takes the layout)" % link_map)
+    with tempfile.TemporaryDirectory(prefix="kov-start-layout-") as folder:
+        with open(os.path.join(folder, "book.dat"), "wb") as book:
+            book.write(book_bytes())
+        names = functions_run(kov, folder)
+    sections = input_sections(link_map)
+    chosen = {}
+    for address in addresses(kov, names):
+        for start, size, name, input_file in sections:
+            if start <= address < start + size:
+                chosen.setdefault(pattern(name, input_file), start)
+                break
+    lines = [p for p, _ in sorted(chosen.items(), key=lambda item: item[1])]
+    with open(SCRIPT, "w") as out:
+        out.write("/* The code a start of kov runs up to its first screen, placed together (written by\n"
+                  "   bench/start_layout.py: %d functions in %d input sections). */\n" % (len(names), len(lines)))
+        out.write("SECTIONS\n{\n  .text.kov_start :\n  {\n")
+        out.writelines("    %s\n" % p for p in lines)
+        out.write("  }\n}\nINSERT BEFORE .text;\n")
+    print("start_layout: %d functions, %d input sections -> %s" % (len(names), len(lines), os.path.normpath(SCRIPT)))
+
+
+if __name__ == "__main__":
+    main()
