@@ -381,6 +381,8 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
     }
     command_result r;
     if (to_standard_output) r.out = std::move(pdf);
+    for (const std::string& w : sheet_warnings(sheet, label_inset))
+        r.err += "kov: warning: " + visible_text(sheet.code + " " + w) + "\n";
     for (const std::string& note : facts.notes) r.err += "kov: " + visible_text(note) + "\n";
     for (const std::string& note : report.notes) r.err += "kov: " + visible_text(note) + "\n";
     r.err += "kov: " + visible_text((o.run.outline_page ? "the outline of " + sheet.code + " on 1 sheet" : report.summary()) +

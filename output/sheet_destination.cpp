@@ -39,6 +39,7 @@ private:
     std::string code_;     // the sheet as the setting names it
     std::string place_;    // where the lines stand in each box, as its setting names it ("": top-left)
     std::string paper_;    // its paper, as CUPS names it
+    std::vector<std::string> warnings_;  // what its paper will not show as it says
     std::string program_;  // kov-sheet
     std::string queue_;    // the CUPS queue of an "lp:QUEUE" setting; empty: lp's default
     std::function<void()> progress_;
@@ -62,6 +63,12 @@ bool sheet_destination::check(std::string& why, const std::string& device, const
         return false;
     }
     paper_ = first_line(paper);
+    // Then what the paper will not show as the sheet says, a line each.
+    for (size_t at = paper.find('\n'); at != std::string::npos && at + 1 < paper.size();) {
+        const size_t end = paper.find('\n', at + 1);
+        warnings_.push_back(utf8_to_cp437(paper.substr(at + 1, end == std::string::npos ? end : end - at - 1), nullptr, '?'));
+        at = end;
+    }
     return true;
 }
 
@@ -91,6 +98,8 @@ job_result sheet_destination::close(const stop_check& stop, int time_limit) {
     const std::string pdf = end == std::string::npos ? std::string() : answer.substr(end + 1);
     if (progress_) progress_();
     r = hand_to_lp(sheet_lp_arguments(details().title, paper_, queue_), env_, pdf, seconds_left(), stop);
+    if (r.ok())
+        for (const std::string& w : warnings_) add_notice(w);
     if (r.ok() && not_fitted > 0)
         add_notice(std::to_string(not_fitted) + (not_fitted == 1 ? " line" : " lines") + " did not fit on the " + code_ +
                    " labels");

@@ -73,7 +73,7 @@ int labels_main(const std::vector<std::string>& args) {
     context.env = program_environment();
     context.open_terminal = [&context](std::string& why) { return open_curses_terminal(context.env, why); };
     context.sheet_program = find_sheet_program(context.env);
-    context.template_folders = default_template_folders();
+    context.template_folders = default_template_folders(context.env);
     std::optional<command_result> r = labels_command(args, context);
     return r ? finish_command(*r) : 2;
 }
@@ -161,12 +161,13 @@ int draw(std::istream& in, const std::string& output) {
 
 // The sheet of a code, or nothing with the reason on the standard error.
 std::optional<sheet_type> sheet_of(const std::string& code) {
-    const sheet_choice choice = find_sheet_in(default_template_folders(), code);
+    const sheet_choice choice = find_sheet_in(default_template_folders(program_environment()), code);
     if (!choice.sheet) fail(choice.error);
     return choice.sheet;
 }
 
-// For kov's full-screen label runs: --check CODE writes the sheet's paper (its CUPS name);
+// For kov's full-screen label runs: --check CODE writes the sheet's paper (its CUPS name),
+// then its warnings a line each (sheet_warnings);
 // --place CODE [PLACE] reads the labels (sheets/sheet_job.h), places them on the sheet (the
 // lines' block where PLACE says: top-left, centre) and writes the number of lines that did
 // not fit on a line of its own, then the PDF.
@@ -183,6 +184,7 @@ int sheet_run_main(const std::vector<std::string>& args) {
     if (!sheet) return 1;
     if (args[0] == "--check") {
         std::printf("%s\n", sheet->paper.c_str());
+        for (const std::string& w : sheet_warnings(*sheet, label_inset)) std::printf("%s %s\n", sheet->code.c_str(), w.c_str());
         return std::fflush(stdout) == 0 ? 0 : fail("the standard output could not be written");
     }
     std::ostringstream given;

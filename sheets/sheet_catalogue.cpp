@@ -3,10 +3,20 @@
 #include <cstdio>
 
 #include "os/folder_files.h"
+#include "sheets/sheet_layout.h"
 
-std::vector<std::string> default_template_folders() {
-    return {"/usr/share/libglabels-3.0/templates", "/usr/share/glabels-qt/templates",
-            "/usr/local/share/libglabels-3.0/templates", "/usr/local/share/glabels-qt/templates"};
+std::vector<std::string> default_template_folders(const environment& env) {
+    std::vector<std::string> folders = {"/usr/share/libglabels-3.0/templates", "/usr/share/glabels-qt/templates",
+                                        "/usr/local/share/libglabels-3.0/templates", "/usr/local/share/glabels-qt/templates"};
+    auto set = [&](const char* name) {
+        auto it = env.find(name);
+        return it == env.end() || it->second.empty() ? std::string() : it->second;
+    };
+    const std::string home = set("HOME");
+    if (std::string config = set("XDG_CONFIG_HOME"); !config.empty()) folders.push_back(config + "/libglabels/templates");
+    else if (!home.empty()) folders.push_back(home + "/.config/libglabels/templates");
+    if (!home.empty()) folders.push_back(home + "/.glabels");  // gLabels' place for templates written by hand
+    return folders;
 }
 
 sheet_catalogue load_sheet_catalogue(const std::vector<std::string>& folders) {
@@ -15,6 +25,7 @@ sheet_catalogue load_sheet_catalogue(const std::vector<std::string>& folders) {
     for (const std::string& folder : folders) {
         std::vector<passed_over_file> passed_over;
         auto files = read_folder_files(folder, ".xml", limit, &passed_over);
+        auto own = read_folder_files(folder, ".template", limit, &passed_over);
         for (const passed_over_file& p : passed_over)
             c.passed_over.push_back(folder + "/" + p.name + ": " + passed_over_reason(p.why));
         bool any = false;
@@ -27,6 +38,11 @@ sheet_catalogue load_sheet_catalogue(const std::vector<std::string>& folders) {
         }
         for (const auto& [name, bytes] : files) {
             if (name.find("-templates.xml") == std::string::npos) continue;
+            read_templates(bytes, c.templates);
+            any = true;
+        }
+        // A template the user made in gLabels is a file of its own, "BRAND_PART.template".
+        for (const auto& [name, bytes] : own) {
             read_templates(bytes, c.templates);
             any = true;
         }
@@ -79,7 +95,9 @@ std::string row_of(const sheet_type& s) {
     std::snprintf(line, sizeof line, "%-22s %-6s %2d x %-2d %6.2f x %6.2f mm  top %5.2f left %5.2f pitch %6.2f x %6.2f  %s\n",
                   s.code.c_str(), s.paper.rfind("Custom", 0) == 0 ? "other" : s.paper.c_str(), s.columns, s.rows,
                   s.label_width, s.label_height, s.top, s.left, s.column_pitch, s.row_pitch, s.description.c_str());
-    return line;
+    std::string row = line;
+    for (const std::string& w : sheet_warnings(s, label_inset)) row += "    warning: " + w + "\n";
+    return row;
 }
 
 }  // namespace

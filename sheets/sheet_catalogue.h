@@ -5,11 +5,16 @@
 #include <string_view>
 #include <vector>
 
+#include "os/environment.h"
 #include "sheets/glabels_templates.h"
 #include "sheets/sheet_types.h"
 
-// Where Debian's glabels-data and glabels-qt put the template files.
-std::vector<std::string> default_template_folders();
+// Where Debian's glabels-data and glabels-qt put the template files, then the user's own
+// templates where gLabels keeps them: those its template designer makes
+// ($XDG_CONFIG_HOME/libglabels/templates, else ~/.config/libglabels/templates) and those
+// written by hand (~/.glabels). A folder holds "*-templates.xml" files and, for the user's,
+// one "BRAND_PART.template" file a template.
+std::vector<std::string> default_template_folders(const environment& env = {});
 
 struct sheet_catalogue {
     template_catalogue templates;

@@ -41,8 +41,12 @@ std::string find_sheet_program(const environment& env) {
 std::vector<std::string> sheet_lp_arguments(const std::string& title, const std::string& paper, const std::string& queue) {
     std::vector<std::string> argv = {"lp", "-s"};
     if (!queue.empty()) argv.insert(argv.end(), {"-d", queue});
-    argv.insert(argv.end(), {"-t", title, "-o", "PageSize=" + paper, "-o", "media=" + paper, "-o",
-                             "print-scaling=none", "-o", "fit-to-page=false", "-o", "document-format=application/pdf"});
+    argv.insert(argv.end(), {"-t", title});
+    // A size of its own goes as media alone: CUPS finds the queue's page of that size by it
+    // (a roll's "29x90mm"), where a PageSize it does not list would be passed over.
+    if (paper.rfind("Custom.", 0) != 0) argv.insert(argv.end(), {"-o", "PageSize=" + paper});
+    argv.insert(argv.end(), {"-o", "media=" + paper, "-o", "print-scaling=none", "-o", "fit-to-page=false", "-o",
+                             "document-format=application/pdf"});
     return argv;
 }
 

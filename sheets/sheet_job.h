@@ -31,5 +31,6 @@ inline constexpr const char* sheet_program_name = "kov-sheet";
 std::string find_sheet_program(const environment& env);
 
 // The lp command for the PDF of a sheet run: the title, the queue (lp's default when
-// empty), the sheet's paper (as CUPS names it: "A4") and no scaling.
+// empty), the sheet's paper (as CUPS names it: "A4"; a size of its own, "Custom.WxHmm", as
+// media alone, which CUPS matches to the queue's page of that size) and no scaling.
 std::vector<std::string> sheet_lp_arguments(const std::string& title, const std::string& paper, const std::string& queue);

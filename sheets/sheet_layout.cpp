@@ -174,6 +174,20 @@ std::vector<sheet_page> place_labels(const sheet_type& sheet, const std::vector<
     }
     int slot = std::clamp(options.start_label, 1, per_sheet) - 1;
     const long copies = std::max(1L, options.copies);
+    // The boxes already used on the first sheet, before the start label: empty, to be shown so.
+    if (!labels.empty() && slot > 0) {
+        pages.emplace_back();
+        for (int i = 0; i < slot; ++i) {
+            placed_label p;
+            p.number = i + 1;
+            p.x = sheet.box_left(i) + options.offset_x;
+            p.y = sheet.box_top(i) + options.offset_y;
+            p.width = sheet.label_width;
+            p.height = sheet.label_height;
+            p.empty = p.skipped = true;
+            pages.back().labels.push_back(p);
+        }
+    }
     for (const label_lines& label : labels) {
         for (long c = 0; c < copies; ++c) {
             if (pages.empty() || slot == per_sheet) {

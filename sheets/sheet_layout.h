@@ -43,6 +43,7 @@ struct placed_label {
     int number = 0;  // on its sheet, from 1
     double x = 0, y = 0, width = 0, height = 0;  // its box, mm
     bool empty = false;  // a blank label
+    bool skipped = false;  // a box before the start label of a part-used sheet (also empty)
     std::vector<placed_line> lines;
     bool turned = false;  // its lines run along the box's length (placed_line::turned)
     int shrunk = 0;     // lines set smaller than the label's type

@@ -42,8 +42,11 @@ void draw_sheet_preview(console& con, const sheet_type& sheet, const std::vector
     auto column_of = [&](double mm) { return left + 1 + int(std::floor(mm * per_column + 1e-6)); };
     const sheet_page* page = index < pages.size() ? &pages[index] : nullptr;
     if (page) {
+        const placed_label* start_label = nullptr;
+        for (const placed_label& label : page->labels)
+            if (!label.skipped && !start_label) start_label = &label;
         for (const placed_label& label : page->labels) {
-            const bool start = index == 0 && &label == &page->labels.front() && !page->outline_only;
+            const bool start = index == 0 && &label == start_label && !page->outline_only;
             // Every box of the sheet the same size: the rows and columns its label covers whole.
             const int high = std::max(1, int(std::floor(label.height * per_row + 1e-6)));
             const int wide = std::max(1, int(std::floor(label.width * per_column + 1e-6)));

@@ -8,7 +8,8 @@
 
 // Draws the sheet pages scaled to the screen, one at a time: the paper's outline, each
 // label's box with the first letters of its first line ("~" after a line set smaller, "!"
-// after one cut or left out), boxes left empty as dots, and the start label highlighted.
+// after one cut or left out), boxes left empty (and those before the start label) as dots,
+// and the start label highlighted.
 // PgDn and PgUp turn the pages; true when Enter asks to print, false for Esc.
 bool preview_sheets(console& con, const sheet_type& sheet, const std::vector<sheet_page>& pages,
                     const sheet_run_report& report);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -57,12 +58,49 @@ std::vector<sheet_type> built_in_sheets() {
     return out;
 }
 
+bool is_roll_label(const sheet_type& s) {
+    auto near = [](double a, double b) { return std::fabs(a - b) < 0.05; };
+    return s.labels_per_sheet() == 1 && near(s.label_width, s.paper_width) && near(s.label_height, s.paper_height);
+}
+
+std::vector<std::string> sheet_warnings(const sheet_type& s, double text_inset) {
+    std::vector<std::string> out;
+    if (is_roll_label(s) || s.columns < 1 || s.rows < 1) return out;
+    constexpr double printable = 3.0;  // mm from the paper's edge that most printers leave blank
+    const double right = s.left + (s.columns - 1) * s.column_pitch + s.label_width;
+    const double bottom = s.top + (s.rows - 1) * s.row_pitch + s.label_height;
+    struct edge {
+        const char* name;
+        double room;  // from the paper's edge to the nearest label's edge; negative: past it
+    } edges[] = {{"left", s.left}, {"right", s.paper_width - right}, {"top", s.top}, {"bottom", s.paper_height - bottom}};
+    std::vector<std::string> past, near;
+    char text[64];
+    for (const edge& e : edges) {
+        if (e.room < -0.005) {
+            std::snprintf(text, sizeof text, "%s (%.2f mm)", e.name, -e.room);
+            past.push_back(text);
+        } else if (e.room + text_inset < printable - 0.005) {
+            std::snprintf(text, sizeof text, "%s (%.2f mm)", e.name, std::max(0.0, e.room + text_inset));
+            near.push_back(text);
+        }
+    }
+    auto edges_named = [](const std::vector<std::string>& names) {
+        std::string list;
+        for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+        return list + (names.size() == 1 ? " edge" : " edges");
+    };
+    if (!past.empty()) out.push_back("runs past the paper's " + edges_named(past));
+    if (!near.empty())
+        out.push_back("puts text within 3 mm of the paper's " + edges_named(near) + ", where most printers cannot print");
+    return out;
+}
+
 std::string paper_name(double width, double height) {
     auto near = [](double a, double b) { return std::fabs(a - b) < 0.6; };
     if (near(width, a4_width) && near(height, a4_height)) return "A4";
     if (near(width, letter_width) && near(height, letter_height)) return "Letter";
     char custom[64];
-    std::snprintf(custom, sizeof custom, "Custom.%.1fx%.1fmm", width, height);
+    std::snprintf(custom, sizeof custom, "Custom.%.2fx%.2fmm", width, height);
     return custom;
 }
 

@@ -25,6 +25,17 @@ struct sheet_type {
     double box_top(int label) const { return top + (label / columns) % rows * row_pitch; }
 };
 
+// The paper is the label itself: one label a page, as a label printer's roll is cut.
+bool is_roll_label(const sheet_type& sheet);
+
+// What the paper will not show as the sheet's table says, for a warning: labels that run
+// past the paper's edges ("runs past the paper's right edge (0.26 mm)"), and labels whose
+// text (`text_inset` inside their boxes) comes within 3 mm of the paper's edges, where most
+// printers cannot print ("puts text within 3 mm of the paper's left (2.00 mm) and top
+// (2.00 mm) edges, where ..."). Roll labels are the label printer's own paper and print to
+// their edges: nothing is said of them.
+std::vector<std::string> sheet_warnings(const sheet_type& sheet, double text_inset);
+
 // The common sheets, known without any other file: Avery's A4 and Letter address labels.
 // Made when asked for: the table itself is plain constants, so a start of kov spends
 // nothing on it.

@@ -199,6 +199,37 @@ TEST(LabelsCommand, WritesThePdfOrHandsItToLpAtTheSheetsPaper) {
     EXPECT_EQ(refused->err, "kov: lp did not take the labels: lp: The printer or class does not exist.\n");
 }
 
+// A template of the user's own, as gLabels' designer saves it, is listed and prints; one that
+// runs past its paper, or puts text where most printers cannot print, is warned of.
+TEST(LabelsCommand, TheUsersOwnTemplatesAndTheWarningsOfASheet) {
+    temp_dir dir;
+    std::filesystem::create_directories(dir.file("home/.config/libglabels/templates"));
+    write_file(dir.file("home/.config/libglabels/templates/Own_4620.template"),
+               "<?xml version=\"1.0\"?>\n<Glabels-templates xmlns=\"http://glabels.org/xmlns/3.0/\">\n"
+               "  <Template brand=\"Own\" part=\"4620\" size=\"A4\" description=\"Mailing Labels\">\n"
+               "    <Label-rectangle id=\"0\" width=\"298\" height=\"105\" round=\"0\">\n"
+               "      <Layout nx=\"2\" ny=\"8\" x0=\"0\" y0=\"0\" dx=\"298\" dy=\"105\"/>\n"
+               "    </Label-rectangle>\n  </Template>\n</Glabels-templates>\n");
+    write_file(dir.file("a.vcf"), phone_vcard_3);
+    labels_context c = context_for();
+    c.template_folders = default_template_folders({{"HOME", dir.file("home")}});
+    auto listing = labels_command({"--sheets"}, c);
+    ASSERT_TRUE(listing);
+    const std::string warnings = "    warning: runs past the paper's right (0.26 mm) edge\n"
+                                 "    warning: puts text within 3 mm of the paper's left (2.00 mm), top (2.00 mm) and bottom "
+                                 "(2.67 mm) edges, where most printers cannot print\n";
+    EXPECT_NE(listing->out.find("Own 4620 "), std::string::npos) << listing->out;
+    EXPECT_NE(listing->out.find("Mailing Labels\n" + warnings), std::string::npos) << listing->out;
+    if (sheet_program.empty()) GTEST_SKIP() << "kov-sheet is not built (libcairo2-dev)";
+    auto r = labels_command({"--labels", "Own 4620", "-o", dir.file("a.pdf"), dir.file("a.vcf")}, c);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 0) << r->err;
+    EXPECT_EQ(r->err.substr(0, r->err.find("kov: 2 labels")),
+              "kov: warning: Own 4620 runs past the paper's right (0.26 mm) edge\n"
+              "kov: warning: Own 4620 puts text within 3 mm of the paper's left (2.00 mm), top (2.00 mm) and bottom (2.67 mm) "
+              "edges, where most printers cannot print\n");
+}
+
 // A terminal for the preview, kept by the test to read its screens.
 struct preview_rig {
     explicit preview_rig(std::string keys, int rows = 25, int columns = 80) : rows_(rows), columns_(columns), keys_(std::move(keys)) {}
@@ -273,6 +304,8 @@ TEST(LabelsPreview, DrawsPaperBoxesAndTheStartLabel) {
     EXPECT_NE(row2.find("Dr. Jan Lukasiewicz"), std::string::npos) << s.dump();
     EXPECT_NE(row2.find("John Doe"), std::string::npos) << s.dump();
     EXPECT_EQ(s.attr(2, 28) & 0xF0, 0x10) << s.dump();  // the start label stands out
+    // Label 1, used before: its box is shown with dots, as the boxes left empty are.
+    EXPECT_EQ(row2.substr(3, 10), std::string(10, char(0xFA))) << s.dump();
     EXPECT_EQ(s.row_text(24), " L7160  sheet 1 of 1  PgUp PgDn  Enter prints  Esc leaves  2 labels on 1 sheet") << s.dump();
 }
 

@@ -26,7 +26,8 @@ struct fake_sheet_program {
                                                         "'; printf '0\\n%%PDF-1.5 fake'"
                                                   : place;
         write_file(dir.file("kov-sheet"), "#!/bin/sh\ncase \"$1\" in\n"
-                                          "--check) case \"$2\" in L716*) echo A4 ;; 51*) echo Letter ;;\n"
+                                          "--check) case \"$2\" in L7169) printf 'A4\\nL7169 runs past the paper\\047s right (1.00 mm) edge\\n' ;;\n"
+                                          "  L716*) echo A4 ;; 51*) echo Letter ;;\n"
                                           "  *) echo \"kov-sheet: no sheet is called $2\" >&2; exit 1 ;; esac ;;\n"
                                           "--place) " + placing + " ;;\n"
                                           "esac\n");
@@ -175,6 +176,14 @@ TEST(SheetRuns, TheSettingBesideTheSheetsSaysWhereTheLinesStand) {
     EXPECT_EQ(t.cups.calls(), 0);
     ASSERT_FALSE(q.term.waits.empty());
     EXPECT_EQ(q.term.waits.back().text(3, 15, 65).substr(0, 61), " KOV_LPT1_SHEET_ALIGN: the labels' place is top-left or centr");
+}
+
+TEST(SheetRuns, ASheetsWarningIsLeftForTheSeparatorRow) {
+    sheet_rig t("L7169", 3);
+    t.r.term.add_keys("{F5}{F1}{Enter}{F1}");
+    print_routine_menu(t.r.s);
+    ASSERT_EQ(t.cups.calls(), 1);
+    EXPECT_EQ(t.r.s.separator_notice, "L7169 runs past the paper's right (1.00 mm) edge");
 }
 
 TEST(SheetRuns, ASheetThatCannotBeUsedIsTheOutputsReasonAndNothingIsPrinted) {

@@ -138,16 +138,25 @@ TEST(PlaceLabels, ReadingOrderStartLabelCopiesAndSheets) {
     o.start_label = 20;
     o.copies = 2;
     auto pages = place_labels(s, numbered(12), o, report);
-    // 24 labels from the 20th place: 2 on the first sheet, 21 on the second, 1 on the third.
+    // 24 labels from the 20th place: 2 on the first sheet (after the 19 boxes used before,
+    // empty), 21 on the second, 1 on the third.
     ASSERT_EQ(pages.size(), 3u);
-    EXPECT_EQ(pages[0].labels.size(), 2u);
+    ASSERT_EQ(pages[0].labels.size(), 21u);
     EXPECT_EQ(pages[1].labels.size(), 21u);
     EXPECT_EQ(pages[2].labels.size(), 1u);
-    EXPECT_EQ(pages[0].labels[0].number, 20);
-    EXPECT_NEAR(pages[0].labels[0].x, s.left + s.column_pitch, 1e-9);  // row 7, column 2
-    EXPECT_NEAR(pages[0].labels[0].y, s.top + 6 * s.row_pitch, 1e-9);
-    EXPECT_EQ(pages[0].labels[0].first_line, "Name 1");
-    EXPECT_EQ(pages[0].labels[1].first_line, "Name 1");  // its copy beside it
+    for (int i = 0; i < 19; ++i) {
+        const placed_label& used = pages[0].labels[size_t(i)];
+        EXPECT_TRUE(used.skipped && used.empty && used.lines.empty()) << i;
+        EXPECT_EQ(used.number, i + 1);
+        EXPECT_NEAR(used.x, s.box_left(i), 1e-9);
+    }
+    const placed_label& start = pages[0].labels[19];
+    EXPECT_FALSE(start.skipped);
+    EXPECT_EQ(start.number, 20);
+    EXPECT_NEAR(start.x, s.left + s.column_pitch, 1e-9);  // row 7, column 2
+    EXPECT_NEAR(start.y, s.top + 6 * s.row_pitch, 1e-9);
+    EXPECT_EQ(start.first_line, "Name 1");
+    EXPECT_EQ(pages[0].labels[20].first_line, "Name 1");  // its copy beside it
     EXPECT_EQ(pages[1].labels[0].first_line, "Name 2");
     EXPECT_EQ(pages[1].labels[0].number, 1);
     EXPECT_NEAR(pages[1].labels[4].x, s.left + s.column_pitch, 1e-9);  // label 5: row 2, column 2

@@ -8,6 +8,7 @@
 #include "os/folder_files.h"
 #include "sheets/glabels_templates.h"
 #include "sheets/sheet_catalogue.h"
+#include "sheets/sheet_layout.h"
 #include "support/kov_test.h"
 
 namespace {
@@ -119,7 +120,7 @@ TEST(TemplateFiles, RectanglesBecomeSheetsAndTheRestAreNamedWithTheirReason) {
     EXPECT_NEAR(equivalent.sheet->label_width, 70, 1e-9);
     sheet_choice other = find_sheet(c, "200");
     ASSERT_TRUE(other.sheet) << other.error;
-    EXPECT_EQ(other.sheet->paper, "Custom.100.0x150.0mm");
+    EXPECT_EQ(other.sheet->paper, "Custom.100.00x150.00mm");
     EXPECT_EQ(other.sheet->column_pitch, 90);  // one column: the pitch is the label's width
     EXPECT_EQ(find_sheet(c, "Maker 300").error, "Maker 300 is not supported: round labels");
     EXPECT_EQ(find_sheet(c, "301").error, "Maker 301 is not supported: like 300: round labels");
@@ -172,6 +173,39 @@ TEST(TemplateFiles, AFilePassedOverIsNamedInTheListing) {
                              ": it is a named pipe (FIFO), not a file\n";
     ASSERT_GE(listing.size(), tail.size());
     EXPECT_EQ(listing.substr(listing.size() - tail.size()), tail);
+}
+
+// Labels past the paper, or text where most printers cannot print, are warned of, in the
+// listing too; roll labels, whose paper is the label, are not.
+TEST(SheetWarnings, PastThePaperOrTextWithin3mmOfItsEdge) {
+    auto a4 = [](int columns, int rows, double w, double h, double left, double top) {
+        return sheet_type{"T", "A4", 210, 297, columns, rows, w, h, left, top, w, h, ""};
+    };
+    struct {
+        const char* name;
+        sheet_type sheet;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"Herma 4620: 2 x 105.13 mm on 210 mm, edge to edge", a4(2, 8, 105.13, 37.04, 0, 0),
+         {"runs past the paper's right (0.26 mm) edge",
+          "puts text within 3 mm of the paper's left (2.00 mm), top (2.00 mm) and bottom (2.68 mm) edges, where most printers "
+          "cannot print"}},
+        {"L7160: well inside", a4(3, 7, 63.99, 38.1, 7.48, 15.49), {}},
+        {"1 mm from the top: text at 3 mm is printable", a4(1, 1, 100, 100, 10, 1), {}},
+        {"0.9 mm from the top", a4(1, 1, 100, 100, 10, 0.9), {"puts text within 3 mm of the paper's top (2.90 mm) edge, where most printers cannot print"}},
+        {"a roll label is its own paper", sheet_type{"DK-1201", "Custom.28.93x89.96mm", 28.93, 89.96, 1, 1, 28.93, 89.96, 0, 0, 28.93, 89.96, ""}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sheet_warnings(c.sheet, label_inset), c.warnings) << c.name;
+    sheet_catalogue catalogue;
+    catalogue.folders_read = {"/somewhere"};
+    sheet_type herma = cases[0].sheet;
+    herma.code = "Herma 4620";
+    herma.description = "Mailing Labels";
+    catalogue.templates.sheets.push_back(herma);
+    const std::string listing = sheet_listing(catalogue);
+    EXPECT_NE(listing.find("Mailing Labels\n    warning: runs past the paper's right (0.26 mm) edge\n    warning: puts text"),
+              std::string::npos)
+        << listing;
 }
 
 }  // namespace
