@@ -9,8 +9,11 @@ std::vector<book_file_kept> files_of_book(const std::string& book_path, const st
     const std::string book = resolve_links(book_path);
     std::vector<book_file_kept> files = {{book_path, output_is_the_book}, {backup_name(book), output_is_the_backup}};
     if (!state_directory.empty()) files.push_back({backup_name_in(state_directory, book), output_is_the_backup});
-    files.push_back({side_file_name(book_path), output_is_the_side_file});
-    if (book != book_path) files.push_back({side_file_name(book), output_is_the_side_file});
+    for (const std::string& name : {book_path, book}) {
+        files.push_back({side_file_name(name), output_is_the_side_file});
+        files.push_back({card_bodies_name(name), output_is_the_side_file});
+        if (book == book_path) break;
+    }
     return files;
 }
 

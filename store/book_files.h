@@ -8,7 +8,7 @@
 // message on the screen; the command-line modes say it after the output's name).
 inline constexpr const char* output_is_the_book = "It is the address book itself.";
 inline constexpr const char* output_is_the_backup = "It is the address book's backup copy.";
-inline constexpr const char* output_is_the_side_file = "It is the address book's file of UIDs and cards.";
+inline constexpr const char* output_is_the_side_file = "It is the address book's file of UIDs and cards.";  // or of their bodies
 
 // A file that belongs to a book, and what it is.
 struct book_file_kept {
@@ -18,8 +18,9 @@ struct book_file_kept {
 
 // Every file kov keeps for the book at `book_path`, the book first: the book itself, its
 // copy as it was before the last save (NAME~ beside it, and in `state_directory` when that
-// is not ""), and the side file of its UIDs and cards (NAME.cards). A file that kov comes to
-// keep beside a book is added here, and every output refuses it.
+// is not ""), and the side files of its UIDs and cards (NAME.cards, NAME.bodies). A file that
+// kov comes to keep beside a book is added here: every output refuses it, and no save of
+// another of them goes through a link onto it.
 std::vector<book_file_kept> files_of_book(const std::string& book_path, const std::string& state_directory);
 
 // Why nothing may be written to `output_path` (the file an output writes to): it is one of

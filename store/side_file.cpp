@@ -8,6 +8,7 @@
 
 #include "os/book_file.h"
 #include "os/whole_file.h"
+#include "store/book_files.h"
 #include "store/data_file.h"
 
 namespace {
@@ -375,13 +376,14 @@ side_file side_file_for(const address_store& store, const side_file& before) {
     return side;
 }
 
-replace_options beside_book_options(const std::string& book_path) {
+replace_options beside_book_options(const std::string& book_path, const std::string& written) {
     // kov makes the names: a link another user put there is not followed, and nothing is
-    // ever written through a link or a second name onto the book.
+    // ever written through a link or a second name onto the book or another file kept for it.
     replace_options options;
     options.made_name = true;
     options.only_by_rename = true;
-    options.never_onto = {book_path, backup_name(book_path)};
+    for (const book_file_kept& f : files_of_book(book_path, ""))
+        if (f.path != written) options.never_onto.push_back(f.path);
     return options;
 }
 
@@ -399,13 +401,13 @@ bool bodies_written(const side_file& side) {
 
 os_result<void> write_side_file(const std::string& book_path, const side_file& side, file_faults* faults,
                                 const side_file* before) {
-    const replace_options options = beside_book_options(book_path);
     if (!bodies_written(side))
         if (os_result<void> bodies = replace_file(card_bodies_name(book_path), format_card_bodies(side, before), faults,
-                                                  options);
+                                                  beside_book_options(book_path, card_bodies_name(book_path)));
             !bodies.ok())
             return bodies;
-    return replace_file(side_file_name(book_path), format_side_file(side), faults, options);
+    return replace_file(side_file_name(book_path), format_side_file(side), faults,
+                        beside_book_options(book_path, side_file_name(book_path)));
 }
 
 os_result<void> update_side_file(const std::string& book_path, const side_file& before, const side_file& now,

@@ -113,9 +113,10 @@ std::vector<std::string> uids_of(const address_store& store);
 // their records (without the card) to the departed.
 side_file side_file_for(const address_store& store, const side_file& before);
 
-// The options the programs' files beside the book are written with: only ever replaced by
-// a rename, a link another user made not followed, a link onto the book or NAME~ refused.
-replace_options beside_book_options(const std::string& book_path);
+// The options the programs' file `written` beside the book is written with: only ever
+// replaced by a rename, a link another user made not followed, a link onto the book or
+// another of the files kept for it (store/book_files.h) refused.
+replace_options beside_book_options(const std::string& book_path, const std::string& written);
 
 // Replaces the side file beside the book safely: the bodies first when the index needs one
 // that is not on disk (with `before`'s too, see format_card_bodies), then the index.

@@ -54,6 +54,7 @@ $state_copy|$backup
 book.dat.cards|$cards
 cards-link|$cards
 cards-hard|$cards
+book.dat.bodies|$cards
 EOF_CASES
 # The book by a link is guarded as the book: its side file is the link's NAME.cards.
 "$kov" --labels L7160 -o book.dat link >/dev/null 2>err && fail "-o book.dat of the link: status 0"
