@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -21,9 +23,13 @@ bool only_white_space(std::string_view bytes) {
     return true;
 }
 
-std::string format(const char* pattern, auto... values) {
+// printf's formatting into a string; the compiler checks each pattern against its values.
+[[gnu::format(printf, 1, 2)]] std::string format(const char* pattern, ...) {
     char buffer[160];
-    std::snprintf(buffer, sizeof buffer, pattern, values...);
+    std::va_list values;
+    va_start(values, pattern);
+    std::vsnprintf(buffer, sizeof buffer, pattern, values);
+    va_end(values);
     return buffer;
 }
 
@@ -49,10 +55,10 @@ number_scan scan_number(std::string_view bytes, size_t& pos, int& value) {
     return number_scan::ok;
 }
 
-data_file_error field_error(int entry, int field, const char* what, auto... values) {
+data_file_error field_error(int entry, int field, const std::string& what) {
     std::string where = format("entry %d, field %d (%s) ", entry, field,
                                field_description(file_field_order[field - 1]).c_str());
-    return {where + format(what, values...), entry, field};
+    return {where + what, entry, field};
 }
 
 }  // namespace
@@ -119,7 +125,7 @@ std::optional<data_file_error> parse_address_file(std::string_view bytes, addres
             const size_t capacity = field_capacity(file_field_order[f]);
             if (length == 0) return field_error(entry_no, field_no, "is empty (two @ in a row)");
             if (length > capacity - 1)
-                return field_error(entry_no, field_no, "is longer than %d characters", int(capacity - 1));
+                return field_error(entry_no, field_no, format("is longer than %d characters", int(capacity - 1)));
             if (end == std::string_view::npos) return field_error(entry_no, field_no, "is not ended by @");
             if (text.find('\0') != std::string_view::npos) return field_error(entry_no, field_no, "holds a zero byte");
             set_field(entries[size_t(i)], file_field_order[f], text);

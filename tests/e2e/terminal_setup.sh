@@ -19,7 +19,9 @@ dir=$(mktemp -d "${TMPDIR:-/tmp}/kov-setup.XXXXXX")
 trap 'tt_cleanup; rm -rf "$dir"' EXIT
 printf '  1  48  96  31   4  14@Mr. J. @Smith @12 High Street @Newtown @ @ @01 234 567 @Dear John @NT1 2AB @' >"$dir/book.dat"
 cp -p "$dir/book.dat" "$dir/before.dat"
-listing() { (cd "$dir" && ls -la --time-style=full-iso | grep -v '^total \| err$\| \.$\| \.\.$'); }
+# What is in the directory: each file's name, size and modification time (not `ls -l`'s
+# columns, which widen with the link counts of the directories around it).
+listing() { find "$dir" -mindepth 1 -maxdepth 1 ! -name err -printf '%f %s %T@\n' | LC_ALL=C sort; }
 before=$(listing)
 
 # limited N PROGRAM ARGS...: runs the program in the terminal with at most N descriptors,
