@@ -8,11 +8,15 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "os/file_descriptor.h"
+#include "os/files.h"
+#include "os/visible_text.h"
 
 namespace {
 
@@ -219,11 +223,87 @@ job_result run_shell_command(const std::string& command, const environment& env,
     return run_command({"/bin/sh", "-c", command}, env, job, command, time_limit, stop);
 }
 
-os_failure replace_program(const std::string& path, const std::vector<std::string>& argv) {
+
+os_result<part_end> run_as_part(const std::string& path, const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return os_failure{"starting the program", errno, path};
+    unique_fd from_part(ends[0]), part_errors(ends[1]);
+    // The signals are taken from a descriptor while the part runs, so that none is lost
+    // between two looks; the part itself gets the mask it would have had.
+    sigset_t taken, before;
+    sigemptyset(&taken);
+    for (int signal : {SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&taken, signal);
+    if (::sigprocmask(SIG_BLOCK, &taken, &before) != 0) return os_failure{"starting the program", errno, path};
+    unique_fd signals(::signalfd(-1, &taken, SFD_CLOEXEC));
+    struct sigaction pipe_before {}, ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &pipe_before);  // our standard error may be gone; the part goes on
+    auto restore = [&] {
+        ::sigaction(SIGPIPE, &pipe_before, nullptr);
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    };
+    const std::string cannot_run = "kov: " + visible_text(path) + " cannot be run: ";
     std::fflush(nullptr);
-    execv(path.c_str(), args.data());
-    return os_failure{"starting the program", errno, path};
+    const pid_t pid = signals ? ::fork() : -1;
+    if (pid == 0) {
+        ::sigaction(SIGPIPE, &pipe_before, nullptr);
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+        if (::dup2(part_errors.get(), 2) < 0) _exit(127);
+        ::execv(path.c_str(), args.data());
+        const std::string said = cannot_run + system_reason(errno) + "\n";
+        (void)!::write(2, said.data(), said.size());
+        _exit(127);
+    }
+    const int fork_error = errno;
+    part_errors.reset();
+    if (pid < 0) {
+        restore();
+        return os_failure{"starting the program", signals ? fork_error : EAGAIN, path};
+    }
+    part_end end;
+    bool ended = false, errors_open = true;
+    // What the part wrote, passed on: one read when `once`, else all there is now.
+    auto pass_on = [&](bool once) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(from_part.get(), buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n == 0 || errno != EAGAIN) errors_open = false;
+                return;
+            }
+            end.said_something = true;
+            (void)write_all(2, std::string_view(buffer, size_t(n)));
+            if (once) return;
+        }
+    };
+    while (!ended || errors_open) {
+        pollfd looks[2] = {{signals.get(), POLLIN, 0}, {from_part.get(), POLLIN, 0}};
+        if (::poll(looks, errors_open ? 2 : 1, -1) < 0 && errno != EINTR) break;
+        if (errors_open && (looks[1].revents & (POLLIN | POLLHUP | POLLERR))) pass_on(true);
+        if (looks[0].revents & POLLIN) {
+            signalfd_siginfo info {};
+            if (::read(signals.get(), &info, sizeof info) != ssize_t(sizeof info)) continue;
+            if (info.ssi_signo == SIGTERM || info.ssi_signo == SIGHUP) ::kill(pid, int(info.ssi_signo));
+            int status = 0;
+            if (!ended && ::waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                if (WIFEXITED(status)) end.status = WEXITSTATUS(status);
+                if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+            }
+        }
+        // Once the part has ended, what it wrote is passed on; a program it left running
+        // with the same standard error is not waited for.
+        if (ended && errors_open) {
+            const int flags = ::fcntl(from_part.get(), F_GETFL);
+            if (flags >= 0) (void)::fcntl(from_part.get(), F_SETFL, flags | O_NONBLOCK);
+            pass_on(false);
+            errors_open = false;
+        }
+    }
+    restore();
+    return end;
 }

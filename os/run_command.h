@@ -49,6 +49,18 @@ bool on_search_path(std::string_view program, const environment& env);
 job_result run_shell_command(const std::string& command, const environment& env, std::string_view job,
                              int time_limit = 0, const stop_check& stop = {});
 
-// Replaces the running program with the program at `path`, given `argv` (argv[0] first) and
-// the process's own environment. Returns only when that fails, with why.
-os_failure replace_program(const std::string& path, const std::vector<std::string>& argv);
+
+// How a program run as a part of this one ended.
+struct part_end {
+    int status = 0;              // its exit status (127 when it could not be started)
+    int signal = 0;              // the signal that ended it, or 0
+    bool said_something = false; // it wrote to its standard error
+};
+// Runs the program at `path` with `argv` (argv[0] first) as a part of this process: it
+// shares the standard input and output, the terminal and the environment, and what it
+// writes to its standard error passes on to ours as it comes. SIGTERM and SIGHUP sent to
+// this process are passed on to it; SIGINT and SIGQUIT, which the terminal sends to both,
+// are left to it. When it cannot be started, it says so itself on the standard error
+// ("kov: PATH cannot be run: REASON") and ends with status 127. The failure is that of the
+// fork or the pipe.
+os_result<part_end> run_as_part(const std::string& path, const std::vector<std::string>& argv);

@@ -82,6 +82,12 @@ cmp -s people.vcf people.before || fail "the card file read was written"
 "$kov" --labels L7160 -o /nonexistent/x.pdf book.dat >out 2>err && fail "-o /nonexistent/x.pdf: status 0"
 [ "$(cat err)" = "kov: the PDF could not be made: /nonexistent/x.pdf: No such file or directory" ] ||
     fail "-o /nonexistent/x.pdf said: $(cat err)"
+# A helper that fails without a word is named.
+KOV_SHEET_PROGRAM=/bin/false "$kov" --labels L7160 -o y.pdf book.dat >out 2>err && fail "a failing helper: status 0"
+[ "$(cat err)" = "kov: /bin/false ended with status 1 without saying why" ] || fail "a helper that failed without a word: $(cat err)"
+KOV_SHEET_PROGRAM=$dir/missing "$kov" --labels L7160 -o y.pdf book.dat >out 2>err
+[ $? = 127 ] || fail "a missing helper: status not 127"
+[ "$(cat err)" = "kov: $dir/missing cannot be run: No such file or directory" ] || fail "a missing helper said: $(cat err)"
 
 # A book path of 200 characters, for every command-line mode.
 deep=$dir/$(printf 'd%.0s' $(seq 1 60))/$(printf 'e%.0s' $(seq 1 60))

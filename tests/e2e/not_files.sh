@@ -73,7 +73,7 @@ card dan-4 Delta Dan Dan Delta "4 Road" | run "$kov" --import /dev/stdin book.da
 # file it left is removed by the next export, and the card is written then.
 if command -v strace >/dev/null; then
     mkdir k
-    (strace -o /dev/null -e trace=rename -e inject=rename:signal=KILL "$kov" --export vdir k typed.dat >/dev/null 2>&1; true) 2>/dev/null
+    (strace -f -o /dev/null -e trace=rename -e inject=rename:signal=KILL "$kov" --export vdir k typed.dat >/dev/null 2>&1; true) 2>/dev/null
     left=$(find k -name '.*.vcf.new-*' | wc -l)
     [ "$left" = 1 ] || fail "the killed export left $left temporary files, not one: $(ls -a k)"
     [ -z "$(find k -name '*.vcf')" ] || fail "the killed export put a card in place"
