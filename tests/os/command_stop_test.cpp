@@ -132,3 +132,30 @@ TEST(CommandStop, ACommandThatEndsIsWaitedForAsUsual) {
     EXPECT_EQ(r.status, 4);
     EXPECT_GT(asked, 0) << "the wait asked whether to stop";
 }
+
+// A program run as a part of this one ends with its own status or signal, and whether it
+// said anything on its standard error is known (kov names a helper that failed silently).
+TEST(RunAsPart, ItsStatusSignalAndWordsComeBack) {
+    const struct {
+        const char* script;
+        int status, signal;
+        bool said;
+    } cases[] = {
+        {"exit 0", 0, 0, false},
+        {"exit 3", 3, 0, false},
+        {"echo why >&2; exit 1", 1, 0, true},
+        {"kill -TERM $$", 0, SIGTERM, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const os_result<part_end> ran = run_as_part("/bin/sh", {"sh", "-c", c.script});
+        ASSERT_TRUE(ran.ok());
+        EXPECT_EQ(ran->status, c.status);
+        EXPECT_EQ(ran->signal, c.signal);
+        EXPECT_EQ(ran->said_something, c.said);
+    }
+    const os_result<part_end> missing = run_as_part("/nonexistent/kov-sheet", {"kov-sheet"});
+    ASSERT_TRUE(missing.ok());
+    EXPECT_EQ(missing->status, 127);
+    EXPECT_TRUE(missing->said_something);
+}
