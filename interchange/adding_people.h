@@ -1,6 +1,7 @@
 // The people read from a file added to a book, and the report of what each became.
 #pragma once
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "interchange/contact.h"
@@ -37,8 +38,35 @@ struct import_report {
 // (by UID, or for a card without one by the fields it gives), unless their card in the
 // folder (`from_folder`: the people are a vdir's) changed since kov last read or wrote it.
 // Other entries already there do not change.
+// A card whose UID a card read before has (in the same file or folder) is left out and
+// named, whatever else it holds.
 import_report import_people(address_store& book, const std::vector<contact>& people, side_file* cards = nullptr,
                             bool from_folder = false);
+
+// The same, one person at a time as a reader hands them on, so that only the people who
+// become or change entries are kept (with their cards), whatever the file's length.
+class people_import {
+public:
+    people_import(address_store& book, side_file* cards, bool from_folder = false);
+    void add(const contact& c);
+    // What became of everyone, once the last person is added.
+    import_report report();
+
+private:
+    // The first of the entries the book had before that equals the entry (before_ for none).
+    int slot_before(const address_entry& e) const;
+    void index_entries_before();
+
+    address_store& book_;
+    side_file* cards_;
+    const bool from_folder_;
+    const int before_;  // the entries the book had before
+    import_report r_;
+    int people_ = 0;
+    int nameless_ = 0;
+    std::unordered_map<std::string, std::string> uids_;  // each UID read, with where its first card stands
+    std::unordered_map<std::string, int> entries_before_;  // their bytes, with the first slot of each
+};
 
 // After a vdir's people were imported: an entry whose card the folder held at the last sync
 // (`last_sync`: the side file as read) and holds no more is deleted when it did not change

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 
 #include "interchange/postal_address.h"
 #include "interchange/text.h"
@@ -73,81 +74,108 @@ const std::vector<address_columns> fixed_addresses = {
 };
 
 struct row {
-    int line;
-    std::vector<std::string> fields;
+    int line = 0;
+    std::vector<std::string> fields;  // those of the columns kept
+    bool any_text = false;  // a field holds something, kept or not
     bool broken = false;  // a quote opened at `broken_line` is never closed
     int broken_line = 0;
 };
 
-// Splits RFC 4180 text (line ends made single LFs) into rows. A row with a quote that is never
-// closed would swallow the rest of the file: it is kept as broken (`broken`, its line) and the
-// rows go on at the line after its start.
-void split_rows(std::string_view text, char separator, std::vector<row>& rows) {
-    int line = 1;
-    size_t i = 0;
-    while (i < text.size()) {
-        row r{line, {}, false};
-        const size_t row_start = i;
-        std::string field;
+// The rows of RFC 4180 text (line ends made single LFs), one at a time. A row with a quote
+// that is never closed would swallow the rest of the file: it is kept as broken (`broken`,
+// its line) and the rows go on at the line after its start.
+class row_scanner {
+public:
+    row_scanner(std::string_view text, char separator)
+        : text_(text), separator_(separator), never_closed_from_(text.rfind('"')) {}
+
+    bool at_end() const { return at_ >= text_.size(); }
+
+    // The next row; each field is handed to `field` with its column (from 0) instead of
+    // being kept in the row's fields.
+    template <typename field_handler>
+    row next(field_handler&& field) {
+        row r;
+        r.line = line_;
+        size_t column = 0;
+        auto put = [&](std::string&& f) {
+            r.any_text = r.any_text || !f.empty();
+            field(column++, std::move(f), r);
+        };
+        const size_t row_start = at_;
+        std::string f;
         bool quoted_field = false;
         for (;;) {
-            if (i >= text.size()) {
-                r.fields.push_back(field);
+            if (at_ >= text_.size()) {
+                put(std::move(f));
                 break;
             }
-            const char c = text[i];
-            if (c == '"' && field.empty() && !quoted_field) {
+            const char c = text_[at_];
+            if (c == '"' && f.empty() && !quoted_field) {
                 // A quoted field: up to the lone closing quote; "" is one quote.
                 quoted_field = true;
-                const int opened = line;
-                size_t j = i + 1;
+                const int opened = line_;
                 bool closed = false;
-                for (; j < text.size(); ++j) {
-                    if (text[j] == '"') {
-                        if (j + 1 < text.size() && text[j + 1] == '"') {
-                            field += '"';
-                            ++j;
-                            continue;
+                size_t j = at_ + 1;
+                if (at_ < never_closed_from_) {
+                    for (; j < text_.size(); ++j) {
+                        if (text_[j] == '"') {
+                            if (j + 1 < text_.size() && text_[j + 1] == '"') {
+                                f += '"';
+                                ++j;
+                                continue;
+                            }
+                            closed = true;
+                            break;
                         }
-                        closed = true;
-                        break;
+                        if (text_[j] == '\n') ++line_;
+                        f += text_[j];
                     }
-                    if (text[j] == '\n') ++line;
-                    field += text[j];
                 }
                 if (!closed) {
                     // The field as far as its line goes, and the next row at the line after the row's first.
+                    never_closed_from_ = std::min(never_closed_from_, at_);
                     r.broken = true;
                     r.broken_line = opened;
-                    const size_t field_end = std::min(text.find('\n', i), text.size());
-                    r.fields.push_back(std::string(text.substr(i + 1, field_end - i - 1)));
-                    const size_t end = text.find('\n', row_start);
-                    i = end == std::string_view::npos ? text.size() : end + 1;
-                    line = r.line + 1;
+                    const size_t field_end = std::min(text_.find('\n', at_), text_.size());
+                    f.assign(text_.substr(at_ + 1, field_end - at_ - 1));
+                    put(std::move(f));
+                    const size_t end = text_.find('\n', row_start);
+                    at_ = end == std::string_view::npos ? text_.size() : end + 1;
+                    line_ = r.line + 1;
                     break;
                 }
-                i = j + 1;
+                at_ = j + 1;
                 continue;
             }
-            if (c == separator) {
-                r.fields.push_back(field);
-                field.clear();
+            if (c == separator_) {
+                put(std::move(f));
+                f.clear();
                 quoted_field = false;
-                ++i;
+                ++at_;
                 continue;
             }
             if (c == '\n') {
-                r.fields.push_back(field);
-                ++i;
-                ++line;
+                put(std::move(f));
+                ++at_;
+                ++line_;
                 break;
             }
-            field += c;
-            ++i;
+            f += c;
+            ++at_;
         }
-        rows.push_back(std::move(r));
+        return r;
     }
-}
+
+private:
+    std::string_view text_;
+    char separator_;
+    // A quote opened here or after it is never closed: the last quote of the text, or one
+    // whose closing quote was looked for up to the end (it is not looked for twice).
+    size_t never_closed_from_;
+    size_t at_ = 0;
+    int line_ = 1;
+};
 
 // The separator the header row holds most of (outside quotes): comma, semicolon or tab.
 char separator_of(std::string_view text) {
@@ -165,13 +193,17 @@ char separator_of(std::string_view text) {
     return ',';
 }
 
+// The header row's columns by name, those kov may read alone (a header row of any length
+// costs only those).
 class header_map {
 public:
-    explicit header_map(const std::vector<std::string>& names) {
-        for (size_t i = 0; i < names.size(); ++i) {
-            exact_.emplace(trimmed(names[i]), i);
-            folded_.emplace(lower_ascii(trimmed(names[i])), i);
-        }
+    explicit header_map(const std::set<std::string>& wanted) : wanted_(wanted) {}
+    void add(size_t column, std::string_view name) {
+        const std::string exact = trimmed(name), folded = lower_ascii(exact);
+        if (!wanted_.count(folded) && !numbered_name(folded)) return;
+        exact_.emplace(exact, column);
+        folded_.emplace(folded, column);
+        last_ = std::max(last_, column);
     }
     std::optional<size_t> exact(const std::string& name) const {
         auto it = exact_.find(name);
@@ -181,10 +213,39 @@ public:
         auto it = folded_.find(lower_ascii(name));
         return it == folded_.end() ? std::nullopt : std::optional<size_t>(it->second);
     }
+    // The columns a row needs: those up to the last one named here.
+    size_t columns() const { return folded_.empty() ? 0 : last_ + 1; }
+    // The numbers of Google's groups ("Phone 2 - Value", ...) that the header has.
+    const std::vector<int>& numbers(const std::string& group) const {
+        auto [it, added] = numbers_.try_emplace(group);
+        if (added)
+            for (int n = 1; n <= 20; ++n) {
+                const std::string prefix = group + " " + std::to_string(n) + " - ";
+                bool present = false;
+                for (const char* part : {"Value", "Street", "Formatted", "City", "Postal Code"})
+                    if (find(prefix + part)) present = true;
+                if (present) it->second.push_back(n);
+            }
+        return it->second;
+    }
 
 private:
+    // "phone 3 - value", "address 12 - city": a name of Google's numbered groups.
+    static bool numbered_name(std::string_view name) {
+        for (std::string_view group : {"phone ", "address "}) {
+            if (name.substr(0, group.size()) != group) continue;
+            size_t at = group.size();
+            const size_t digits = at;
+            while (at < name.size() && name[at] >= '0' && name[at] <= '9') ++at;
+            return at > digits && name.substr(at, 3) == " - ";
+        }
+        return false;
+    }
+    const std::set<std::string>& wanted_;
     std::map<std::string, size_t> exact_;
     std::map<std::string, size_t> folded_;  // first of each name wins (emplace keeps it)
+    size_t last_ = 0;
+    mutable std::map<std::string, std::vector<int>> numbers_;
 };
 
 struct row_reader {
@@ -207,12 +268,8 @@ struct row_reader {
 std::vector<int> google_order(const header_map& headers, const row_reader& in, const std::string& group,
                               const std::vector<std::string>& usual) {
     std::vector<std::pair<int, int>> ranked;
-    for (int n = 1; n <= 20; ++n) {
+    for (int n : headers.numbers(group)) {
         const std::string prefix = group + " " + std::to_string(n) + " - ";
-        bool present = false;
-        for (const char* part : {"Value", "Street", "Formatted", "City", "Postal Code"})
-            if (headers.find(prefix + part)) present = true;
-        if (!present) continue;
         const std::string label = lower_ascii(in.get(prefix + "Label") + in.get(prefix + "Type"));
         int rank = 2;
         if (label.find('*') != std::string::npos) rank = 0;
@@ -326,31 +383,35 @@ std::string cell(std::string_view text, bool telephone = false) { return quoted(
 
 }  // namespace
 
-read_result read_csv(std::string_view bytes) {
-    read_result result;
-    const std::string text = editor_lines(file_text_as_utf8(bytes));
-    // An empty file (such as the export of an empty book) holds nobody.
-    if (trimmed(text).empty()) return result;
-    std::vector<row> rows;
-    split_rows(text, separator_of(text), rows);
-    if (rows[0].broken) {
-        result.failure = read_failure{rows[0].broken_line, "a quoted field of the header row is not closed"};
-        return result;
+std::optional<read_failure> read_csv(std::string_view bytes, const read_handler& to) {
+    std::string text;
+    {
+        std::string converted;
+        text = editor_lines(utf8_text_view(bytes, converted));
     }
-    const header_map headers(rows[0].fields);
+    // An empty file (such as the export of an empty book) holds nobody.
+    if (text.find_first_not_of(" \t\n\r") == std::string::npos) return std::nullopt;
+    row_scanner rows(text, separator_of(text));
+    std::set<std::string> wanted;
+    for (const auto* list : {&phonetic_last_columns, &phonetic_given_columns})
+        for (const std::string& name : *list) wanted.insert(lower_ascii(name));
+    for (const std::string& name : known_columns()) wanted.insert(lower_ascii(name));
+    header_map headers(wanted);
+    const row header = rows.next([&](size_t column, std::string&& name, row&) { headers.add(column, name); });
+    if (header.broken) return read_failure{header.broken_line, "a quoted field of the header row is not closed"};
     bool own = true;
     for (const own_column& o : own_columns) own = own && headers.exact(o.name);
     bool known = own;
     for (const std::string& name : known_columns()) known = known || headers.find(name);
-    if (!known) {
-        result.failure = read_failure{rows[0].line, "not a vCard file, and as CSV its header row names none of the "
-                                                    "columns kov reads (such as Last Name, First Name, Home Street, "
-                                                    "Phone 1 - Value)"};
-        return result;
-    }
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const row& r = rows[i];
-        if (std::all_of(r.fields.begin(), r.fields.end(), [](const std::string& f) { return f.empty(); })) continue;
+    if (!known)
+        return read_failure{header.line, "not a vCard file, and as CSV its header row names none of the columns kov "
+                                         "reads (such as Last Name, First Name, Home Street, Phone 1 - Value)"};
+    const size_t columns = headers.columns();
+    while (!rows.at_end()) {
+        const row r = rows.next([columns](size_t column, std::string&& field, row& in) {
+            if (column < columns) in.fields.push_back(std::move(field));
+        });
+        if (!r.any_text) continue;
         contact c;
         c.where = "line " + std::to_string(r.line);
         if (r.broken)
@@ -364,7 +425,7 @@ read_result read_csv(std::string_view bytes) {
                 if (!value.empty() && value[0] == '\'') value.erase(0, 1);  // the mark the export added
                 c.exact_of(o.id) = value;
             }
-            result.people.push_back(std::move(c));
+            to.person(std::move(c));
             continue;
         }
         // A name that is only an e-mail address is no name.
@@ -387,8 +448,14 @@ read_result read_csv(std::string_view bytes) {
         c.phonetic_given = in.first_of(phonetic_given_columns);
         read_address(headers, in, c);
         read_telephone(headers, in, c);
-        result.people.push_back(std::move(c));
+        to.person(std::move(c));
     }
+    return std::nullopt;
+}
+
+read_result read_csv(std::string_view bytes) {
+    read_result result;
+    result.failure = read_csv(bytes, gathered_into(result));
     return result;
 }
 

@@ -13,6 +13,9 @@
 // names as Google Contacts, Outlook and Thunderbird write them, and kov's own; other
 // columns are ignored. A file with none of the columns kov knows fails, naming them.
 read_result read_csv(std::string_view bytes);
+// The same, each person handed on as their row is read; the failure (of the header row)
+// comes before anyone is.
+std::optional<read_failure> read_csv(std::string_view bytes, const read_handler& to);
 
 // The book as CSV: a header row of kov's own column names, then one row per entry in
 // table order, every field quoted and as stored, rows ended by CR LF. A cell a spreadsheet

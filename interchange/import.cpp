@@ -41,16 +41,23 @@ std::string joined(const std::vector<std::string>& parts) {
 
 }  // namespace
 
-read_result read_people(std::string_view bytes) {
+std::optional<read_failure> read_people(std::string_view bytes, const read_handler& to) {
     const bool utf16 = is_utf16(bytes);
     if (const size_t nul = bytes.find('\0'); nul != std::string_view::npos && !utf16) {
-        read_result r;
         const std::string before = editor_lines(bytes.substr(0, nul));
         const int line = 1 + int(std::count(before.begin(), before.end(), '\n'));
-        r.failure = read_failure{line, "a NUL byte: this is no vCard or CSV text"};
-        return r;
+        return read_failure{line, "a NUL byte: this is no vCard or CSV text"};
     }
-    return looks_like_vcard(bytes) ? read_vcards(bytes) : read_csv(bytes);
+    if (!looks_like_vcard(bytes)) return read_csv(bytes, to);
+    read_vcards(bytes, to);
+    return std::nullopt;
+}
+
+read_result read_people(std::string_view bytes) {
+    read_result r;
+    r.failure = read_people(bytes, gathered_into(r));
+    if (r.failure) r.people.clear(), r.notes.clear();
+    return r;
 }
 
 std::string import_report::summary() const {
@@ -196,27 +203,54 @@ void take_folder_deletes(address_store& book, const std::vector<contact>& people
     }
 }
 
-import_report import_people(address_store& book, const std::vector<contact>& people, side_file* cards,
-                            bool from_folder) {
-    import_report r;
-    const int before = book.entry_count;
-    int nameless = 0;
-    for (const contact& c : people) {
+people_import::people_import(address_store& book, side_file* cards, bool from_folder)
+    : book_(book), cards_(cards), from_folder_(from_folder), before_(book.entry_count) {
+    index_entries_before();
+}
+
+void people_import::index_entries_before() {
+    entries_before_.clear();
+    for (int slot = 0; slot < before_; ++slot) entries_before_.emplace(entry_bytes(book_.entry_table[size_t(slot)]), slot);
+}
+
+int people_import::slot_before(const address_entry& e) const {
+    const auto it = entries_before_.find(entry_bytes(e));
+    return it == entries_before_.end() ? before_ : it->second;
+}
+
+void people_import::add(const contact& c) {
+    address_store& book = book_;
+    side_file* cards = cards_;
+    const bool from_folder = from_folder_;
+    import_report& r = r_;
+    const int before = before_;
+    ++people_;
+    {
+        if (!c.uid.empty()) {
+            // A second card of one UID is no second person, nor the first one's new card.
+            const auto [first, added] = uids_.emplace(c.uid, c.where);
+            if (!added) {
+                ++r.left_out;
+                r.lines.push_back(person_label(c) + ": left out: its UID is that of " + first->second);
+                return;
+            }
+        }
         const converted_entry conv = entry_from_contact(c);
         if (cards && !c.uid.empty() && !conv.empty && !c.unreadable) {
             if (const int slot = slot_of_uid(book, c.uid); slot >= 0) {
+                const address_entry was = book.entry_table[size_t(slot)];
                 update_entry(book, slot, c, conv, *cards, from_folder, r);
-                continue;
+                if (slot < before && !(was == book.entry_table[size_t(slot)])) index_entries_before();
+                return;
             }
         }
-        const auto old_end = book.entry_table.begin() + before;
         if (cards && !conv.empty && !c.unreadable && (!c.uid.empty() || !c.card.empty())) {
-            const int slot = int(std::find(book.entry_table.begin(), old_end, conv.entry) - book.entry_table.begin());
+            const int slot = slot_before(conv.entry);
             if (slot < before && adopt_card(book, slot, c, *cards)) {
                 if (from_folder) cards->find(book.entry_uid[size_t(slot)])->synced_sum = sum_of_card(c.card);
                 ++r.matched;
                 r.lines.push_back(person_label(c) + ": already in the book: its card is kept with the entry");
-                continue;
+                return;
             }
         }
         std::string again;  // why a person deleted in kov comes in again
@@ -226,7 +260,7 @@ import_report import_people(address_store& book, const std::vector<contact>& peo
                 if (!from_folder || c.uid.empty() || d->synced_sum.empty() || d->synced_sum == sum_of_card(c.card)) {
                     ++r.left_out;
                     r.lines.push_back(person_label(c) + ": deleted in kov since the last sync: not added again");
-                    continue;
+                    return;
                 }
                 again = "deleted in kov, but changed in the folder since the last sync: added again";
                 cards->departed.erase(d);
@@ -237,10 +271,10 @@ import_report import_people(address_store& book, const std::vector<contact>& peo
         else if (conv.empty) {
             // Nothing to put on a label.
             why = "no name or address";
-            ++nameless;
+            ++nameless_;
             said.insert(said.end(), conv.changes.begin(), conv.changes.end());
         }
-        else if (std::find(book.entry_table.begin(), old_end, conv.entry) != old_end) why = "already in the book";
+        else if (slot_before(conv.entry) < before) why = "already in the book";
         else if (book.entry_count >= MAX_ENTRIES) {
             why = "the book is full";
             r.full = true;
@@ -249,7 +283,7 @@ import_report import_people(address_store& book, const std::vector<contact>& peo
             ++r.left_out;
             said.insert(said.begin(), "left out: " + why);
             r.lines.push_back(person_label(c) + ": " + joined(said));
-            continue;
+            return;
         }
         book.append_entry(conv.entry, cards ? c.uid : std::string());
         if (cards && !c.card.empty()) {
@@ -273,12 +307,22 @@ import_report import_people(address_store& book, const std::vector<contact>& peo
         said.insert(said.end(), conv.changes.begin(), conv.changes.end());
         if (!said.empty()) r.lines.push_back(person_label(c) + ": " + joined(said));
     }
-    if (nameless > 0 && nameless == int(people.size())) {
+}
+
+import_report people_import::report() {
+    if (nameless_ > 0 && nameless_ == people_) {
         // A file of e-mail addresses, say: no error, and not a line for each of them.
-        r.nobody_named = true;
-        r.lines = {"nobody in the file has a name or a postal address"};
+        r_.nobody_named = true;
+        r_.lines = {"nobody in the file has a name or a postal address"};
     }
-    return r;
+    return std::move(r_);
+}
+
+import_report import_people(address_store& book, const std::vector<contact>& people, side_file* cards,
+                            bool from_folder) {
+    people_import adding(book, cards, from_folder);
+    for (const contact& c : people) adding.add(c);
+    return adding.report();
 }
 
 command_result run_import(const std::string& file, const std::string& book_path, const replace_options& save_options,
@@ -291,36 +335,61 @@ command_result run_import(const std::string& file, const std::string& book_path,
     };
     struct stat st {};
     const bool folder = ::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    read_result people;
+    address_store book;
+    locked_book locked;
+    std::optional<std::string> problem;
+    side_file cards, as_read;  // as_read: what is on disk: the side file is written when it differs
+    std::optional<people_import> adding;
+    bool opened = false;
+    // The book is opened at the first person (a file the readers refuse leaves it alone), and
+    // each person of a file goes into it as they are read: only those who fit are kept.
+    auto open_book = [&] {
+        if (opened) return;
+        opened = true;
+        problem = open_book_to_change(book_path, book, locked, save_options.backup_directory);
+        if (problem) return;
+        cards = read_side_file(book_path);
+        take_uids(book, cards);
+        as_read = cards;
+        adding.emplace(book, &cards, folder);
+    };
+    // A book that the open made and that gets nobody is not left behind.
+    auto drop_made_book = [&] {
+        if (locked.created) remove_plain_file(book_path);
+    };
+    read_result people;  // a folder's people, whom the deletes there are told by
     std::vector<std::string> passed_over;  // files of the folder that could not be read
     if (folder) {
         people = read_vdir(file, &passed_over);  // a vdir: one card a file
         if (people.people.empty() && people.notes.empty())
             return fail("cannot read " + file + ": it holds no .vcf file that kov can read (a vdir holds one for each contact); nothing was imported");
+        open_book();
+        if (adding)
+            for (const contact& c : people.people) adding->add(c);
     } else {
-        const os_result<std::string> bytes = read_whole_file(file, largest_file);
-        if (!bytes) return fail("cannot read " + file + ": " + system_reason(bytes.failure().error) + "; nothing was imported");
-        people = read_people(*bytes);
+        std::optional<read_failure> failure;
+        {
+            const os_result<std::string> bytes = read_whole_file(file, largest_file);
+            if (!bytes) return fail("cannot read " + file + ": " + system_reason(bytes.failure().error) + "; nothing was imported");
+            const read_handler to{[&](contact&& c) {
+                                      open_book();
+                                      if (adding) adding->add(c);
+                                  },
+                                  [&](std::string&& note) { people.notes.push_back(std::move(note)); }};
+            failure = read_people(*bytes, to);
+        }
+        if (failure) {
+            drop_made_book();
+            const std::string where = failure->line ? ", line " + std::to_string(failure->line) : "";
+            return fail(file + where + ": " + failure->message + "; nothing was imported");
+        }
     }
-    if (people.failure) {
-        const std::string where = people.failure->line ? ", line " + std::to_string(people.failure->line) : "";
-        return fail(file + where + ": " + people.failure->message + "; nothing was imported");
-    }
-    address_store book;
-    locked_book locked;
-    const auto problem = open_book_to_change(book_path, book, locked, save_options.backup_directory);
-    // A book that the open made and that gets nobody is not left behind.
-    auto drop_made_book = [&] {
-        if (locked.created) remove_plain_file(book_path);
-    };
+    open_book();
     if (problem) {
         drop_made_book();
         return fail(*problem);
     }
-    side_file cards = read_side_file(book_path);
-    take_uids(book, cards);
-    const side_file as_read = cards;  // what is on disk: the side file is written when it differs
-    import_report report = import_people(book, people.people, &cards, folder);
+    import_report report = adding->report();
     if (folder) take_folder_deletes(book, people.people, passed_over, as_read, cards, report);
     if (report.added == 0) drop_made_book();
     if (report.added > 0 || report.updated > 0 || report.removed > 0) {

@@ -9,6 +9,8 @@
 
 // The people of a file's bytes, read as vCard when it opens with a card, else as CSV.
 read_result read_people(std::string_view bytes);
+// The same, each person handed on as they are read; a failure comes before anyone is.
+std::optional<read_failure> read_people(std::string_view bytes, const read_handler& to);
 
 // The whole command: reads FILE whole, opens and locks BOOK (a missing book is a new one)
 // as the full-screen program does, adds the people, sorts by name and saves the book as kov

@@ -82,12 +82,20 @@ std::string file_text(std::string_view bytes) {
     return std::string(file_text_view(bytes, converted));
 }
 
-std::string file_text_as_utf8(std::string_view bytes) {
-    const std::string text = file_text(bytes);
+std::string_view utf8_text_view(std::string_view bytes, std::string& converted) {
+    const std::string_view text = file_text_view(bytes, converted);
     if (is_utf8(text)) return text;
-    if (auto converted = charset_to_utf8(text, "WINDOWS-1252")) return *converted;
-    if (auto converted = charset_to_utf8(text, "ISO-8859-1")) return *converted;
+    for (const char* charset : {"WINDOWS-1252", "ISO-8859-1"})
+        if (auto other = charset_to_utf8(text, charset)) {
+            converted = std::move(*other);
+            return converted;
+        }
     return text;
+}
+
+std::string file_text_as_utf8(std::string_view bytes) {
+    std::string converted;
+    return std::string(utf8_text_view(bytes, converted));
 }
 
 std::string editor_lines(std::string_view text) {

@@ -27,6 +27,8 @@ std::string_view file_text_view(std::string_view bytes, std::string& converted);
 // The bytes made UTF-8 as file_text does, and bytes that are not UTF-8 then read as
 // Windows-1252 (as Outlook writes).
 std::string file_text_as_utf8(std::string_view bytes);
+// The same without a copy where none is needed (see file_text_view).
+std::string_view utf8_text_view(std::string_view bytes, std::string& converted);
 // The text with its line ends as an editor counts them: LF, CR LF, CR CR LF (as some
 // phones write) and a CR alone each end one line, written as one LF.
 std::string editor_lines(std::string_view text);

@@ -1,5 +1,7 @@
 #include "interchange/to_entry.h"
 
+#include <algorithm>
+
 #include "interchange/text.h"
 #include "os/cp437.h"
 #include "os/transliterate.h"
@@ -19,20 +21,28 @@ struct field_result {
 // `whole`: the value is not cut to the field's length (for a label, which has room of its own).
 field_result convert(std::string_view utf8, field_id id, bool exact, std::string_view context = {}, bool whole = false) {
     field_result r;
-    std::string cleaned;
-    for (char32_t c : utf8_decode(utf8)) {
-        if (c < 0x20 || c == 0x7F) cleaned += ' ';
-        else if (c == '@' || c == 0xFF20) r.at_sign = true;  // the full-width one would be spelt "@"
-        else cleaned += utf8_encode(c);
-    }
-    const cp437_spelling spelling = spell_in_cp437(cleaned, context);
-    r.dropped = spelling.dropped;
-    r.transliterated = spelling.transliterated;
-    r.without_icu = spelling.without_icu;
     std::string bytes;
-    for (char b : spelling.text) {
-        if (b == '@') r.at_sign = true;
-        else bytes += b;
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        // Printable ASCII is code page 437 as it stands (most values are).
+        for (char b : utf8) {
+            if (b == '@') r.at_sign = true;
+            else bytes += b;
+        }
+    } else {
+        std::string cleaned;
+        for (char32_t c : utf8_decode(utf8)) {
+            if (c < 0x20 || c == 0x7F) cleaned += ' ';
+            else if (c == '@' || c == 0xFF20) r.at_sign = true;  // the full-width one would be spelt "@"
+            else cleaned += utf8_encode(c);
+        }
+        const cp437_spelling spelling = spell_in_cp437(cleaned, context);
+        r.dropped = spelling.dropped;
+        r.transliterated = spelling.transliterated;
+        r.without_icu = spelling.without_icu;
+        for (char b : spelling.text) {
+            if (b == '@') r.at_sign = true;
+            else bytes += b;
+        }
     }
     const size_t capacity = whole ? std::string::npos - 1 : field_capacity(id) - 1;  // the longest stored text
     if (exact && bytes.size() <= capacity) {

@@ -141,6 +141,11 @@ std::string value_bytes(const property& p) {
     return is_utf8(bytes) ? bytes : file_text_as_utf8(bytes);
 }
 
+// The components kov reads of a structured value (ADR has seven); those after them are
+// gathered in one part without their semicolons, so that a value of millions of empty
+// components costs no more than its text.
+constexpr size_t components_read = 8;
+
 // Undoes the escapes of a value; a structured one (split) is cut at unescaped semicolons.
 std::vector<std::string> unescaped(std::string_view value, bool split) {
     std::vector<std::string> parts(1);
@@ -155,7 +160,7 @@ std::vector<std::string> unescaped(std::string_view value, bool split) {
                 parts.back() += n;
             }
         } else if (c == ';' && split) {
-            parts.emplace_back();
+            if (parts.size() < components_read) parts.emplace_back();
         } else {
             parts.back() += c;
         }

@@ -52,7 +52,10 @@ struct physical_line {
 };
 
 physical_line line_at(std::string_view text, size_t at) {
-    const size_t end = text.find_first_of("\r\n", at);
+    // The LF first, then a CR before it (both searched with memchr: lines of any length).
+    size_t end = text.find('\n', at);
+    const size_t cr = text.substr(0, end == std::string_view::npos ? text.size() : end).find('\r', at);
+    if (cr != std::string_view::npos) end = cr;
     if (end == std::string_view::npos) return {text.substr(at), text.size()};
     if (text[end] == '\n') return {text.substr(at, end - at), end + 1};
     size_t j = end;

@@ -111,6 +111,46 @@ TEST(Import, StopsAt240AndSaysHowManyWereLeftOut) {
     EXPECT_EQ(s.entry_table[239].last_name.str(), "P003 ");
 }
 
+TEST(Import, ASecondCardOfOneUidIsNamedAndNotAddedInAFileOrAFolder) {
+    const std::string ann = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:u-1\r\nN:Alpha;Ann;;;\r\nEND:VCARD\r\n";
+    const std::string bob = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:u-1\r\nN:Beta;Bob;;;\r\nEND:VCARD\r\n";
+    const std::string cy = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:u-2\r\nN:Gamma;Cy;;;\r\nEND:VCARD\r\n";
+    struct shape {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;  // one file, or the folder's files
+        std::string out;
+    };
+    const std::vector<shape> shapes = {
+        {"a file", {{"both.vcf", ann + bob + cy}},
+         "card 2 (Bob Beta): left out: its UID is that of card 1\n2 added, 0 shortened, 1 left out\n"},
+        {"a vdir", {{"a.vcf", ann}, {"b.vcf", bob}, {"c.vcf", cy}},
+         "b.vcf (Bob Beta): left out: its UID is that of a.vcf\n2 added, 0 shortened, 1 left out\n"},
+    };
+    for (const shape& s : shapes) {
+        SCOPED_TRACE(s.what);
+        import_rig r;
+        std::string from;
+        if (s.files.size() == 1) {
+            from = r.file(s.files[0].first, s.files[0].second);
+        } else {
+            from = r.dir.file("vdir");
+            std::filesystem::create_directory(from);
+            for (const auto& [name, bytes] : s.files) write_file(from + "/" + name, bytes);
+        }
+        const command_result res = run_import(from, r.book, saves());
+        EXPECT_EQ(res.status, 0) << res.err;
+        EXPECT_EQ(res.out, s.out);
+        const address_store book = r.load();
+        ASSERT_EQ(book.entry_count, 2);
+        EXPECT_EQ(book.entry_table[0].last_name.str(), "Alpha ");
+        EXPECT_EQ(book.entry_table[1].last_name.str(), "Gamma ");
+        // Read again, the first card's person is met again, and the second is named again.
+        const command_result again = run_import(from, r.book, saves());
+        EXPECT_NE(again.out.find("(Bob Beta): left out: its UID is that of"), std::string::npos) << again.out;
+        EXPECT_EQ(r.load().entry_count, 2);
+    }
+}
+
 TEST(Import, PeopleWithoutNameOrAddressAreLeftOut) {
     import_rig r;
     const command_result res = run_import(
