@@ -415,7 +415,14 @@ command_result run_import(const std::string& file, const std::string& book_path,
     if (report.without_icu)
         result.out += icu_missing_reason() + ": names in other scripts kept only the letters code page 437 has\n";
     // Names and values come from the file: their control characters are shown, never sent.
-    for (const std::string& line : report.lines) result.out += visible_text(line) + "\n";
+    size_t length = result.out.size();
+    for (const std::string& line : report.lines) length += line.size() + 1;
+    result.out.reserve(length + length / 8);  // room made once: a report of a million lines is not copied as it grows
+    for (std::string& line : report.lines) {
+        result.out += visible_text(line);
+        result.out += '\n';
+        std::string().swap(line);
+    }
     result.out += report.summary() + "\n";
     return result;
 }

@@ -79,13 +79,13 @@ std::string unquoted(std::string_view v) {
     return out;
 }
 
-std::optional<property> parse_property(int line, std::string_view text) {
+// The line's text becomes the value: a value of any length is not copied.
+std::optional<property> parse_property(int line, std::string text) {
     const size_t colon = value_start(text);
     if (colon == std::string_view::npos) return std::nullopt;
     property p;
     p.line = line;
-    p.value = std::string(text.substr(colon + 1));
-    std::vector<std::string> parts = split_unquoted(text.substr(0, colon), ';');
+    std::vector<std::string> parts = split_unquoted(std::string_view(text).substr(0, colon), ';');
     std::string name = upper_ascii(trimmed(parts[0]));
     if (const size_t dot = name.find('.'); dot != std::string::npos) name = name.substr(dot + 1);  // item1.TEL
     p.name = name;
@@ -105,6 +105,8 @@ std::optional<property> parse_property(int line, std::string_view text) {
         for (const std::string& v : split_unquoted(part.substr(eq + 1), ','))
             p.parameters.push_back({pname, unquoted(trimmed(v))});
     }
+    text.erase(0, colon + 1);
+    p.value = std::move(text);
     return p;
 }
 
@@ -357,8 +359,9 @@ namespace {
 contact contact_of_card(scanned_card&& card) {
     std::vector<property> props;
     std::optional<std::string> unreadable;
-    for (const content_line& l : card.lines) {
-        std::optional<property> p = looks_like_property(l.text) ? parse_property(l.number, l.text) : std::nullopt;
+    for (content_line& l : card.lines) {
+        std::optional<property> p =
+            looks_like_property(l.text) ? parse_property(l.number, std::move(l.text)) : std::nullopt;
         if (!p) {
             if (!unreadable)
                 unreadable = "line " + std::to_string(l.number) + " is no vCard line (it has no name and \":\")";
@@ -371,8 +374,9 @@ contact contact_of_card(scanned_card&& card) {
     contact c = card_contact(card.number, props);
     if (card.cut) c.notes.push_back(*card.cut + ": read as far as it goes");
     c.unreadable = unreadable;
+    props.clear();
     // The card as it stands in the file, for an export that gives it back whole.
-    if (!card.cut && !unreadable) c.card = std::move(card.text);
+    if (!card.cut && !unreadable) c.card = card.text();
     return c;
 }
 

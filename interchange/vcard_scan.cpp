@@ -259,7 +259,7 @@ private:
         if (e == edge::end) {
             open_card o = std::move(open_.back());
             open_.pop_back();
-            o.card.text = text_between(o.start, next, o.inner);
+            o.card.where = {text_, o.start, next, std::move(o.inner)};
             if (!open_.empty()) open_.back().inner.emplace_back(o.start, next);
             card_(std::move(o.card));
             return;
@@ -279,26 +279,6 @@ private:
         open_.push_back(std::move(o));
     }
 
-    // The lines from `from` to `to`, each ended by CR LF, without those of the spans left out.
-    std::string text_between(size_t from, size_t to, const std::vector<std::pair<size_t, size_t>>& left_out) const {
-        std::string out;
-        size_t at = from;
-        auto copy_to = [&](size_t until) {
-            while (at < until) {
-                const physical_line l = line_at(text_, at);
-                out += l.text;
-                out += "\r\n";
-                at = l.next;
-            }
-        };
-        for (const auto& [skip_from, skip_to] : left_out) {
-            copy_to(skip_from);
-            at = skip_to;
-        }
-        copy_to(to);
-        return out;
-    }
-
     std::string_view text_;
     const std::function<void(scanned_card&&)>& card_;
     const std::function<void(std::string&&)>& note_;
@@ -310,6 +290,25 @@ private:
 };
 
 }  // namespace
+
+std::string scanned_card::text() const {
+    std::string out;
+    size_t at = where.from;
+    auto copy_to = [&](size_t until) {
+        while (at < until) {
+            const physical_line l = line_at(where.file, at);
+            out += l.text;
+            out += "\r\n";
+            at = l.next;
+        }
+    };
+    for (const auto& [skip_from, skip_to] : where.inner) {
+        copy_to(skip_from);
+        at = skip_to;
+    }
+    copy_to(where.to);
+    return out;
+}
 
 size_t value_start(std::string_view line) {
     bool quoted = false;

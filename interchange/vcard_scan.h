@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // One content line of a card, unfolded: folds, quoted-printable soft line breaks, base64
@@ -21,8 +22,17 @@ struct scanned_card {
     // the lines of a card inside it belong to that card alone.
     std::vector<content_line> lines;
     // Its lines as they stand in the file, BEGIN:VCARD to END:VCARD, each ended by CR LF,
-    // without those of a card inside it; "" for a card without END:VCARD.
-    std::string text;
+    // without those of a card inside it; "" for a card without END:VCARD. Made from the
+    // file's text when asked, while the card is handed on (so that a card whose text is
+    // not kept costs nothing, and one that is costs its length once).
+    std::string text() const;
+    // Where it stands in the file's text: from its BEGIN:VCARD line to the end of its
+    // END:VCARD line, and the spans of the cards inside it; nothing for a card without END.
+    struct place {
+        std::string_view file;
+        size_t from = 0, to = 0;
+        std::vector<std::pair<size_t, size_t>> inner;
+    } where;
     // Why a card has no END:VCARD of its own, with the lines ("no END:VCARD before line 7
     // (the card starts at line 1)", "cut off by the end of the file at line 9 (...)").
     std::optional<std::string> cut;

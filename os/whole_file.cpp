@@ -14,6 +14,9 @@ namespace {
 // The bytes of the open file to its end, at most `limit` of them.
 os_result<std::string> read_to_end(int fd, const std::string& path, size_t limit) {
     std::string bytes;
+    // A regular file's length is known: read into room made once, rather than copied as it grows.
+    if (struct stat st {}; ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && size_t(st.st_size) <= limit)
+        bytes.reserve(size_t(st.st_size) + 1);
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);

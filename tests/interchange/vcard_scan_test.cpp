@@ -29,7 +29,7 @@ std::vector<card_seen> scanned(const std::string& text, std::vector<std::string>
     scan_vcards(
         text,
         [&](scanned_card&& c) {
-            card_seen s{c.number, c.first_line, c.depth, {}, c.text, c.cut.value_or("")};
+            card_seen s{c.number, c.first_line, c.depth, {}, c.text(), c.cut.value_or("")};
             for (const content_line& l : c.lines) s.lines.push_back(std::to_string(l.number) + ": " + l.text);
             cards.push_back(s);
         },
