@@ -121,16 +121,20 @@ bool looks_like_book(const std::string& bytes) {
     return digit;
 }
 
-std::optional<std::vector<label_lines>> labels_of_people(const read_result& read, const std::string& where,
+// The labels of the people of a file's bytes, each made as the person is read (only the
+// labels are kept, whatever the file's length).
+std::optional<std::vector<label_lines>> labels_of_people(std::string_view bytes, const std::string& where,
                                                          std::string& error) {
-    if (read.failure) {
-        error = where + (read.failure->line ? ", line " + std::to_string(read.failure->line) : std::string()) + ": " +
-                read.failure->message;
+    std::vector<label_lines> labels;
+    const read_handler to{[&](contact&& c) {
+                              if (!entry_from_contact(c).empty) labels.emplace_back(contact_label(c));
+                          },
+                          [](std::string&&) {}};
+    if (const std::optional<read_failure> failure = read_people(bytes, to)) {
+        error = where + (failure->line ? ", line " + std::to_string(failure->line) : std::string()) + ": " +
+                failure->message;
         return std::nullopt;
     }
-    std::vector<label_lines> labels;
-    for (const contact& c : read.people)
-        if (!entry_from_contact(c).empty) labels.emplace_back(contact_label(c));
     return labels;
 }
 
@@ -235,7 +239,7 @@ std::optional<std::vector<label_lines>> labels_of_file(const std::string& path, 
             for (const passed_over_file& p : passed_over)
                 facts->notes.push_back(path + "/" + p.name + ": passed over: " + passed_over_reason(p.why));
         for (const auto& [name, bytes] : files) {
-            auto some = labels_of_people(read_people(bytes), path + "/" + name, error);
+            auto some = labels_of_people(bytes, path + "/" + name, error);
             if (!some) return std::nullopt;
             for (auto& l : *some) labels.push_back(std::move(l));
         }
@@ -258,7 +262,7 @@ std::optional<std::vector<label_lines>> labels_of_file(const std::string& path, 
         for (int i = 0; i < book->entry_count; ++i) labels.emplace_back(label_text_utf8(book->entry_table[size_t(i)]));
         return labels;
     }
-    return labels_of_people(read_people(text), path, error);
+    return labels_of_people(text, path, error);
 }
 
 namespace {
