@@ -41,7 +41,9 @@ check_whole() {  # BOOK WHAT [UID...]
 for when in 1 2 3 4 5; do
     rm -f B.dat B.dat~ B.dat.cards B.dat.bodies
     "$kov" --import base.vcf B.dat >/dev/null || fail "the first import failed"
-    (strace -f -o /dev/null -e trace=rename -e inject=rename:signal=KILL:when=$when \
+    # LeakSanitizer cannot work under ptrace: a sanitized build checks no leaks while traced.
+    (ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+        strace -f -o /dev/null -e trace=rename -e inject=rename:signal=KILL:when=$when \
         "$kov" --import q50.vcf B.dat) >out 2>err
     status=$?
     if [ "$when" -le 4 ]; then
