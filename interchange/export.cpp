@@ -10,6 +10,7 @@
 #include "store/side_file.h"
 #include "os/visible_text.h"
 #include "store/backups.h"
+#include "store/book_files.h"
 
 #include <sys/stat.h>
 
@@ -22,7 +23,16 @@ command_result run_export(const std::string& format, const std::string& book_pat
         result.err = "kov: --export takes vcard, csv or contacts-csv, not \"" + visible_text(format) + "\"\n";
         return result;
     }
-    if (output_fd >= 0 && is_same_file(output_fd, book_path)) {
+    const std::optional<book_file_kept> onto = output_fd >= 0 ? output_fd_onto_book_files(output_fd, book_path, backup_directory)
+                                                              : std::nullopt;
+    if (onto && onto->what != output_is_the_book) {
+        // ">> BOOK~" or ">> BOOK.cards": the copy or the side file would be spoilt.
+        result.status = 1;
+        result.err = "kov: the standard output is " + visible_text(onto->path) + ": " + in_line(onto->what) +
+                     "; nothing was written to it\n";
+        return result;
+    }
+    if (onto) {
         // "> BOOK" has emptied the book before kov started; ">> BOOK" would spoil it.
         result.status = 1;
         result.err = "kov: the standard output is the book " + visible_text(book_path) + " itself; nothing was written to it\n";

@@ -274,10 +274,8 @@ std::optional<std::string> output_onto_what_is_read(const labels_options& o, boo
     if (o.output.empty() || o.file.empty()) return std::nullopt;
     const std::string state_directory = book_backup_options(env).backup_directory;
     if (o.output == "-") {
-        if (is_same_file(1, o.file)) return std::string(from_book ? output_is_the_book : output_is_the_file_read);
-        if (!from_book) return std::nullopt;
-        for (const book_file_kept& f : files_of_book(o.file, state_directory))
-            if (is_same_file(1, f.path)) return std::string(f.what);
+        if (!from_book) return is_same_file(1, o.file) ? std::optional<std::string>(output_is_the_file_read) : std::nullopt;
+        if (auto kept = output_fd_onto_book_files(1, o.file, state_directory)) return std::string(kept->what);
         return std::nullopt;
     }
     if (!from_book) return leads_to(o.output, o.file) ? std::optional<std::string>(output_is_the_file_read) : std::nullopt;

@@ -25,3 +25,10 @@ std::optional<std::string> output_onto_book_files(const std::string& output_path
         if (leads_to(output_path, f.path)) return std::string(f.what);
     return std::nullopt;
 }
+
+std::optional<book_file_kept> output_fd_onto_book_files(int fd, const std::string& book_path,
+                                                        const std::string& state_directory) {
+    for (const book_file_kept& f : files_of_book(book_path, state_directory))
+        if (is_same_file(fd, f.path)) return f;
+    return std::nullopt;
+}

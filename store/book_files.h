@@ -30,3 +30,9 @@ std::vector<book_file_kept> files_of_book(const std::string& book_path, const st
 // name now leads. Nothing when the output may be written.
 std::optional<std::string> output_onto_book_files(const std::string& output_path, const std::string& book_path,
                                                   const std::string& state_directory, int book_fd = -1);
+
+// The same for an open output (the standard output, say): the file open at `fd` is one of
+// the files of the book. Which one, by the file's path as files_of_book gives it, and why;
+// nothing when it is none of them.
+std::optional<book_file_kept> output_fd_onto_book_files(int fd, const std::string& book_path,
+                                                        const std::string& state_directory);

@@ -2,7 +2,7 @@
 # Where kov --labels may write, and what its messages show. The PDF never goes onto the
 # file the labels are read from, nor, for a book, onto its NAME~ (beside it or in the state
 # directory) or its file of UIDs and cards, by any name or link: status 1, the reason, and
-# every file as it was. Names from the command line are shown with their controls escaped;
+# every file as it was; no more does an export's standard output. Names from the command line are shown with their controls escaped;
 # an output that cannot be opened says the system's reason. The command-line modes take a
 # book path of any length the system takes.
 # Usage: bash labels_outputs.sh <kov> <kovset>
@@ -63,6 +63,12 @@ unchanged "-o book.dat of the link"
 "$kov" --labels L7160 -o - book.dat >>book.dat 2>err && fail "-o - >> book.dat: status 0"
 [ "$(cat err)" = "kov: the standard output is not written: $book; nothing was printed" ] || fail "-o - >> book.dat said: $(cat err)"
 unchanged "-o - >> book.dat"
+# The exports' standard output appended to the book's copy or its side file.
+for kept in book.dat~ book.dat.cards; do
+    "$kov" --export csv book.dat >>"$kept" 2>err && fail "--export csv >> $kept: status 0"
+    grep -q "^kov: the standard output is $kept: it is the address book's " err || fail "--export csv >> $kept said: $(cat err)"
+    unchanged "--export csv >> $kept"
+done
 # A card file read is no output either; another file is.
 printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nN:Alpha;Ann;;;\r\nADR:;;1 Road;Town;;AB1;\r\nEND:VCARD\r\n' >people.vcf
 cp people.vcf people.before
