@@ -265,7 +265,7 @@ private:
             return;
         }
         open_card& o = open_.back();
-        o.card.lines.push_back({line_.number, std::move(line_.text)});
+        o.card.lines.push_back({line_.number, std::move(line_.text), line_.start, line_.end});
         line_.text.clear();
         o.begin_after_own = 0;
     }
@@ -291,23 +291,25 @@ private:
 
 }  // namespace
 
+std::string lines_between(std::string_view text, size_t from, size_t to) {
+    std::string out;
+    for (size_t at = from; at < to;) {
+        const physical_line l = line_at(text, at);
+        out += l.text;
+        out += "\r\n";
+        at = l.next;
+    }
+    return out;
+}
+
 std::string scanned_card::text() const {
     std::string out;
     size_t at = where.from;
-    auto copy_to = [&](size_t until) {
-        while (at < until) {
-            const physical_line l = line_at(where.file, at);
-            out += l.text;
-            out += "\r\n";
-            at = l.next;
-        }
-    };
     for (const auto& [skip_from, skip_to] : where.inner) {
-        copy_to(skip_from);
+        out += lines_between(where.file, at, skip_from);
         at = skip_to;
     }
-    copy_to(where.to);
-    return out;
+    return out + lines_between(where.file, at, where.to);
 }
 
 size_t value_start(std::string_view line) {

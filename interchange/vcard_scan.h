@@ -12,6 +12,7 @@
 struct content_line {
     int number = 0;    // the line of the file it starts on, counted from 1
     std::string text;  // without its line end
+    size_t start = 0, end = 0;  // its physical lines in the text: where the first starts, where the next after them starts
 };
 
 struct scanned_card {
@@ -47,6 +48,9 @@ struct scanned_card {
 // the file's length and the largest card, whatever the shape of its lines.
 void scan_vcards(std::string_view text, const std::function<void(scanned_card&&)>& card,
                  const std::function<void(std::string&&)>& note);
+
+// The physical lines of the text from `from` to `to` as they stand, each ended by CR LF.
+std::string lines_between(std::string_view text, size_t from, size_t to);
 
 // Where a content line's name and parameters end: the first ":" outside double quotes
 // (npos for none).

@@ -9,9 +9,13 @@
 #include <unistd.h>
 
 #include "interchange/book_file.h"
+#include "interchange/card_fields.h"
 #include "interchange/card_files.h"
+#include "interchange/field_merge.h"
 #include "interchange/text.h"
+#include "interchange/to_entry.h"
 #include "interchange/vcard.h"
+#include "interchange/vcard_writer.h"
 #include "os/book_file.h"
 #include "os/file_replace.h"
 #include "os/folder_files.h"
@@ -21,45 +25,6 @@
 namespace {
 
 constexpr size_t largest_card = 16u << 20;
-
-// One content line of a card: its bytes as in the file (folded, line end included) and its
-// text unfolded.
-struct card_line {
-    std::string raw;
-    std::string text;
-};
-
-std::vector<card_line> card_lines(const std::string& card) {
-    std::vector<card_line> lines;
-    for (size_t at = 0; at < card.size();) {
-        size_t end = card.find('\n', at);
-        end = end == std::string::npos ? card.size() : end + 1;
-        std::string raw = card.substr(at, end - at);
-        std::string text = raw;
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        if (!lines.empty() && !text.empty() && (text[0] == ' ' || text[0] == '\t')) {
-            lines.back().raw += raw;
-            lines.back().text += text.substr(1);
-        } else {
-            lines.push_back({raw, text});
-        }
-        at = end;
-    }
-    return lines;
-}
-
-// The property's name (upper case, without a group) and its parameters (upper case).
-std::string name_of(const std::string& text) {
-    const size_t end = text.find_first_of(";:");
-    std::string name = upper_ascii(text.substr(0, end));
-    if (const size_t dot = name.find('.'); dot != std::string::npos) name = name.substr(dot + 1);
-    return trimmed(name);
-}
-
-std::string parameters_of(const std::string& text) {
-    const size_t colon = text.find(':');
-    return upper_ascii(text.substr(0, colon));
-}
 
 uint64_t sum_of(std::string_view bytes) {
     uint64_t hash = 1469598103934665603ull;  // FNV-1a
@@ -73,113 +38,25 @@ std::string hex(uint64_t v) {
     return text;
 }
 
-// The card without its mark, and the mark's value ("" for none).
-std::string unmarked(const std::string& card, std::string* mark = nullptr) {
-    std::string out;
-    for (const card_line& l : card_lines(card)) {
-        if (name_of(l.text) == "X-KOV-SUM") {
-            if (mark) *mark = trimmed(l.text.substr(l.text.find(':') + 1));
-            continue;
-        }
-        out += l.raw;
+// The file without its mark's line, and the mark's value ("" for none).
+std::string unmarked(const std::string& bytes, std::string* mark = nullptr) {
+    const std::optional<vcard> card = parse_card(bytes);
+    if (!card) return bytes;
+    for (const vcard_property& p : card->properties) {
+        if (p.name != "X-KOV-SUM") continue;
+        const size_t at = bytes.find(p.source);
+        if (at == std::string::npos) return bytes;  // not as kov writes it
+        if (mark) *mark = trimmed(p.value);
+        return bytes.substr(0, at) + bytes.substr(at + p.source.size());
     }
-    return out;
+    return bytes;
 }
 
-// Which of kov's fields differ between two entries' bytes, by group.
-struct changed_groups {
-    bool name = true, address = true, telephone = true, greeting = true;
-    bool any() const { return name || address || telephone || greeting; }
-};
-
-std::vector<std::string> fields_of(const std::string& bytes) {
-    std::vector<std::string> fields;
-    size_t at = 0;
-    for (size_t end; (end = bytes.find('@', at)) != std::string::npos; at = end + 1) fields.push_back(bytes.substr(at, end - at));
-    fields.resize(9);
-    return fields;
-}
-
-changed_groups groups_changed(const std::string& before, const std::string& now) {
-    if (before.empty()) return {};
-    // The data file's order: first, last, lines 1 to 4, telephone, greeting, postal code.
-    const std::vector<std::string> a = fields_of(before), b = fields_of(now);
-    changed_groups g;
-    g.name = a[0] != b[0] || a[1] != b[1];
-    g.address = a[2] != b[2] || a[3] != b[3] || a[4] != b[4] || a[5] != b[5] || a[8] != b[8];
-    g.telephone = a[6] != b[6];
-    g.greeting = a[7] != b[7];
-    return g;
-}
-
-bool is_ascii(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
-// The card with what kov holds of the entry put in place of the card's own lines.
-std::string patched(const std::string& card, const address_entry& e, const changed_groups& g, const std::string& uid) {
-    std::vector<std::string> own = entry_card_lines(e);
-    // A 2.1 card reads as ASCII unless a line says otherwise.
-    if (card.find("\nVERSION:2.1") != std::string::npos)
-        for (std::string& l : own)
-            if (!is_ascii(l)) l.insert(l.find_first_of(";:"), ";CHARSET=UTF-8");
-    auto own_line = [&](const std::string& name) {
-        for (const std::string& l : own)
-            if (name_of(l) == name) return l;
-        return std::string();
-    };
-    std::vector<card_line> lines = card_lines(card);
-    // The ADR and TEL the import reads: the first home or preferred one, else the first.
-    auto pick = [&](const std::string& name) {
-        int first = -1;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (name_of(lines[i].text) != name) continue;
-            const std::string p = parameters_of(lines[i].text);
-            if (p.find("PREF") != std::string::npos || (name == "ADR" && p.find("HOME") != std::string::npos)) return int(i);
-            if (first < 0) first = int(i);
-        }
-        return first;
-    };
-    std::vector<std::string> before_end;
-    auto replace = [&](int at, const std::string& line) {
-        if (at >= 0) lines[size_t(at)] = {line.empty() ? "" : folded_line(line), line};
-        else if (!line.empty()) before_end.push_back(line);
-    };
-    if (g.name) {
-        replace(pick("FN"), own_line("FN"));
-        replace(pick("N"), own_line("N"));
-    }
-    if (g.address) replace(pick("ADR"), own_line("ADR"));
-    if (g.telephone) replace(pick("TEL"), own_line("TEL"));
-    bool has_uid = false, has_fn = false;
-    for (const card_line& l : lines) {
-        has_uid = has_uid || name_of(l.text) == "UID";
-        has_fn = has_fn || name_of(l.text) == "FN";
-    }
-    if (!has_fn) before_end.insert(before_end.begin(), own_line("FN"));  // a card's name is never missing
-    std::string out;
-    bool ended = false;
-    for (const card_line& l : lines) {
-        const std::string name = name_of(l.text);
-        if (name == "VERSION" && !has_uid) {
-            out += l.raw;
-            out += folded_line("UID:" + uid);
-            has_uid = true;
-            continue;
-        }
-        if (name.rfind("X-KOV-", 0) == 0 && g.any()) continue;  // kov's own values go in afresh
-        if (name == "END" && !ended) {
-            ended = true;
-            for (const std::string& extra : before_end) out += folded_line(extra);
-            if (g.any())
-                for (const std::string& x : own)
-                    if (name_of(x).rfind("X-KOV-", 0) == 0) out += folded_line(x);
-        }
-        out += l.raw;
-    }
-    return out;
+// The entry as a card gave it, from the fields kept for it; without them, as the card gives it now.
+address_entry entry_before(const std::string& before_fields, const vcard& card) {
+    if (!before_fields.empty())
+        if (std::optional<address_entry> e = entry_of_fields(before_fields)) return *e;
+    return entry_from_contact(card_contact(1, card)).entry;
 }
 
 }  // namespace
@@ -208,21 +85,36 @@ std::string marked_card(const std::string& card) {
 
 std::string card_with_entry(const std::string& card, const std::string& before_fields, const address_entry& now,
                             const std::string& uid) {
-    return patched(card, now, groups_changed(before_fields, entry_bytes(now)), uid);
+    std::optional<vcard> parsed = parse_card(card);
+    if (!parsed) return card_of_entry(now, uid);
+    put_entry(*parsed, entry_before(before_fields, *parsed), now);
+    if (!parsed->first("UID")) {
+        auto at = parsed->properties.begin();
+        while (at != parsed->properties.end() && at->name == "VERSION") ++at;
+        parsed->properties.insert(at, new_property("UID", {}, {uid}, *parsed));
+    }
+    return card_text(*parsed);
 }
 
 std::string exported_card(const address_entry& e, const std::string& uid, const side_record* rec) {
     if (!rec || rec->card.empty()) return card_of_entry(e, uid);
-    std::string card = card_with_entry(rec->card, rec->card_fields, e, uid);
-    if (card.empty() || card.back() != '\n') card += "\r\n";
-    return card;
+    return card_with_entry(rec->card, rec->card_fields, e, uid);
+}
+
+std::string card_for_export(const address_entry& e, const std::string& uid, const side_record* rec) {
+    std::optional<vcard> card = rec && !rec->card.empty() ? parse_card(rec->card) : std::nullopt;
+    if (!card) return card_of_entry(e, uid);
+    *card = card_in_export_version(*card);
+    if (rec->card_fields != entry_bytes(e)) put_entry(*card, entry_before(rec->card_fields, *card), e);
+    complete_identity(*card, e, uid);
+    return card_text(*card);
 }
 
 std::string write_book_cards(const address_store& book, const side_file& side) {
     std::string out;
     const std::vector<std::string> uids = uids_of(book);
     for (int slot = 0; slot < book.entry_count; ++slot)
-        out += exported_card(book.entry_table[size_t(slot)], uids[size_t(slot)], side.find(uids[size_t(slot)]));
+        out += card_for_export(book.entry_table[size_t(slot)], uids[size_t(slot)], side.find(uids[size_t(slot)]));
     return out;
 }
 

@@ -29,17 +29,20 @@ std::map<std::string, folder_card> cards_by_uid(const std::string& folder, std::
 // so that a card kov wrote is known as such when nothing else tells (is_marked_and_unchanged).
 std::string marked_card(const std::string& card);
 
-// The card with what changed in kov since it was read put in its place: `before_fields`
-// are the entry's fields as the card gave them (entry_bytes; "" when not known: everything
-// kov holds goes in); the card's UID is `uid` when it has none.
+// The card with what changed in kov since it was read put into the properties it came from
+// (card_fields.h's put_entry), in the card's own version: `before_fields` are the entry's
+// fields as the card gave them (entry_bytes; "" when not known: every field in which the
+// card differs from the entry goes in); the card's UID is `uid` when it has none.
 std::string card_with_entry(const std::string& card, const std::string& before_fields, const address_entry& now,
                             const std::string& uid);
 
-// The card `--export vcard` writes for one entry: the card it came from (its record's)
-// with kov's changes in place, else kov's own card of it.
+// The card an entry goes out as into a folder: the card it came from (its record's) in its
+// own version, with kov's changes in place, else kov's own card of it.
 std::string exported_card(const address_entry& e, const std::string& uid, const side_record* rec);
 
-// The book as vCard, one card per entry: an entry that came from a card goes out as that
-// card (its structured ADR, EMAIL, PHOTO, ... as they were) with only what kov changed
-// since put in its place; the others as kov writes them.
+// The card `--export vcard` writes for one entry: as above, made vCard 3.0 with VERSION,
+// UID, N and an FN that is never empty (vcard_writer.h's card_in_export_version).
+std::string card_for_export(const address_entry& e, const std::string& uid, const side_record* rec);
+
+// The book as vCard, one card per entry (card_for_export).
 std::string write_book_cards(const address_store& book, const side_file& side);

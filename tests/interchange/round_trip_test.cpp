@@ -78,12 +78,12 @@ TEST(Export, VCardUsesTheStandardPropertiesAndKovsOwn) {
                               "Liebe Anna"));
     EXPECT_EQ(write_vcards(s),
               "BEGIN:VCARD\r\n"
-              "VERSION:4.0\r\n"
+              "VERSION:3.0\r\n"
               "UID:" + uids_of(s)[0] + "\r\n"
               "FN:Frau A. M\xC3\xBCller\r\n"
               "N:M\xC3\xBCller;Frau A.;;;\r\n"
               "ADR;TYPE=home:;;Hauptstra\xC3\x9F" "e 5\\nBerlin;;;10115;\r\n"
-              "TEL;TYPE=home,voice;VALUE=text:030 123\r\n"
+              "TEL;TYPE=home,voice:030 123\r\n"
               "X-KOV-ADDRESS-1:Hauptstra\xC3\x9F" "e 5 \r\n"
               "X-KOV-ADDRESS-2:Berlin \r\n"
               "X-KOV-ADDRESS-3: \r\n"

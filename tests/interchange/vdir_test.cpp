@@ -58,10 +58,10 @@ TEST(Vdir, AnEditGoesBackAsTheSameCardWithOnlyItsAddressChanged) {
     EXPECT_EQ(r.out, "1 written, 0 removed\n");
     const std::string now = read_file(folder + "/abc-1.vcf");
     EXPECT_EQ(now.substr(0, now.find("ADR")), ann.substr(0, ann.find("ADR")));
-    EXPECT_NE(now.find("\r\nADR;TYPE=home:;;2 Mill Lane\\nCork\\nIreland;;;T12;\r\nTEL;TYPE=cell:0123\r\n"
-                       "PHOTO;ENCODING=b;TYPE=JPEG:AAAA\r\n BBBB\r\nX-KOV-ADDRESS-1:2 Mill Lane \r\n"),
-              std::string::npos)
-        << now;
+    // The street alone changes; city, country and every other line stay as they were.
+    EXPECT_EQ(now.substr(now.find("ADR")), "ADR;TYPE=home:;;2 Mill Lane;Cork;;T12;Ireland\r\nTEL;TYPE=cell:0123\r\n"
+                                           "PHOTO;ENCODING=b;TYPE=JPEG:AAAA\r\n BBBB\r\nX-KOV-SUM:" +
+                                               now.substr(now.find("X-KOV-SUM:") + 10, 16) + "\r\nEND:VCARD\r\n");
     EXPECT_EQ(read_file(folder + "/bob.vcf"), bob);
     EXPECT_EQ(read_file(folder + "/notes.txt"), "not a card");
     // Written once: the next export leaves it.
@@ -156,13 +156,11 @@ TEST(CardsKept, AnImportedCardIsExportedWholeWithKovsChangesInPlace) {
     const std::string uid = out.substr(out.find("UID:") + 4, out.find("\r\n", out.find("UID:")) - out.find("UID:") - 4);
     EXPECT_EQ(out, "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\n" + card.substr(26, card.find("END:") - 26) +
                        "FN:Ann Young\r\nEND:VCARD\r\n");
-    // The telephone edited in kov: only the TEL line and kov's own lines change.
+    // The telephone edited in kov: only the TEL's value changes.
     session(book, "{Tab}{F2}{F2}{F2}{F2}{F2}{F2}{F2}{F1}0999{Enter}{F2}{Esc}");
     out = command({"--export", "vcard", book}).out;
-    EXPECT_NE(out.find("UID:" + uid + "\r\nN:Young;Ann;;;\r\nEMAIL:ann@example.org\r\n"
-                       "ADR;TYPE=work:;;1 Quay;Cork;Munster;T12;Ireland\r\nTEL;TYPE=home,voice;VALUE=text:0999\r\n"),
-              std::string::npos)
-        << out;
+    EXPECT_EQ(out, "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\nN:Young;Ann;;;\r\nEMAIL:ann@example.org\r\n"
+                   "ADR;TYPE=work:;;1 Quay;Cork;Munster;T12;Ireland\r\nTEL:0999\r\nFN:Ann Young\r\nEND:VCARD\r\n");
 }
 
 }  // namespace

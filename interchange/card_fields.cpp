@@ -1,0 +1,409 @@
+#include "interchange/card_fields.h"
+
+#include <algorithm>
+
+#include "interchange/postal_address.h"
+#include "interchange/text.h"
+#include "interchange/to_entry.h"
+#include "interchange/vcard_writer.h"
+#include "os/cp437.h"
+
+namespace {
+
+// A name that is only an e-mail address is no name.
+std::string name_part(const std::string& text) { return is_email_address(text) ? std::string() : trimmed(text); }
+
+bool names_someone(const vcard_property& n) {
+    const std::vector<std::string> parts = components(n);
+    return !name_part(component(parts, 0)).empty() || !name_part(component(parts, 1)).empty() ||
+           !name_part(component(parts, 2)).empty() || !name_part(component(parts, 3)).empty();
+}
+
+int index_of(const vcard& card, const vcard_property* p) {
+    return p ? int(p - card.properties.data()) : -1;
+}
+
+// The typed form of a stored field, trimmed.
+std::string typed(const address_entry& e, field_id id) { return trimmed(typed_form(field_value(e, id))); }
+
+std::vector<std::string> street_lines(const std::string& street) {
+    std::vector<std::string> lines;
+    for (size_t start = 0;;) {
+        const size_t end = street.find('\n', start);
+        lines.push_back(street.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string joined_lines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines)
+        if (!l.empty()) out += (out.empty() ? "" : "\n") + l;
+    return out;
+}
+
+// The value's components with their escapes in place (split at unescaped ";").
+std::vector<std::string> escaped_components(const vcard_property& p) {
+    const std::string value = value_bytes(p);
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            parts.back() += value.substr(i, 2);
+            ++i;
+        } else if (value[i] == ';') {
+            parts.emplace_back();
+        } else {
+            parts.back() += value[i];
+        }
+    }
+    return parts;
+}
+
+bool is_address_line(field_id id) { return id >= field_id::address_1 && id <= field_id::address_4; }
+
+constexpr field_id address_fields[4] = {field_id::address_1, field_id::address_2, field_id::address_3,
+                                        field_id::address_4};
+
+void put_address(vcard& card, const card_sources& src, const address_entry& before, const address_entry& now) {
+    const bool kov_lines = std::any_of(card.properties.begin(), card.properties.end(), [](const vcard_property& p) {
+        return p.name.rfind("X-KOV-ADDRESS-", 0) == 0;
+    });
+    const postal_address whole = address_of(now);
+    if (src.adr < 0) {
+        if (!whole.empty())
+            card.properties.push_back(new_property("ADR", {"home"}, {"", "", whole.street, "", "", whole.postal_code, ""}, card));
+        return;
+    }
+    vcard_property& adr = card.properties[size_t(src.adr)];
+    std::vector<std::string> parts = escaped_components(adr);
+    parts.resize(std::max<size_t>(parts.size(), 7));
+    std::vector<std::string> decoded = components(adr);
+    decoded.resize(parts.size());
+    std::vector<std::string> street = street_lines(decoded[2]);
+    std::vector<bool> changed(parts.size());
+    auto set_part = [&](size_t i, const std::string& text) {
+        decoded[i] = text;
+        changed[i] = true;
+    };
+    if (kov_lines) {
+        // A card kov wrote: the street holds kov's lines, one below the other.
+        street = {whole.street};
+        changed[2] = true;
+    } else {
+        const std::vector<address_line_source> sources = address_lines_of(adr);
+        std::vector<std::string> extra;
+        for (size_t i = 0; i < 4; ++i) {
+            const std::string was = typed(before, address_fields[i]), is = typed(now, address_fields[i]);
+            if (was == is) continue;
+            // The fourth line holds the rest of a longer address, joined.
+            const size_t last = i == 3 ? sources.size() : std::min(sources.size(), i + 1);
+            if (i >= sources.size()) {
+                if (!is.empty()) extra.push_back(is);
+                continue;
+            }
+            for (size_t s = i; s < last; ++s) {
+                const address_line_source& from = sources[s];
+                const std::string text = s == i ? is : "";
+                if (from.component == 2) {
+                    street[from.street_line] = text;
+                    changed[2] = true;
+                } else {
+                    set_part(from.component, text);
+                }
+            }
+        }
+        for (const std::string& e : extra) street.push_back(e);
+        if (!extra.empty()) changed[2] = true;
+    }
+    if (changed[2]) set_part(2, joined_lines(street));
+    if (typed(before, field_id::postal_code) != typed(now, field_id::postal_code))
+        set_part(5, typed(now, field_id::postal_code));
+    if (std::all_of(decoded.begin(), decoded.end(), [](const std::string& d) { return trimmed(d).empty(); })) {
+        card.properties.erase(card.properties.begin() + src.adr);
+        return;
+    }
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (changed[i]) parts[i] = escaped_component(decoded[i], card.old_style());
+    while (parts.size() > 7 && parts.back().empty()) parts.pop_back();
+    set_escaped_components(adr, parts, card);
+}
+
+void put_name(vcard& card, const card_sources& src, const address_entry& now) {
+    const std::string last = typed(now, field_id::last_name), first = typed(now, field_id::first_name);
+    const std::string full = join_present({first, last}, " ");
+    if (src.company && first.empty()) {
+        vcard_property& org = card.properties[size_t(src.org)];
+        std::vector<std::string> parts = escaped_components(org);
+        parts[0] = escaped_component(last, card.old_style());
+        set_escaped_components(org, parts, card);
+    } else {
+        if (!card.first("N")) card.properties.insert(card.properties.begin(), new_property("N", {}, {"", "", "", "", ""}, card));
+        vcard_property& n = *card.first("N");
+        std::vector<std::string> parts = components(n);
+        parts.resize(std::max<size_t>(parts.size(), 5));
+        parts[0] = last;
+        // Title and first name: the card's prefix and additional names stay where the
+        // first name still holds them.
+        std::string rest = first;
+        const std::string prefix = trimmed(parts[3]), additional = trimmed(parts[2]);
+        if (!prefix.empty() && (rest == prefix || rest.rfind(prefix + " ", 0) == 0)) rest = trimmed(rest.substr(prefix.size()));
+        else parts[3].clear();
+        if (!additional.empty() && rest.size() > additional.size() &&
+            rest.compare(rest.size() - additional.size() - 1, std::string::npos, " " + additional) == 0)
+            rest = trimmed(rest.substr(0, rest.size() - additional.size() - 1));
+        else if (rest != additional || additional.empty()) parts[2].clear();
+        else rest.clear();
+        parts[1] = rest;
+        set_components(n, parts, card);
+    }
+    const std::string fn_text = full.empty() ? last : full;
+    if (vcard_property* fn = card.first("FN")) set_components(*fn, {fn_text}, card);
+    else card.properties.insert(card.properties.begin(), new_property("FN", {}, {fn_text}, card));
+}
+
+void put_telephone(vcard& card, const card_sources& src, const address_entry& now) {
+    const std::string number = typed(now, field_id::telephone);
+    if (src.tel < 0) {
+        if (!number.empty()) card.properties.push_back(new_property("TEL", {"home", "voice"}, {number}, card));
+        return;
+    }
+    if (number.empty()) {
+        card.properties.erase(card.properties.begin() + src.tel);
+        return;
+    }
+    vcard_property& tel = card.properties[size_t(src.tel)];
+    // A tel: URI cannot hold the blanks of a number as typed: the value becomes text.
+    if (tel.has("VALUE", "uri")) {
+        tel.remove("VALUE");
+        if (card.version == "4.0") tel.parameters.push_back({"VALUE", "text"});
+    } else if (card.version == "4.0" && !tel.has("VALUE", "text") && lower_ascii(tel.value.substr(0, 4)) == "tel:") {
+        tel.parameters.push_back({"VALUE", "text"});
+    }
+    set_components(tel, {number}, card);
+}
+
+}  // namespace
+
+const std::vector<exact_property>& exact_properties() {
+    static const std::vector<exact_property> table = {
+        {field_id::address_1, "X-KOV-ADDRESS-1", true},
+        {field_id::address_2, "X-KOV-ADDRESS-2", true},
+        {field_id::address_3, "X-KOV-ADDRESS-3", true},
+        {field_id::address_4, "X-KOV-ADDRESS-4", true},
+        {field_id::greeting, "X-KOV-GREETING", true},
+        {field_id::last_name, "X-KOV-LAST-NAME", false},
+        {field_id::first_name, "X-KOV-FIRST-NAME", false},
+        {field_id::telephone, "X-KOV-TELEPHONE", false},
+        {field_id::postal_code, "X-KOV-POSTAL-CODE", false},
+    };
+    return table;
+}
+
+card_sources choose_sources(const vcard& card) {
+    card_sources s;
+    const vcard_property* n = card.first("N");
+    const vcard_property* fn = card.first("FN");
+    const vcard_property* org = nullptr;
+    for (const vcard_property& p : card.properties)
+        if (p.name == "ORG" && !org && !name_part(components(p).front()).empty()) org = &p;
+    const bool kind_org = std::any_of(card.properties.begin(), card.properties.end(), [](const vcard_property& p) {
+        return p.name == "KIND" && equal_ignoring_case(trimmed(p.value), "org");
+    });
+    s.n = n && names_someone(*n) ? index_of(card, n) : -1;
+    s.fn = fn ? index_of(card, fn) : -1;
+    s.org = index_of(card, org);
+    // A company's card: no person's name, and an FN that is the organisation's or none.
+    const std::string full = fn ? trimmed(text_value(*fn)) : std::string();
+    s.company = org && s.n < 0 && (kind_org || full.empty() || full == trimmed(name_part(components(*org).front())));
+    const vcard_property* adr = nullptr;
+    const vcard_property* usual = nullptr;
+    const vcard_property* tel = nullptr;
+    const vcard_property* first_adr = nullptr;
+    const vcard_property* first_tel = nullptr;
+    for (const vcard_property& p : card.properties) {
+        if (p.name == "ADR") {
+            if (!adr && (p.of_type("home") || p.preferred())) adr = &p;
+            if (!first_adr) first_adr = &p;
+        }
+        if (p.name == "TEL") {
+            if (!tel && p.preferred()) tel = &p;
+            if (!usual && (p.of_type("voice") || p.of_type("home") || p.of_type("cell"))) usual = &p;
+            if (!first_tel) first_tel = &p;
+        }
+    }
+    s.adr = index_of(card, adr ? adr : first_adr);
+    s.tel = index_of(card, tel ? tel : usual ? usual : first_tel);
+    return s;
+}
+
+std::vector<address_line_source> address_lines_of(const vcard_property& adr) {
+    const std::vector<std::string> parts = components(adr);
+    std::vector<address_line_source> lines;
+    auto add = [&](size_t c, size_t street_line, const std::string& text) {
+        if (const std::string t = trimmed(text); !t.empty()) lines.push_back({c, street_line, t});
+    };
+    add(0, 0, component(parts, 0));
+    add(1, 0, component(parts, 1));
+    const std::vector<std::string> street = street_lines(component(parts, 2));
+    for (size_t i = 0; i < street.size(); ++i) add(2, i, street[i]);
+    add(3, 0, component(parts, 3));
+    add(4, 0, component(parts, 4));
+    add(6, 0, component(parts, 6));
+    return lines;
+}
+
+contact card_contact(int number, const vcard& card) {
+    contact c;
+    c.where = "card " + std::to_string(number);
+    const card_sources src = choose_sources(card);
+    for (const vcard_property& p : card.properties) {
+        if (p.name == "UID" && c.uid.empty()) c.uid = trimmed(text_value(p));
+        for (const exact_property& e : exact_properties())
+            if (p.name == e.name && !c.exact_of(e.id)) c.exact_of(e.id) = text_value(p);
+    }
+    if (const vcard_property* n = card.first("N")) {
+        const std::vector<std::string> parts = components(*n);
+        c.last_name = name_part(component(parts, 0));
+        c.given_name = name_part(component(parts, 1));
+        c.first_name = join_present({name_part(component(parts, 3)), c.given_name, name_part(component(parts, 2))}, " ");
+        // vCard 4's SORT-AS: the family name and the given name as they sort, here split
+        // by commas (or by semicolons, as some phones write it).
+        std::string sort_as;
+        for (const vcard_parameter& q : n->parameters)
+            if (q.name == "SORT-AS") sort_as += (sort_as.empty() ? "" : ",") + q.value;
+        if (!sort_as.empty()) {
+            for (char& ch : sort_as)
+                if (ch == ';') ch = ',';
+            const size_t comma = sort_as.find(',');
+            c.phonetic_last = trimmed(sort_as.substr(0, comma));
+            if (comma != std::string::npos) c.phonetic_given = trimmed(sort_as.substr(comma + 1, sort_as.find(',', comma + 1) - comma - 1));
+        }
+    }
+    if (c.last_name.empty() && c.first_name.empty() && src.fn >= 0) {
+        // The full name alone: its last word is the last name.
+        const std::string full = name_part(text_value(card.properties[size_t(src.fn)]));
+        const size_t blank = full.find_last_of(' ');
+        c.last_name = blank == std::string::npos ? full : trimmed(full.substr(blank + 1));
+        c.first_name = blank == std::string::npos ? "" : trimmed(full.substr(0, blank));
+        c.given_name = c.first_name;
+    }
+    if (src.org >= 0) c.organisation = trimmed(name_part(components(card.properties[size_t(src.org)]).front()));
+    for (const vcard_property& p : card.properties) {
+        // The phonetic name of iPhones and Android, and of Japanese 2.1 phones (SOUND;X-IRMC-N).
+        if (p.name == "X-PHONETIC-LAST-NAME" && c.phonetic_last.empty()) c.phonetic_last = trimmed(text_value(p));
+        if (p.name == "X-PHONETIC-FIRST-NAME" && c.phonetic_given.empty()) c.phonetic_given = trimmed(text_value(p));
+        if (p.name == "SOUND" && p.of_type("X-IRMC-N") && c.phonetic_last.empty() && c.phonetic_given.empty()) {
+            const std::vector<std::string> parts = components(p);
+            c.phonetic_last = trimmed(component(parts, 0));
+            c.phonetic_given = trimmed(component(parts, 1));
+        }
+    }
+    if (src.company) {
+        // A company's card: the name is the company's, whole, not a first and a last name.
+        c.last_name = c.organisation;
+        c.first_name = c.given_name = "";
+    }
+    if (src.adr >= 0) {
+        const vcard_property& adr = card.properties[size_t(src.adr)];
+        for (const address_line_source& l : address_lines_of(adr)) c.address_lines.push_back(l.text);
+        c.postal_code = trimmed(component(components(adr), 5));
+    }
+    if (src.tel >= 0) {
+        const vcard_property& tel = card.properties[size_t(src.tel)];
+        std::string number_text = trimmed(text_value(tel));
+        // A URI (the default in 4.0 cards) names the number after "tel:".
+        if (!tel.has("VALUE", "text") && equal_ignoring_case(number_text.substr(0, 4), "tel:"))
+            number_text = number_text.substr(4);
+        c.telephone = number_text;
+    }
+    return c;
+}
+
+void put_entry(vcard& card, const address_entry& before, const address_entry& now) {
+    auto changed = [&](field_id id) { return field_value(before, id) != field_value(now, id); };
+    card_sources src = choose_sources(card);
+    if (changed(field_id::last_name) || changed(field_id::first_name)) put_name(card, src, now);
+    src = choose_sources(card);
+    if (changed(field_id::telephone)) put_telephone(card, src, now);
+    src = choose_sources(card);
+    bool address = changed(field_id::postal_code);
+    for (field_id id : address_fields) address = address || changed(id);
+    if (address) put_address(card, src, before, now);
+    // kov's own values go in afresh, for the fields the card would not bring back exactly.
+    std::erase_if(card.properties, [](const vcard_property& p) {
+        return p.name.rfind("X-KOV-", 0) == 0 && p.name != "X-KOV-SUM";
+    });
+    const address_entry read = entry_from_contact(card_contact(1, card)).entry;
+    bool lines_differ = false;
+    for (field_id id : address_fields) lines_differ = lines_differ || field_value(read, id) != field_value(now, id);
+    for (const exact_property& x : exact_properties()) {
+        const bool differs = is_address_line(x.id) ? lines_differ : field_value(read, x.id) != field_value(now, x.id);
+        if (differs) card.properties.push_back(new_property(x.name, {}, {cp437_to_utf8(field_value(now, x.id))}, card));
+    }
+}
+
+namespace {
+
+// A card's formatted name is never empty: without a name, the first text the entry holds.
+std::string entry_full_name(const address_entry& e) {
+    std::string full = join_present({typed(e, field_id::first_name), typed(e, field_id::last_name)}, " ");
+    for (field_id id : {field_id::address_1, field_id::address_2, field_id::address_3, field_id::address_4,
+                        field_id::postal_code, field_id::telephone, field_id::greeting})
+        if (full.empty()) full = typed(e, id);
+    return full.empty() ? "(no name)" : full;
+}
+
+}  // namespace
+
+vcard entry_card(const address_entry& e, std::string_view uid) {
+    vcard card;
+    card.version = std::string(export_version);
+    card.properties.push_back(new_property("UID", {}, {std::string(uid)}, card));
+    const std::string last = typed_form(e.last_name.view()), first = typed_form(e.first_name.view());
+    const bool named = !join_present({first, last}, "").empty();
+    card.properties.push_back(new_property("FN", {}, {entry_full_name(e)}, card));
+    card.properties.push_back(new_property("N", {}, {last, first, "", "", ""}, card));
+    if (const postal_address a = address_of(e); !a.empty())
+        card.properties.push_back(new_property("ADR", {"home"}, {"", "", a.street, "", "", a.postal_code, ""}, card));
+    if (const std::string tel = typed_form(e.telephone.view()); !trimmed(tel).empty())
+        card.properties.push_back(new_property("TEL", {"home", "voice"}, {tel}, card));
+    for (const exact_property& x : exact_properties()) {
+        const std::string stored = field_value(e, x.id);
+        // A stand-in formatted name must not come back as a name: the empty names go along.
+        const bool name = x.id == field_id::last_name || x.id == field_id::first_name;
+        if (x.always || needs_exact_form(stored) || (name && !named))
+            card.properties.push_back(new_property(x.name, {}, {cp437_to_utf8(stored)}, card));
+    }
+    // Whatever else the standard properties would not bring back (a number that reads as a
+    // tel: URI, say) goes along exactly too.
+    const address_entry read = entry_from_contact(card_contact(1, card)).entry;
+    for (const exact_property& x : exact_properties())
+        if (!card.first(x.name) && field_value(read, x.id) != field_value(e, x.id))
+            card.properties.push_back(new_property(x.name, {}, {cp437_to_utf8(field_value(e, x.id))}, card));
+    return card;
+}
+
+void complete_identity(vcard& card, const address_entry& e, std::string_view uid) {
+    if (card.version.empty()) card.version = std::string(export_version);
+    if (!card.first("UID")) card.properties.insert(card.properties.begin(), new_property("UID", {}, {std::string(uid)}, card));
+    const card_sources src = choose_sources(card);
+    if (!card.first("N")) {
+        const std::vector<std::string> parts =
+            src.company ? std::vector<std::string>{"", "", "", "", ""}
+                        : std::vector<std::string>{typed(e, field_id::last_name), typed(e, field_id::first_name), "", "", ""};
+        card.properties.push_back(new_property("N", {}, parts, card));
+    }
+    vcard_property* fn = card.first("FN");
+    if (fn && !trimmed(text_value(*fn)).empty()) return;
+    std::string name;
+    if (const vcard_property* n = card.first("N"); n && names_someone(*n)) {
+        const std::vector<std::string> p = components(*n);
+        name = join_present({component(p, 3), component(p, 1), component(p, 2), component(p, 0), component(p, 4)}, " ");
+    }
+    if (name.empty() && src.org >= 0) name = trimmed(components(card.properties[size_t(src.org)]).front());
+    if (name.empty()) name = entry_full_name(e);
+    if (fn) set_components(*fn, {name}, card);
+    else card.properties.push_back(new_property("FN", {}, {name}, card));
+}

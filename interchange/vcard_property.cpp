@@ -1,0 +1,163 @@
+#include "interchange/vcard_property.h"
+
+#include <algorithm>
+
+#include "interchange/text.h"
+#include "interchange/vcard_scan.h"
+#include "os/charset.h"
+
+namespace {
+
+// Splits on a separator outside double quotes.
+std::vector<std::string> split_unquoted(std::string_view text, char separator) {
+    std::vector<std::string> parts(1);
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"') quoted = !quoted;
+        if (c == separator && !quoted) parts.emplace_back();
+        else parts.back() += c;
+    }
+    return parts;
+}
+
+std::string unquoted(std::string_view v) {
+    std::string out;
+    for (char c : v)
+        if (c != '"') out += c;
+    return out;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string decode_quoted_printable(std::string_view v) {
+    std::string out;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '=' && i + 2 < v.size()) {
+            const int hi = hex_digit(v[i + 1]), lo = hex_digit(v[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out += char(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        out += v[i];
+    }
+    return out;
+}
+
+constexpr size_t components_read = 8;
+
+// Undoes the escapes of a value; a structured one (split) is cut at unescaped semicolons.
+std::vector<std::string> unescaped(std::string_view value, bool split) {
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\\' && i + 1 < value.size()) {
+            const char n = value[++i];
+            if (n == 'n' || n == 'N') parts.back() += '\n';
+            else if (n == ',' || n == ';' || n == '\\' || n == ':') parts.back() += n;
+            else {
+                parts.back() += '\\';
+                parts.back() += n;
+            }
+        } else if (c == ';' && split) {
+            if (parts.size() < components_read) parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    return parts;
+}
+
+}  // namespace
+
+bool vcard_property::has(std::string_view parameter, std::string_view value_) const {
+    return std::any_of(parameters.begin(), parameters.end(), [&](const vcard_parameter& p) {
+        return p.name == parameter && equal_ignoring_case(p.value, value_);
+    });
+}
+
+const vcard_parameter* vcard_property::find(std::string_view parameter) const {
+    for (const vcard_parameter& p : parameters)
+        if (p.name == parameter) return &p;
+    return nullptr;
+}
+
+bool vcard_property::preferred() const { return of_type("pref") || find("PREF") != nullptr; }
+
+void vcard_property::remove(std::string_view parameter) {
+    std::erase_if(parameters, [&](const vcard_parameter& p) { return p.name == parameter; });
+}
+
+const vcard_property* vcard::first(std::string_view name) const {
+    for (const vcard_property& p : properties)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+vcard_property* vcard::first(std::string_view name) {
+    return const_cast<vcard_property*>(static_cast<const vcard&>(*this).first(name));
+}
+
+std::optional<vcard_property> parse_property(int line, std::string text) {
+    const size_t colon = value_start(text);
+    if (colon == std::string_view::npos) return std::nullopt;
+    vcard_property p;
+    p.line = line;
+    std::vector<std::string> parts = split_unquoted(std::string_view(text).substr(0, colon), ';');
+    std::string name = trimmed(parts[0]);
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos) {  // item1.TEL
+        p.group = name.substr(0, dot);
+        name = name.substr(dot + 1);
+    }
+    p.name = upper_ascii(name);
+    for (size_t i = 1; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        const size_t eq = part.find('=');
+        if (eq == std::string::npos) {
+            // The bare words of 2.1 cards: HOME, VOICE, QUOTED-PRINTABLE, ...
+            const std::string word = upper_ascii(trimmed(part));
+            if (word == "QUOTED-PRINTABLE" || word == "BASE64" || word == "8BIT" || word == "7BIT")
+                p.parameters.push_back({"ENCODING", word});
+            else if (!word.empty())
+                p.parameters.push_back({"TYPE", word});
+            continue;
+        }
+        const std::string pname = upper_ascii(trimmed(part.substr(0, eq)));
+        for (const std::string& v : split_unquoted(part.substr(eq + 1), ','))
+            p.parameters.push_back({pname, unquoted(trimmed(v))});
+    }
+    text.erase(0, colon + 1);
+    p.value = std::move(text);
+    return p;
+}
+
+std::string value_bytes(const vcard_property& p) {
+    std::string bytes = p.quoted_printable() ? decode_quoted_printable(p.value) : p.value;
+    if (const vcard_parameter* charset = p.find("CHARSET"); charset && !equal_ignoring_case(charset->value, "UTF-8")) {
+        if (auto text = charset_to_utf8(bytes, charset->value)) return *text;
+    }
+    return is_utf8(bytes) ? bytes : file_text_as_utf8(bytes);
+}
+
+std::vector<std::string> components(const vcard_property& p) { return unescaped(value_bytes(p), true); }
+std::string text_value(const vcard_property& p) { return unescaped(value_bytes(p), false).front(); }
+std::string component(const std::vector<std::string>& parts, size_t i) { return i < parts.size() ? parts[i] : ""; }
+
+void assume_card_charset(vcard& card) {
+    const vcard_parameter* named = nullptr;
+    for (const vcard_property& p : card.properties)
+        if (const vcard_parameter* c = p.find("CHARSET"); c && !equal_ignoring_case(c->value, "UTF-8") && !named) named = c;
+    if (!named) return;
+    const vcard_parameter charset = *named;
+    for (vcard_property& p : card.properties) {
+        if (p.find("CHARSET")) continue;
+        const std::string bytes = p.quoted_printable() ? decode_quoted_printable(p.value) : p.value;
+        if (!is_utf8(bytes) && charset_to_utf8(bytes, charset.value)) p.parameters.push_back(charset);
+    }
+}
