@@ -25,6 +25,13 @@ std::string entry_name_of_fields(const std::string& fields) {
     return e ? entry_name(*e) : std::string();
 }
 
+// The entry's fields as a card gives them by the import's rules ("" for a card kov cannot
+// read: everything the entry holds goes in).
+std::string fields_of_card(const std::string& card) {
+    const std::optional<address_entry> e = entry_of_card(card);
+    return e ? entry_bytes(*e) : std::string();
+}
+
 }  // namespace
 
 command_result run_vdir_export(const std::string& folder, const std::string& book_path) {
@@ -106,10 +113,11 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
         const std::string& now = there->second.bytes;
         const bool as_synced = rec.synced_sum == sum_of_card(now) || (!rec.card.empty() && rec.card == now);
         if (as_synced || rec.card.empty()) {
-            // The folder's card is as kov last read or wrote it (or kov holds no card of the
-            // entry: what it holds goes into the folder's).
+            // The folder's card is as kov last read or wrote it, or kov holds no card of the
+            // entry: what the entry holds beyond what the folder's card gives goes into it.
+            const std::string base = rec.card == now ? rec.card_fields : fields_of_card(now);
             std::string card = now;
-            if (changed_in_kov || rec.card.empty()) card = marked_card(card_with_entry(now, rec.card_fields, e, uid));
+            if (base != entry_bytes(e)) card = marked_card(card_with_entry(now, base, e, uid));
             if (card == now || write(there->second.name, card)) synced(card);
             continue;
         }
@@ -132,8 +140,10 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
         if (!as_synced) {
             const std::string name = entry_name_of_fields(d.fields);
             lines.push_back(there->second.name + (name.empty() ? "" : " (" + name + ")") +
-                            ": deleted in kov, but changed in the folder since the last sync: left there, and the "
-                            "next import adds it again");
+                            (d.synced_sum.empty()
+                                 ? ": deleted in kov, but kov never read this card from the folder: left there"
+                                 : ": deleted in kov, but changed in the folder since the last sync: left there, and "
+                                   "the next import adds it again"));
             continue;
         }
         if (::unlink((folder + "/" + there->second.name).c_str()) != 0) {

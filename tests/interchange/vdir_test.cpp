@@ -281,6 +281,21 @@ TEST(VdirSync, ADeleteInTheFolderReachesTheBook) {
     EXPECT_EQ(r.export_().out, "0 written, 0 removed\n");
 }
 
+// A card of the same UID from a file changes the entry; the export takes the change into
+// the folder's card, whose state it then is.
+TEST(VdirSync, AFilesChangeReachesTheFolder) {
+    sync_rig r;
+    write_file(r.folder + "/bob.vcf", card_of("bob-2", "Bob Brown", "2"));
+    ASSERT_EQ(r.import().out, "1 added, 0 shortened, 0 left out\n");
+    write_file(r.dir.file("bob.vcf"), card_of("bob-2", "Bob Brown", "0555"));
+    EXPECT_EQ(command({"--import", r.dir.file("bob.vcf"), r.book}).out,
+              "card 1 (Bob Brown): updated from the card of the same UID\n0 added, 0 shortened, 0 left out, 1 updated\n");
+    EXPECT_EQ(r.export_().out, "1 written, 0 removed\n");
+    EXPECT_NE(r.card("bob.vcf").find("0555"), std::string::npos) << r.card("bob.vcf");
+    EXPECT_EQ(r.import().out, "0 added, 0 shortened, 0 left out\n");
+    EXPECT_EQ(r.export_().out, "0 written, 0 removed\n");
+}
+
 // A change on each side meets in one cycle: each field takes the side that changed it; a
 // field both changed differently keeps kov's, said once.
 TEST(VdirSync, BothSidesConverge) {
