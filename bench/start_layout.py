@@ -6,15 +6,18 @@ fault-around), so code scattered through the program costs several times its siz
 runs the built kov under callgrind in an 80x25 pseudo-terminal on a book of 240 entries up to
 its first idle screen (the list drawn, kov waiting for a key), finds the input section of
 every function it ran in the link's map (BUILD/kov.map), and writes a linker script that
-places those sections first, in an output section of their own. Functions that are gone
-since the script was written match nothing and cost nothing; new code on the start's path
-lies outside until the script is written again. The functions of ncurses' static archives
-share one section per object, so those objects are placed whole.
+places those sections first, in an output section of their own, followed by the rest of
+the code of kov's own objects that they are in. Functions that are gone since the script
+was written match nothing and cost nothing; new code on the start's path lies with the rest
+of its object when the script names that object, else outside, until the script is written
+again. The functions of ncurses' static archives share one section per object, so those
+objects are placed whole.
 
     cmake --build build --target kov && bench/start_layout.py build
 
 needs valgrind (callgrind_control); then build kov again and measure it with
-bench/footprint_bench.cpp (bench/README.md).
+bench/footprint_bench.cpp (bench/README.md). With --check it writes nothing and names the
+functions of the start that lie outside the layout (status 1 when there are any).
 """
 import os
 import pty
@@ -33,6 +36,8 @@ import termios
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, "..", "cmake", "kov_start.ld")
 # Section names that many objects share: those are named with their object.
+# The list screen's footer, the last thing the first screen shows.
+FOOTER = b"Press F1 for help."
 SHARED_NAMES = {".text", ".text.startup", ".text.hot", ".text.unlikely", ".text.exit"}
 
 
@@ -60,16 +65,24 @@ def functions_run(kov, folder):
         fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         os.execvp("valgrind", ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + profile,
                                "--dump-instr=no", "--demangle=no", "--compress-strings=no", kov, "book.dat"])
-    # The screen is complete when nothing more has come for some seconds (callgrind is slow).
-    quiet_since = time.time()
-    while time.time() - quiet_since < 5:
+    # The screen is complete when its footer has come and nothing more for two seconds
+    # (callgrind is slow to start).
+    seen, quiet_since, deadline = b"", time.time(), time.time() + 300
+    while time.time() < deadline and (FOOTER not in seen or time.time() - quiet_since < 2):
         ready, _, _ = select.select([fd], [], [], 0.2)
         if ready:
             try:
-                if os.read(fd, 65536):
-                    quiet_since = time.time()
+                more = os.read(fd, 65536)
             except OSError:
                 break
+            if not more:
+                break
+            seen += more
+            quiet_since = time.time()
+    if FOOTER not in seen:
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+        sys.exit("start_layout: kov showed no list screen under callgrind")
     subprocess.run(["callgrind_control", "--dump", str(pid)], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     dumps = []
     for _ in range(100):
@@ -87,19 +100,21 @@ def functions_run(kov, folder):
         for line in f:
             if line.startswith("ob="):
                 object_file = line[3:].strip()
-            elif line.startswith("fn=") and object_file == os.path.realpath(kov):
+            # Code in the layout's own output section is of no object to callgrind ("???").
+            elif line.startswith("fn=") and object_file in (os.path.realpath(kov), "???"):
                 names.add(line[3:].strip().split("'")[0])
-    return names
+    # The C runtime's entry (callgrind's "(below main)") and the hooks it runs before main.
+    return names | {"_start", "frame_dummy", "register_tm_clones"}
 
 
-def addresses(kov, names):
-    """The addresses of those functions in kov."""
+def named_addresses(kov, names):
+    """(name, address) of those functions in kov."""
     found = []
     listing = subprocess.run(["nm", "--defined-only", kov], check=True, capture_output=True, text=True).stdout
     for line in listing.splitlines():
         parts = line.split()
         if len(parts) == 3 and parts[1] in "tTwW" and parts[2] in names:
-            found.append(int(parts[0], 16))
+            found.append((parts[2], int(parts[0], 16)))
     return found
 
 
@@ -139,10 +154,47 @@ def pattern(name, input_file):
     return "*%s(%s)" % (os.path.basename(input_file), name)
 
 
+def own_object(input_file):
+    """Whether an input file is one of kov's own objects (its libraries' or its main's)."""
+    return bool(re.match(r"^(.*/)?libkov_\w+\.a\(.*\)$", input_file)) or input_file.endswith("kov.dir/app/kov_main.cpp.o")
+
+
+def object_pattern(input_file):
+    """The pattern of all the code of one object."""
+    if m := re.match(r"^(.*)\((.*)\)$", input_file):
+        return "*%s:%s(.text .text.*)" % (os.path.basename(m[1]), m[2])
+    return "*%s(.text .text.*)" % os.path.basename(input_file)
+
+
+def layout_range(kov):
+    """The addresses of the layout's output section in kov; nothing when it has none."""
+    listing = subprocess.run(["readelf", "-SW", kov], check=True, capture_output=True, text=True).stdout
+    for line in listing.splitlines():
+        parts = line.replace("[ ", "[").split()
+        if len(parts) > 5 and parts[1] == ".text.kov_start":
+            start = int(parts[3], 16)
+            return start, start + int(parts[5], 16)
+    return None
+
+
+def check(kov, names):
+    """Says which functions of the start lie outside the layout: 0 when none does."""
+    placed = layout_range(kov)
+    if not placed:
+        print("start_layout: %s has no layout (.text.kov_start)" % kov)
+        return 1
+    outside = sorted({n for n, a in named_addresses(kov, names) if not placed[0] <= a < placed[1]})
+    for name in outside:
+        print("outside the layout: %s" % name)
+    print("start_layout: %d of the start's %d functions outside the layout" % (len(outside), len(names)))
+    return 1 if outside else 0
+
+
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: bench/start_layout.py BUILD_DIR (kov built there, with its kov.map)")
-    build = os.path.abspath(sys.argv[1])
+    checking = len(sys.argv) == 3 and sys.argv[1] == "--check"
+    if len(sys.argv) != 2 and not checking:
+        sys.exit("usage: bench/start_layout.py [--check] BUILD_DIR (kov built there, with its kov.map)")
+    build = os.path.abspath(sys.argv[-1])
     kov, link_map = os.path.join(build, "kov"), os.path.join(build, "kov.map")
     if not shutil.which("valgrind"):
         sys.exit("start_layout: valgrind is needed (apt-get install valgrind)")
@@ -152,21 +204,33 @@ def main():
         with open(os.path.join(folder, "book.dat"), "wb") as book:
             book.write(book_bytes())
         names = functions_run(kov, folder)
+    if checking:
+        sys.exit(check(kov, names))
     sections = input_sections(link_map)
     chosen = {}
-    for address in addresses(kov, names):
+    for _, address in named_addresses(kov, names):
         for start, size, name, input_file in sections:
             if start <= address < start + size:
                 chosen.setdefault(pattern(name, input_file), start)
                 break
     lines = [p for p, _ in sorted(chosen.items(), key=lambda item: item[1])]
+    # Then the rest of kov's own objects that the start runs code of: a function added to the
+    # start's path since the script was written is most often in one of them, and lies there
+    # near the start's code rather than anywhere in the program.
+    own_objects = []
+    for start, size, name, input_file in sections:
+        if pattern(name, input_file) in chosen and own_object(input_file) and input_file not in own_objects:
+            own_objects.append(input_file)
+    lines += [object_pattern(f) for f in own_objects]
     with open(SCRIPT, "w") as out:
         out.write("/* The code a start of kov runs up to its first screen, placed together (written by\n"
-                  "   bench/start_layout.py: %d functions in %d input sections). */\n" % (len(names), len(lines)))
+                  "   bench/start_layout.py: %d functions in %d input sections, then the rest of the %d\n"
+                  "   objects of kov's own that they are in). */\n" % (len(names), len(lines) - len(own_objects), len(own_objects)))
         out.write("SECTIONS\n{\n  .text.kov_start :\n  {\n")
         out.writelines("    %s\n" % p for p in lines)
         out.write("  }\n}\nINSERT BEFORE .text;\n")
-    print("start_layout: %d functions, %d input sections -> %s" % (len(names), len(lines), os.path.normpath(SCRIPT)))
+    print("start_layout: %d functions, %d input sections, %d objects -> %s" %
+          (len(names), len(lines) - len(own_objects), len(own_objects), os.path.normpath(SCRIPT)))
 
 
 if __name__ == "__main__":
