@@ -225,20 +225,28 @@ void ask_after_failed_save(session& s, const os_failure& failure, const replace_
 // import or export made it). A side file that cannot be written costs only the matching of
 // entries to their cards at the next run, never an entry: the next run finds the book's
 // entries are not those of the side file and matches them again.
-os_result<void> save_side_file(session& s) {
+// In two steps around the book's save, so that the index is on its way to the disk while
+// the book is written.
+side_file_save begin_saving_side_file(session& s) {
     if (!s.book_cards.present) return {};
     complete_uids(s);
-    return update_side_file(s.data_file_name.path, s.book_cards, side_file_for(s, s.book_cards), &s.side_file_faults);
+    return begin_side_file_save(s.data_file_name.path, s, s.book_cards, &s.side_file_faults);
+}
+os_result<void> finish_saving_side_file(session& s, side_file_save& save) {
+    return finish_side_file_save(save, s.data_file_name.path, s.book_cards, &s.side_file_faults);
 }
 
 // Rewrites the data file, asking the user after each failure until it is saved. Returns
-// what the save did with the book as it was.
-replace_report rewrite_data_file(session& s) {
+// what the save did with the book as it was. The side file's save that follows flushes the
+// directory for both.
+replace_report rewrite_data_file(session& s, const side_file_save& side) {
     bool failed = false;
     s.con.show_progress();
     replace_report report;
+    replace_options options = book_save_options(s);
+    options.sync_directory = !side.needed;
     for (;;) {
-        os_result<void> written = write_address_file(s.data_file_name.path, s, &s.save_faults, book_save_options(s), &report);
+        os_result<void> written = write_address_file(s.data_file_name.path, s, &s.save_faults, options, &report);
         if (written.ok()) break;
         failed = true;
         ask_after_failed_save(s, written.failure(), report);
@@ -260,7 +268,8 @@ void show_summary(session& s, const replace_report& save, const os_result<void>&
     line(s.edited_count, "name(s) edited");
     // A note below, broken between words at the screen's edge.
     auto note = [&](const std::string& text) {
-        const std::string wrapped = wrap_words(text, 10, con.screen_columns);
+        // Each line starts at column 10: the lines are as wide as the room right of it.
+        const std::string wrapped = wrap_words(text, 0, con.screen_columns - 10);
         size_t start = 0;
         for (;;) {
             const size_t end = wrapped.find('\n', start);
@@ -339,8 +348,9 @@ void save_and_exit(session& s) {
         end_program();
     }
     if (nothing_changed(s)) end_program();
-    const replace_report saved = rewrite_data_file(s);
-    const os_result<void> side = save_side_file(s);
+    side_file_save side_save = begin_saving_side_file(s);
+    const replace_report saved = rewrite_data_file(s, side_save);
+    const os_result<void> side = finish_saving_side_file(s, side_save);
     show_summary(s, saved, side);
     end_program();
 }
@@ -367,8 +377,9 @@ hangup_save save_after_hangup(session& s) {
         return {outcome::deleted, {}};
     }
     if (nothing_changed(s)) return {outcome::unchanged, {}};
+    side_file_save side_save = begin_saving_side_file(s);
     if (write_address_file(s.data_file_name.path, s, &s.save_faults, book_save_options(s)).ok()) {
-        (void)save_side_file(s);
+        (void)finish_saving_side_file(s, side_save);
         return {outcome::saved, s.data_file_name.path};
     }
     if (std::optional<std::string> copy = write_emergency_copy(s)) return {outcome::saved, *copy};

@@ -222,21 +222,23 @@ os_result<void> replace_file(const std::string& path, std::string_view bytes, fi
     replace_report local_report;
     replace_report& done = report ? *report : local_report;
     done = replace_report{};
+    if (options.only_by_rename) {
+        os_result<prepared_file> prepared = prepare_replacement(path, bytes, faults, options);
+        if (!prepared) return prepared.failure();
+        return put_in_place(*prepared, faults, options.sync_directory);
+    }
     if (options.made_name && !may_follow_final_link(path)) return os_failure{foreign_link_refused, 0, path};
     const std::string target = resolve_links(path);
-    if (target != path)
-        for (const std::string& kept : options.never_onto)
-            if (leads_to(target, kept)) return os_failure{link_onto_kept_file_refused, 0, path};
     auto failed = [&](const char* step, int error) { return os_failure{step, error, target}; };
     struct stat old_st;
     bool had_old = ::stat(target.c_str(), &old_st) == 0;
 
     int error = 0;
     // At a name the programs make, only a regular file is theirs to write: a FIFO, a device
-    // or a socket there is left alone (a replacement only by a rename puts a file in its place).
-    if (had_old && options.made_name && !options.only_by_rename && !S_ISREG(old_st.st_mode))
+    // or a socket there is left alone (a replacement only by a rename, above, puts a file in its place).
+    if (had_old && options.made_name && !S_ISREG(old_st.st_mode))
         return os_failure{not_a_file_step(old_st.st_mode), 0, target};
-    if (had_old && !S_ISREG(old_st.st_mode) && !S_ISDIR(old_st.st_mode) && !options.only_by_rename) {
+    if (had_old && !S_ISREG(old_st.st_mode) && !S_ISDIR(old_st.st_mode)) {
         // A device or a pipe is written to, never replaced by a plain file.
         os_result<unique_fd> opened = open_existing(target, O_WRONLY | O_TRUNC, options.made_name, "opening");
         if (!opened) return opened.failure();
@@ -250,8 +252,7 @@ os_result<void> replace_file(const std::string& path, std::string_view bytes, fi
 
     // A rename would give the file a new identity: where that changes what the user has,
     // the file is rewritten in place.
-    const bool may_rewrite = !options.only_by_rename;
-    bool in_place = may_rewrite && had_old && S_ISREG(old_st.st_mode) && old_st.st_nlink > 1;
+    bool in_place = had_old && S_ISREG(old_st.st_mode) && old_st.st_nlink > 1;
     std::string temp_name;
     unique_fd fd;
     // Until the new file is in place, a failure takes the temporary file away again.
@@ -262,16 +263,16 @@ os_result<void> replace_file(const std::string& path, std::string_view bytes, fi
     };
     if (!in_place) {
         fd = create_temporary(target, temp_name, faults, error);
-        if (!fd && may_rewrite && had_old && S_ISREG(old_st.st_mode) && (error == EACCES || error == EPERM))
+        if (!fd && had_old && S_ISREG(old_st.st_mode) && (error == EACCES || error == EPERM))
             in_place = true;  // the directory takes no new file
         else if (!fd)
             return failed("creating a temporary file beside it", error);
     }
-    if (fd && had_old && S_ISREG(old_st.st_mode)) {
+    if (fd && had_old) {
         keep_identity(fd.get(), old_st);
         struct stat new_st;
         const bool known = ::fstat(fd.get(), &new_st) == 0;
-        if (known && may_rewrite && (new_st.st_uid != old_st.st_uid || new_st.st_gid != old_st.st_gid)) {
+        if (known && (new_st.st_uid != old_st.st_uid || new_st.st_gid != old_st.st_gid)) {
             // The new file could not take the old one's owner or group.
             fd.reset();
             ::unlink(temp_name.c_str());
@@ -322,7 +323,62 @@ os_result<void> replace_file(const std::string& path, std::string_view bytes, fi
         if (done.no_backup_reason.empty()) done.backup = backup_name(target);
     }
     // Make the rename itself durable; the new contents are in place whatever this says.
-    sync_directory(target);
+    if (options.sync_directory) sync_directory(target);
+    return {};
+}
+
+void flush_directory_of(const std::string& path) { sync_directory(path); }
+
+void prepared_file::drop() {
+    fd_.reset();
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+os_result<prepared_file> prepare_replacement(const std::string& path, std::string_view bytes, file_faults* faults,
+                                             const replace_options& options) {
+    if (options.made_name && !may_follow_final_link(path)) return os_failure{foreign_link_refused, 0, path};
+    prepared_file file;
+    file.target_ = resolve_links(path);
+    if (file.target_ != path)
+        for (const std::string& kept : options.never_onto)
+            if (leads_to(file.target_, kept)) return os_failure{link_onto_kept_file_refused, 0, path};
+    int error = 0;
+    file.fd_ = create_temporary(file.target_, file.temp_, faults, error);
+    if (!file.fd_) {
+        file.temp_.clear();
+        return os_failure{"creating a temporary file beside it", error, file.target_};
+    }
+    // Whatever stands at the name now (a file with other names, a pipe, a device) is
+    // replaced; a file there passes on its permission bits, owner and group where it can.
+    struct stat old_st;
+    if (::stat(file.target_.c_str(), &old_st) == 0 && S_ISREG(old_st.st_mode)) {
+        keep_identity(file.fd_.get(), old_st);
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        (void)::fchmod(file.fd_.get(), 0666 & ~mask);
+    }
+    if (!write_all(file.fd_.get(), bytes, faults, error)) return os_failure{"writing", error, file.target_};
+    // On its way to the disk while the caller does something else.
+    (void)::sync_file_range(file.fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    return file;
+}
+
+os_result<void> put_in_place(prepared_file& file, file_faults* faults, bool sync_directory_after) {
+    int error = 0;
+    auto give_up = [&](const char* step, int err) {
+        file.drop();
+        return os_failure{step, err, file.target_};
+    };
+    if (!file.fd_ || file.temp_.empty()) return give_up("writing", EBADF);
+    if (!sync_file(file.fd_.get(), faults, error)) return give_up("flushing to disk", error);
+    if (int closing = file.fd_.close()) return give_up("closing", closing);
+    if (file_faults::take(faults ? &faults->rename : nullptr, error) ||
+        (::rename(file.temp_.c_str(), file.target_.c_str()) != 0 && (error = errno)))
+        return give_up("putting the new file in place", error);
+    file.temp_.clear();
+    if (sync_directory_after) sync_directory(file.target_);
     return {};
 }
 

@@ -10,6 +10,7 @@
 
 #include "os/environment.h"
 #include "os/failure.h"
+#include "os/file_descriptor.h"
 
 // Failures to inject into replace_file, for tests. Each step's count says how many of the
 // coming calls fail at that step, with the given error number; 0 means the step runs as usual.
@@ -49,6 +50,9 @@ struct replace_options {
     bool only_by_rename = false;
     // Files that a final symbolic link at the name may not lead to (the book and its NAME~).
     std::vector<std::string> never_onto{};
+    // Flush the directory once the new file is in place. A caller that puts another file in
+    // place beside it next may leave that to the last one (flush_directory_of).
+    bool sync_directory = true;
 };
 
 // The step of the failure when a final symbolic link leads to one of options.never_onto.
@@ -83,6 +87,44 @@ struct replace_report {
 // The failure names the file it failed on.
 os_result<void> replace_file(const std::string& path, std::string_view bytes, file_faults* faults = nullptr,
                              const replace_options& options = {}, replace_report* report = nullptr);
+
+// A replacement with options.only_by_rename made ready ahead: the new contents written to
+// a temporary file beside the target and on their way to the disk, to be put in place by
+// put_in_place (a save of another file meanwhile often takes them to the disk with its
+// own). Dropped unused, it takes its temporary file away.
+class prepared_file {
+public:
+    prepared_file() = default;
+    prepared_file(prepared_file&&) noexcept = default;
+    prepared_file& operator=(prepared_file&& other) noexcept {
+        drop();
+        fd_ = std::move(other.fd_);
+        temp_ = std::move(other.temp_);
+        target_ = std::move(other.target_);
+        return *this;
+    }
+    ~prepared_file() { drop(); }
+    const std::string& target() const { return target_; }  // the file it replaces, links followed
+    void drop();
+
+private:
+    friend os_result<prepared_file> prepare_replacement(const std::string&, std::string_view, file_faults*,
+                                                        const replace_options&);
+    friend os_result<void> put_in_place(prepared_file&, file_faults*, bool);
+    unique_fd fd_;
+    std::string temp_, target_;
+};
+
+// Checks the name as replace_file does with options.only_by_rename, and writes `bytes` to a
+// temporary file beside the target (not yet flushed: put_in_place does that).
+os_result<prepared_file> prepare_replacement(const std::string& path, std::string_view bytes, file_faults* faults,
+                                             const replace_options& options);
+// Flushes the prepared file, renames it over its target and, with `sync_directory`, flushes
+// the directory; on failure the target is as it was and the temporary file gone.
+os_result<void> put_in_place(prepared_file& file, file_faults* faults = nullptr, bool sync_directory = true);
+
+// Flushes the directory that `path` stands in to disk, so that renames in it last.
+void flush_directory_of(const std::string& path);
 
 // Deletes a data file, keeping its last contents as NAME~ when it has any and
 // options.keep_backup is set. A symbolic link is deleted itself (its target is left);

@@ -1,5 +1,6 @@
 #include "os/whole_file.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -11,21 +12,28 @@
 
 namespace {
 
-// The bytes of the open file to its end, at most `limit` of them.
+// The bytes of the open file to its end, at most `limit` of them, read straight into the
+// string (sized by the file's length where it has one), so that a file is held once.
 os_result<std::string> read_to_end(int fd, const std::string& path, size_t limit) {
     std::string bytes;
-    // A regular file's length is known: read into room made once, rather than copied as it grows.
-    if (struct stat st {}; ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && size_t(st.st_size) <= limit)
-        bytes.reserve(size_t(st.st_size) + 1);
-    char buffer[65536];
+    struct stat st {};
+    const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    size_t room = sized ? std::min(size_t(st.st_size), limit) + 1 : 65536, used = 0;
+    bytes.resize(room);
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (used == bytes.size()) {
+            if (used > limit) return os_failure{"reading", EFBIG, path};
+            bytes.resize(std::min(used * 2, limit + 1));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return os_failure{"reading", errno, path};
-        if (n == 0) return bytes;
-        bytes.append(buffer, size_t(n));
-        if (bytes.size() > limit) return os_failure{"reading", EFBIG, path};
+        if (n == 0) break;
+        used += size_t(n);
     }
+    if (used > limit) return os_failure{"reading", EFBIG, path};
+    bytes.resize(used);
+    return bytes;
 }
 
 }  // namespace

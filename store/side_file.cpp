@@ -112,6 +112,9 @@ std::optional<side_file> parse_side_file(std::string_view bytes) {
     const int read_version = index_version(bytes, at);
     if (read_version == 0) return std::nullopt;
     side_file side;
+    size_t records = 0;
+    for (size_t line = bytes.find("\nuid "); line != std::string_view::npos; line = bytes.find("\nuid ", line + 1)) ++records;
+    side.records.reserve(records);
     std::string_view tag, value;
     while (at < bytes.size()) {
         if (!take(bytes, at, tag, value)) return std::nullopt;
@@ -144,33 +147,47 @@ std::optional<side_file> parse_side_file(std::string_view bytes) {
         for (const side_body_member& m : side_body_members) {
             if (read_version == 1 && tag == m.tag) r.*m.text = value;  // in the index itself
             if (read_version > 1 && tag.size() == m.tag.size() + 4 && tag.substr(0, m.tag.size()) == m.tag &&
-                tag.substr(m.tag.size()) == "-sum") {
+                tag.substr(m.tag.size()) == "-sum")
                 r.*m.key = value;
-                side.bodies_on_disk.emplace(value);
-            }
         }
         // other tags are of a later kov: skipped
     }
     return side;
 }
 
-std::string format_side_file(const side_file& side) {
-    std::string out(magic);
-    out += std::to_string(version) + "\n";
+namespace {
+
+// Calls `put` with each tag and value of the index of `side`, in order.
+template <typename F>
+void each_index_line(const side_file& side, F put) {
     for (const side_record& r : side.records) {
-        put(out, "uid", r.uid);
+        put("uid", r.uid);
         for (const side_index_member& m : side_index_members)
-            if (!(r.*m.text).empty()) put(out, m.tag, r.*m.text);
+            if (!(r.*m.text).empty()) put(m.tag, r.*m.text);
         for (const side_body_member& m : side_body_members)
-            if (const std::string key = key_of(r, m); !key.empty()) put(out, std::string(m.tag) + "-sum", key);
+            if (const std::string key = key_of(r, m); !key.empty()) put(std::string(m.tag) + "-sum", key);
     }
-    for (const std::string& uid : side.deleted) put(out, "deleted", uid);
+    for (const std::string& uid : side.deleted) put("deleted", uid);
     for (const side_record& d : side.departed) {
-        put(out, "departed", d.uid);
-        put(out, "departed-fields", d.fields);
-        if (!d.card_fields.empty()) put(out, "departed-card-fields", d.card_fields);
-        if (!d.synced_sum.empty()) put(out, "departed-synced-sum", d.synced_sum);
+        put("departed", d.uid);
+        put("departed-fields", d.fields);
+        if (!d.card_fields.empty()) put("departed-card-fields", d.card_fields);
+        if (!d.synced_sum.empty()) put("departed-synced-sum", d.synced_sum);
     }
+}
+
+}  // namespace
+
+std::string format_side_file(const side_file& side) {
+    const std::string first = std::string(magic) + std::to_string(version) + "\n";
+    size_t size = first.size();
+    each_index_line(side, [&](std::string_view tag, std::string_view value) {
+        size += tag.size() + 12 + value.size();
+    });
+    std::string out;
+    out.reserve(size);
+    out += first;
+    each_index_line(side, [&](std::string_view tag, std::string_view value) { put(out, tag, value); });
     return out;
 }
 
@@ -336,43 +353,75 @@ void complete_uids(address_store& store) {
     for (size_t slot = 0; slot < uids.size(); ++slot) store.entry_uid[slot] = uids[slot];
 }
 
-side_file side_file_for(const address_store& store, const side_file& before) {
-    side_file side;
-    side.bodies_on_disk = before.bodies_on_disk;
-    std::set<std::string> present;
+bool renew_side_file(const address_store& store, side_file& side) {
+    std::vector<side_record> old = std::move(side.records);
+    side.records.clear();
+    side.records.reserve(size_t(store.entry_count));
+    bool changed = old.size() != size_t(store.entry_count);
+    std::map<std::string, size_t, std::less<>> old_at;  // copies: the records are moved out of `old`
+    for (size_t r = 0; r < old.size(); ++r) old_at.emplace(old[r].uid, r);
+    std::vector<bool> taken(old.size());
+    std::set<std::string_view> present;
     for (int slot = 0; slot < store.entry_count; ++slot) {
         const std::string& uid = store.entry_uid[size_t(slot)];
         // What the record held is kept; its fields are the entry's now.
-        const side_record* old = before.find(uid);
-        side_record r = old ? *old : side_record{};
+        side_record r;
+        const auto found = old_at.find(uid);
+        if (found != old_at.end() && !taken[found->second]) {
+            taken[found->second] = true;
+            changed = changed || found->second != size_t(slot);
+            r = std::move(old[found->second]);
+        } else {
+            changed = true;
+        }
         r.uid = uid;
-        r.fields = entry_bytes(store.entry_table[size_t(slot)]);
+        std::string fields = entry_bytes(store.entry_table[size_t(slot)]);
+        changed = changed || fields != r.fields;
+        r.fields = std::move(fields);
         present.insert(uid);
         side.records.push_back(std::move(r));
     }
-    for (const std::string& uid : before.deleted)
-        if (!present.count(uid)) side.deleted.push_back(uid);
-    for (const side_record& r : before.records)
-        if (!present.count(r.uid) && std::find(side.deleted.begin(), side.deleted.end(), r.uid) == side.deleted.end())
-            side.deleted.push_back(r.uid);
+    const size_t deleted_before = side.deleted.size();
+    side.deleted.erase(std::remove_if(side.deleted.begin(), side.deleted.end(),
+                                      [&](const std::string& uid) { return present.count(uid) > 0; }),
+                       side.deleted.end());
+    changed = changed || side.deleted.size() != deleted_before;
+    for (size_t r = 0; r < old.size(); ++r)
+        if (!taken[r] && !present.count(old[r].uid) &&
+            std::find(side.deleted.begin(), side.deleted.end(), old[r].uid) == side.deleted.end()) {
+            side.deleted.push_back(old[r].uid);
+            changed = true;
+        }
     if (side.deleted.size() > deleted_kept)
         side.deleted.erase(side.deleted.begin(), side.deleted.end() - long(deleted_kept));
-    for (const side_record& d : before.departed)
-        if (!present.count(d.uid)) side.departed.push_back(d);
-    for (const side_record& r : before.records)
-        if (!present.count(r.uid)) {
+    // The departed: those of entries deleted now join them (as they were), those whose entry
+    // is back leave.
+    const size_t departed_before = side.departed.size();
+    side.departed.erase(std::remove_if(side.departed.begin(), side.departed.end(),
+                                       [&](const side_record& d) { return present.count(d.uid) > 0; }),
+                        side.departed.end());
+    changed = changed || side.departed.size() != departed_before;
+    for (size_t r = 0; r < old.size(); ++r)
+        if (!taken[r] && !present.count(old[r].uid)) {
             side.departed.erase(std::remove_if(side.departed.begin(), side.departed.end(),
-                                               [&](const side_record& d) { return d.uid == r.uid; }),
+                                               [&](const side_record& d) { return d.uid == old[r].uid; }),
                                 side.departed.end());
             side_record d;
-            d.uid = r.uid;
-            d.fields = r.fields;
-            d.card_fields = r.card_fields;
-            d.synced_sum = r.synced_sum;
+            d.uid = old[r].uid;
+            d.fields = std::move(old[r].fields);
+            d.card_fields = std::move(old[r].card_fields);
+            d.synced_sum = std::move(old[r].synced_sum);
             side.departed.push_back(std::move(d));
+            changed = true;
         }
     if (side.departed.size() > deleted_kept)
         side.departed.erase(side.departed.begin(), side.departed.end() - long(deleted_kept));
+    return changed;
+}
+
+side_file side_file_for(const address_store& store, const side_file& before) {
+    side_file side = before;
+    (void)renew_side_file(store, side);
     return side;
 }
 
@@ -389,11 +438,32 @@ replace_options beside_book_options(const std::string& book_path, const std::str
 
 namespace {
 
-// Whether the bodies file holds every body the index of `side` names.
+// Whether the bodies file holds every body the index of `side` names: a body carried by
+// its key alone is there; one that this run holds must be among those it found there.
 bool bodies_written(const side_file& side) {
     for (const side_record& r : side.records)
         for (const side_body_member& m : side_body_members)
-            if (const std::string key = key_of(r, m); !key.empty() && !side.bodies_on_disk.count(key)) return false;
+            if (!(r.*m.text).empty() && !side.bodies_on_disk.count(body_sum(r.*m.text))) return false;
+    return true;
+}
+
+// Whether the two give the same index.
+bool same_index(const side_file& a, const side_file& b) {
+    if (a.records.size() != b.records.size() || a.deleted != b.deleted || a.departed.size() != b.departed.size())
+        return false;
+    for (size_t i = 0; i < a.departed.size(); ++i) {
+        const side_record &x = a.departed[i], &y = b.departed[i];
+        if (x.uid != y.uid || x.fields != y.fields || x.card_fields != y.card_fields || x.synced_sum != y.synced_sum)
+            return false;
+    }
+    for (size_t i = 0; i < a.records.size(); ++i) {
+        const side_record &x = a.records[i], &y = b.records[i];
+        if (x.uid != y.uid) return false;
+        for (const side_index_member& m : side_index_members)
+            if (x.*m.text != y.*m.text) return false;
+        for (const side_body_member& m : side_body_members)
+            if (x.*m.text != y.*m.text || ((x.*m.text).empty() && x.*m.key != y.*m.key)) return false;
+    }
     return true;
 }
 
@@ -412,6 +482,32 @@ os_result<void> write_side_file(const std::string& book_path, const side_file& s
 
 os_result<void> update_side_file(const std::string& book_path, const side_file& before, const side_file& now,
                                  file_faults* faults) {
-    if (before.present && bodies_written(now) && format_side_file(now) == format_side_file(before)) return {};
+    if (before.present && bodies_written(now) && same_index(now, before)) return {};
     return write_side_file(book_path, now, faults, &before);
+}
+
+
+side_file_save begin_side_file_save(const std::string& book_path, const address_store& store, side_file& side,
+                                    file_faults* faults) {
+    side_file_save save;
+    save.book_path = book_path;
+    save.needed = renew_side_file(store, side) || !bodies_written(side);
+    if (save.needed && bodies_written(side))
+        if (os_result<prepared_file> index =
+                prepare_replacement(side_file_name(book_path), format_side_file(side), faults,
+                                    beside_book_options(book_path, side_file_name(book_path))))
+            save.index = std::move(*index);
+    return save;
+}
+
+os_result<void> finish_side_file_save(side_file_save& save, const std::string& book_path, const side_file& side,
+                                      file_faults* faults) {
+    if (!save.needed) return {};
+    // The directory is flushed last, for the book's rename and the index's together.
+    os_result<void> done;
+    if (save.index && book_path == save.book_path) done = put_in_place(*save.index, faults, false);
+    else done = write_side_file(book_path, side, faults);
+    save.index.reset();
+    flush_directory_of(book_path);
+    return done;
 }

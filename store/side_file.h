@@ -50,9 +50,8 @@ struct side_file {
     bool present = false;              // read from a side file (else none was there, or none readable)
     std::vector<side_record> records;  // in the order of the book's entries when saved
     std::vector<std::string> deleted;  // UIDs of entries deleted in kov, newest last
-    // The keys of the bodies NAME.bodies holds as far as this run knows (those it read, or
-    // for an index read alone those the index names); a save writes NAME.bodies only when a
-    // body it needs is not among them.
+    // The keys of the bodies this run found in NAME.bodies; a save writes NAME.bodies only
+    // when a body it holds is not among them (one it carries by its key alone is there).
     std::set<std::string> bodies_on_disk;
     // The book's entries were not those the side file was saved with (a save of the book
     // whose side file could not follow, or a run ended between the two): take_uids matched
@@ -112,6 +111,9 @@ std::vector<std::string> uids_of(const address_store& store);
 // and the UIDs that `before` held but no entry holds any more added to the deleted ones,
 // their records (without the card) to the departed.
 side_file side_file_for(const address_store& store, const side_file& before);
+// The same made of `side` itself, its records moved rather than copied; whether the index
+// changed by it.
+bool renew_side_file(const address_store& store, side_file& side);
 
 // The options the programs' file `written` beside the book is written with: only ever
 // replaced by a rename, a link another user made not followed, a link onto the book or
@@ -126,3 +128,20 @@ os_result<void> write_side_file(const std::string& book_path, const side_file& s
 // the same; nothing written is no failure.
 os_result<void> update_side_file(const std::string& book_path, const side_file& before, const side_file& now,
                                  file_faults* faults = nullptr);
+
+// The full-screen program's save of the side file, in two steps around the book's save:
+// first the index renewed for the store and, when it changed, written beside the book and
+// on its way to the disk while the book is saved; then, once the book is in place, the index
+// put in place beside it.
+struct side_file_save {
+    bool needed = false;                  // the index changed, or a body it holds is not on disk
+    std::string book_path;                // the book it was made ready for
+    std::optional<prepared_file> index;   // made ready ahead (else written at the end)
+};
+side_file_save begin_side_file_save(const std::string& book_path, const address_store& store, side_file& side,
+                                    file_faults* faults = nullptr);
+// `book_path` is the book as saved (another name, when the user saved to another file).
+// When `save.needed`, it flushes the book's directory last, so that the book's save may
+// leave that to it (replace_options::sync_directory).
+os_result<void> finish_side_file_save(side_file_save& save, const std::string& book_path, const side_file& side,
+                                      file_faults* faults = nullptr);

@@ -133,4 +133,49 @@ TEST(SideFileHeal, ASessionsSaveRewritesTheIndexAlone) {
     EXPECT_EQ(count_of(out.out, "EMAIL:b-2@example.org"), 1u);
 }
 
+// A side file of the earlier format is written in today's at the session's save; when that
+// cannot be done the last screen says so, and the book is saved all the same.
+TEST(SideFileHeal, ASessionSaysWhenTheSideFileCouldNotBeSaved) {
+    for (const bool blocked : {false, true}) {
+        pair_rig r;
+        ASSERT_EQ(command({"--import", r.more, r.book}).status, 0);
+        const side_file before = read_side_file(r.book);
+        ASSERT_EQ(before.records.size(), 3u);
+        auto tagged = [](const std::string& tag, const std::string& value) {
+            return tag + " " + std::to_string(value.size()) + "\n" + value + "\n";
+        };
+        std::string former = "kov cards 1\n";
+        for (const side_record& a : before.records)
+            former += tagged("uid", a.uid) + tagged("fields", a.fields) + tagged("card", a.card) +
+                      tagged("card-fields", a.card_fields);
+        write_file(side_file_name(r.book), former);
+        std::remove(card_bodies_name(r.book).c_str());
+        if (blocked) {
+            ASSERT_EQ(::mkdir(card_bodies_name(r.book).c_str(), 0700), 0);
+        }
+        scripted_terminal term;
+        term.add_keys("{Del}{Esc}");  // Alpha goes
+        EXPECT_EQ(run_kov({r.book}, environment{}, term), 0);
+        EXPECT_EQ(read_file(r.book).find("Alpha"), std::string::npos);
+        std::string shown;
+        for (int row = 0; row < 25; ++row) {
+            const std::string text = term.final_screen.row_text(row);
+            if (const size_t first = text.find_first_not_of(' '); first != std::string::npos)
+                shown += text.substr(first) + " ";
+        }
+        const bool said = shown.find("The UIDs and cards kept beside the book could not be saved") != std::string::npos;
+        EXPECT_EQ(said, blocked) << term.final_screen.dump();
+        if (blocked) {
+            EXPECT_NE(shown.find("putting the new file in place: Is a directory"), std::string::npos) << shown
+                << term.final_screen.dump();
+            continue;
+        }
+        EXPECT_EQ(read_file(side_file_name(r.book)).substr(0, 12), "kov cards 2\n");
+        const side_file after = read_side_file(r.book);
+        ASSERT_EQ(after.records.size(), 2u);
+        EXPECT_EQ(after.find("c-3")->card, before.find("c-3")->card);
+        EXPECT_EQ(after.deleted, std::vector<std::string>{"a-1"});
+    }
+}
+
 }  // namespace
