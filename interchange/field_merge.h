@@ -1,5 +1,4 @@
-// The fields of an entry and of its card, each side against its own state at the last sync,
-// brought together field by field.
+// An entry and its card, each against its own state at the last sync, merged field by field.
 #pragma once
 #include <optional>
 #include <string>

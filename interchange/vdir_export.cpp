@@ -102,7 +102,10 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
                 lines.push_back(entry_name(e) + ": deleted in the folder since the last sync, changed in kov since: "
                                 "written again");
             }
-            const std::string card = marked_card(exported_card(e, uid, &rec));
+            // A card the folder held goes back in its own version; one from a file (a phone's
+            // 2.1 card, say) or kov's own goes in as `--export vcard` writes it, as servers take it.
+            const std::string card =
+                marked_card(rec.synced_sum.empty() ? card_for_export(e, uid, &rec) : exported_card(e, uid, &rec));
             const std::string base = card_file_name(uid);
             std::string name = base;
             for (int n = 2; names.count(name); ++n) name = base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".vcf";

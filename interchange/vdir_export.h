@@ -1,5 +1,4 @@
-// `kov --export vdir DIR BOOK`: the book's cards into a vdir, in step with what the folder
-// did since the last sync.
+// `kov --export vdir DIR BOOK`: the book's cards into a vdir, in step with the folder's changes.
 #pragma once
 #include <string>
 
@@ -7,7 +6,8 @@
 
 // Writes the book's cards into the folder:
 // - a card for every entry whose card (by UID) the folder does not hold, whatever the
-//   entry came from (into an empty folder, every entry); an entry whose card the folder held
+//   entry came from (into an empty folder, every entry), as `--export vcard` writes it (a
+//   card the folder held, in its own version); an entry whose card the folder held
 //   at the last sync and has lost since is written again only when it changed in kov since
 //   (the next import deletes the others);
 // - an entry changed in kov goes into the folder's card of its UID, only what kov changed

@@ -156,7 +156,7 @@ find_name Davis
 tt_keys DC
 tt_wait_for "book.dat has 29 entries" || tt_fail "no list after the edits"
 tt_keys Escape
-tt_wait_exit || tt_fail "kov did not end"
+tt_wait_exit >/dev/null || tt_fail "kov did not end"
 grep -q "1 Kov Lane" "$dir/book.dat" && grep -q "333 333" "$dir/book.dat" && grep -q "Clarke" "$dir/book.dat" &&
     ! grep -q "Davis" "$dir/book.dat" || fail "the edits are not in the book: $(cat "$dir/book.dat")"
 

@@ -214,6 +214,23 @@ TEST(VdirSync, EveryEntryReachesAnEmptyFolder) {
     EXPECT_EQ(command({"--export", "vdir", other, r.book}).out, "13 written, 0 removed\n");
 }
 
+// A phone's 2.1 card goes into the folder as vCard 3.0, its quoted-printable values decoded.
+TEST(VdirSync, APhonesCardGoesInAsVersion3) {
+    sync_rig r;
+    write_file(r.dir.file("phone.vcf"), "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:"
+                                        "M=C3=BCller;Ann;;;\r\nTEL;CELL;PREF:0123\r\nNOTE;ENCODING=QUOTED-PRINTABLE:"
+                                        "one=0D=0Atwo\r\nEND:VCARD\r\n");
+    ASSERT_EQ(command({"--import", r.dir.file("phone.vcf"), r.book}).status, 0);
+    EXPECT_EQ(r.export_().out, "1 written, 0 removed\n");
+    const std::string card = r.card(files_in(r.folder).at(0));
+    for (const char* line : {"\r\nVERSION:3.0\r\n", "\r\nN:M\xC3\xBCller;Ann;;;\r\n", "\r\nTEL;TYPE=CELL,PREF:0123\r\n",
+                             "\r\nNOTE:one\\ntwo\r\n"})
+        EXPECT_NE(card.find(line), std::string::npos) << line << " in " << card;
+    EXPECT_EQ(card.find("QUOTED-PRINTABLE"), std::string::npos) << card;
+    EXPECT_EQ(r.import().out, "0 added, 0 shortened, 0 left out\n");
+    EXPECT_EQ(r.export_().out, "0 written, 0 removed\n");
+}
+
 // Deletes in kov reach the folder, and the person does not come back unasked.
 TEST(VdirSync, ADeleteInKovReachesTheFolderAndNobodyComesBack) {
     sync_rig r;
