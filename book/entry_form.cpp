@@ -3,6 +3,7 @@
 #include <string>
 
 #include "book/sorting.h"
+#include "store/field_spelling.h"
 
 // In the order the fields are asked for. The last three prompts for adding are shorter
 // than the others, so row 4 is blanked before each of them.
@@ -76,7 +77,9 @@ void read_field(session& s, int slot, field_id field) {
     con.set_cursor(f.row, form_bar_column);
     // The "@" ends a field in the data file, so it is never typed into one; the length
     // bound leaves room for the blank that follows every typed text.
-    std::string typed = con.read_line(size_t(f.longest_typed), [](uint8_t ch) { return ch == '@'; });
+    latin_rule rule;
+    rule.what = latin_part_of(field);
+    std::string typed = con.read_line(size_t(f.longest_typed), [](uint8_t ch) { return ch == '@'; }, rule);
     set_field(s.entry_table[size_t(slot)], field, typed + " ");
     con.set_cursor(f.row, form_marker_column);
     con.console_char(' ');

@@ -144,7 +144,10 @@ std::optional<std::string> read_find_text(session& s) {
     con.put_text_at(row, 1, s.menu_colour, find_prompt);
     const int start = 1 + int(std::string_view(find_prompt).size());
     const size_t room = size_t(std::clamp(con.screen_columns - 3 - start, 0, int(longest_find_text)));
-    typed_line text(room);
+    // Most often a last name is looked for: a family name's spelling (김 as Kim).
+    latin_rule rule;
+    rule.what = latin_rule::part::family_name;
+    typed_line text(room, {}, rule);
     for (;;) {
         con.set_cursor(row, start + int(text.text().size()));
         const key_event k = con.read_typing_key();

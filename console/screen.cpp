@@ -300,8 +300,8 @@ void console::rub_out_char() {
 }
 
 std::string console::read_line(size_t capacity, const std::function<bool(uint8_t)>& refuse,
-                               const std::string& context) {
-    typed_line line(capacity, refuse, context);
+                               const latin_rule& rule) {
+    typed_line line(capacity, refuse, rule);
     // The screen follows the text: what changed is rubbed out and echoed anew.
     auto show = [&](size_t before, typed_line::change c) {
         for (size_t n = before; n > c.from; --n) rub_out_char();

@@ -13,6 +13,7 @@
 #include "console/keys.h"
 #include "console/terminal.h"
 #include "os/environment.h"
+#include "os/latin_rule.h"
 
 // NO_COLOR asks for a screen without colours when it is set and not empty.
 inline bool colour_refused(const environment& env) {
@@ -95,9 +96,9 @@ public:
     // is spelt whole when it ends). At most `capacity` characters; further characters
     // and those `refuse` rejects sound the bell. Enter ends the line (echoed as a line break).
     // When the terminal goes away first, the terminal_hangup carries what had been typed.
-    // `context`: the text the line stands in (UTF-8), for the choice of a romanization.
+    // `rule`: what the line is, for the spelling of its words in Latin letters.
     std::string read_line(size_t capacity, const std::function<bool(uint8_t)>& refuse = {},
-                          const std::string& context = {});
+                          const latin_rule& rule = {});
     // Reads a whole number as "%d" does: blanks and empty lines are skipped until something
     // is typed, then an optional sign and digits; the rest of the line is discarded.
     // Nothing when the typed text does not start with a number.

@@ -5,8 +5,16 @@
 #include "os/cp437.h"
 #include "os/transliterate.h"
 
-typed_line::typed_line(size_t capacity, std::function<bool(uint8_t)> refuse, std::string context)
-    : capacity_(capacity), refuse_(std::move(refuse)), context_(std::move(context)) {}
+typed_line::typed_line(size_t capacity, std::function<bool(uint8_t)> refuse, latin_rule rule)
+    : capacity_(capacity), refuse_(std::move(refuse)), rule_(std::move(rule)) {}
+
+// The rule for a word: an address line is a country's name only when it is the whole line.
+latin_rule typed_line::word_rule() const {
+    latin_rule rule = rule_;
+    if (rule.what == latin_rule::part::address_line && text_.substr(0, word_start_).find_first_not_of(' ') != std::string::npos)
+        rule.what = latin_rule::part::text;
+    return rule;
+}
 
 // Appends what fits and is not refused; how many bytes were appended.
 size_t typed_line::append(const std::string& cp437, bool& bell) {
@@ -35,7 +43,7 @@ typed_line::change typed_line::type(const key_event& key) {
     part p;
     std::string shown;
     if (!key.text.empty()) {
-        const cp437_spelling spelling = spell_in_cp437(key.text, context_);
+        const cp437_spelling spelling = spell_in_cp437(key.text, word_rule());
         c.bell = !spelling.dropped.empty();
         shown = spelling.text;
         p.utf8 = key.text;
@@ -82,7 +90,7 @@ typed_line::change typed_line::end_word() {
     parts_.clear();
     if (!spelt) return {text_.size(), false};  // a word of code page 437 letters stays as typed
     const std::string before = text_.substr(word_start_);
-    const cp437_spelling spelling = spell_in_cp437(word, context_);
+    const cp437_spelling spelling = spell_in_cp437(word, word_rule());
     change c{word_start_, !spelling.dropped.empty()};
     text_.resize(word_start_);
     append(spelling.text, c.bell);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/keys.h"
+#include "os/latin_rule.h"
 
 // The text of a line being typed, at most `capacity` bytes of code page 437. Letters the code
 // page lacks show their spelling as they come (each counts against the length); when the
@@ -14,7 +15,7 @@
 // pasted is (spell_in_cp437): typed key by key or pasted, a word gets the same letters.
 class typed_line {
 public:
-    explicit typed_line(size_t capacity, std::function<bool(uint8_t)> refuse = {}, std::string context = {});
+    explicit typed_line(size_t capacity, std::function<bool(uint8_t)> refuse = {}, latin_rule rule = {});
 
     // What a step did: the text is the same as before up to `from`; `bell` when something
     // was refused (the line is full, `refuse` rejected it, or it has no spelling).
@@ -37,10 +38,11 @@ private:
         bool spelt = false; // a key of text: spelt by itself so far
     };
     size_t append(const std::string& cp437, bool& bell);
+    latin_rule word_rule() const;
 
     size_t capacity_;
     std::function<bool(uint8_t)> refuse_;
-    std::string context_;  // the text the line stands in (UTF-8), for the choice of a romanization
+    latin_rule rule_;  // what the line is, for the spelling of its words in Latin letters
     std::string text_;
     size_t word_start_ = 0;  // where parts_ begin in text_
     std::vector<part> parts_;

@@ -18,6 +18,7 @@ struct import_report {
     int removed = 0;    // entries whose card was deleted in the folder since the last sync
     int transliterated = 0;  // added with a name or value of another script in Latin letters
     bool without_icu = false;  // such a name kept only its code page 437 letters: ICU is missing
+    bool without_japanese_reader = false;  // Japanese kanji read by Chinese readings: MeCab is missing
     bool full = false;  // the book reached its 240 names
     bool nobody_named = false;  // nobody had a name or an address: one line says so
     // "27 added, 2 shortened, 1 left out, 3 in Latin letters: the book is full" (", 3 updated",

@@ -309,7 +309,14 @@ contact card_contact(int number, const vcard& card) {
         const vcard_property& adr = card.properties[size_t(src.adr)];
         for (const address_line_source& l : address_lines_of(adr)) c.address_lines.push_back(l.text);
         c.postal_code = trimmed(component(components(adr), 5));
+        c.country = trimmed(component(components(adr), 6));
     }
+    // The person's language, for the spelling of their names in Latin letters: the LANGUAGE
+    // of their name or address, else the card's LANG.
+    for (const vcard_property* p : {card.first("N"), src.adr >= 0 ? &card.properties[size_t(src.adr)] : nullptr})
+        if (const vcard_parameter* q = p ? p->find("LANGUAGE") : nullptr; q && c.language.empty())
+            c.language = trimmed(q->value);
+    if (const vcard_property* lang = card.first("LANG"); lang && c.language.empty()) c.language = trimmed(text_value(*lang));
     if (src.tel >= 0) {
         const vcard_property& tel = card.properties[size_t(src.tel)];
         std::string number_text = trimmed(text_value(tel));

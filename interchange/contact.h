@@ -18,6 +18,11 @@ struct contact {
     std::string postal_code;
     std::string telephone;
     std::string organisation;  // the company, the name of a contact that has no other
+    // What tells the person's language, for the spelling of their names and address in
+    // Latin letters: the language the card names (vCard's LANGUAGE parameter, LANG), and
+    // the country of the address (ADR's last component, a CSV country column).
+    std::string language;
+    std::string country;
     // The name as the card spells it in Latin letters or kana, for a name in a script that
     // code page 437 cannot hold (iPhone's X-PHONETIC-*, vCard 4's SORT-AS, SOUND;X-IRMC-N).
     std::string phonetic_last;

@@ -17,6 +17,7 @@
 #include "interchange/vdir.h"
 #include "os/files.h"
 #include "os/icu_latin.h"
+#include "os/japanese_reading.h"
 #include "os/visible_text.h"
 #include "os/whole_file.h"
 #include "store/data_file.h"
@@ -303,6 +304,7 @@ void people_import::add(const contact& c) {
         if (!conv.changes.empty()) ++r.shortened;
         if (!conv.transliterations.empty()) ++r.transliterated;
         r.without_icu = r.without_icu || conv.without_icu;
+        r.without_japanese_reader = r.without_japanese_reader || conv.without_japanese_reader;
         said.insert(said.end(), conv.transliterations.begin(), conv.transliterations.end());
         said.insert(said.end(), conv.changes.begin(), conv.changes.end());
         if (!said.empty()) r.lines.push_back(person_label(c) + ": " + joined(said));
@@ -414,6 +416,8 @@ command_result run_import(const std::string& file, const std::string& book_path,
     for (const std::string& note : people.notes) result.out += visible_text(note) + "\n";
     if (report.without_icu)
         result.out += icu_missing_reason() + ": names in other scripts kept only the letters code page 437 has\n";
+    if (report.without_japanese_reader)
+        result.out += japanese_missing_reason() + ": Japanese kanji read by their Chinese readings\n";
     // Names and values come from the file: their control characters are shown, never sent.
     size_t length = result.out.size();
     for (const std::string& line : report.lines) length += line.size() + 1;

@@ -6,6 +6,8 @@
 #include "os/cp437.h"
 #include "os/transliterate.h"
 #include "store/data_file.h"
+#include "store/field_spelling.h"
+#include "os/latin_rule.h"
 
 namespace {
 
@@ -14,12 +16,13 @@ struct field_result {
     std::string dropped;  // letters without a spelling, UTF-8
     std::vector<std::string> transliterated;  // words of other scripts written in Latin letters
     bool without_icu = false;
+    bool without_japanese_reader = false;
     bool at_sign = false;
     bool cut = false;
 };
 
 // `whole`: the value is not cut to the field's length (for a label, which has room of its own).
-field_result convert(std::string_view utf8, field_id id, bool exact, std::string_view context = {}, bool whole = false) {
+field_result convert(std::string_view utf8, field_id id, bool exact, const std::string& language = {}, bool whole = false) {
     field_result r;
     std::string bytes;
     if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
@@ -35,10 +38,14 @@ field_result convert(std::string_view utf8, field_id id, bool exact, std::string
             else if (c == '@' || c == 0xFF20) r.at_sign = true;  // the full-width one would be spelt "@"
             else cleaned += utf8_encode(c);
         }
-        const cp437_spelling spelling = spell_in_cp437(cleaned, context);
+        latin_rule rule;
+        rule.language = language;
+        rule.what = latin_part_of(id);
+        const cp437_spelling spelling = spell_in_cp437(cleaned, rule);
         r.dropped = spelling.dropped;
         r.transliterated = spelling.transliterated;
         r.without_icu = spelling.without_icu;
+        r.without_japanese_reader = spelling.without_japanese_reader;
         for (char b : spelling.text) {
             if (b == '@') r.at_sign = true;
             else bytes += b;
@@ -87,8 +94,11 @@ converted_entry convert_contact(const contact& c, std::array<std::string, 9>* wh
             first_name.replace(at, given_name.size(), trimmed(c.phonetic_given));
         given_name = trimmed(c.phonetic_given);
     }
-    // The romanization suits the person's language, as all their text shows it.
-    const std::string context = join_present({last_name, first_name, c.organisation, join_present(c.address_lines, " ")}, " ");
+    // The romanization suits the person's language, as all their text, the language their
+    // card names, their country or their telephone shows it.
+    const std::string language = language_of_person(
+        join_present({last_name, first_name, c.organisation, join_present(c.address_lines, " ")}, " "), c.language,
+        c.country.empty() && !c.address_lines.empty() ? c.address_lines.back() : c.country, c.telephone);
     std::vector<std::string> lines = c.address_lines;
     if (lines.size() > 4) {
         std::vector<std::string> rest(lines.begin() + 3, lines.end());
@@ -101,7 +111,7 @@ converted_entry convert_contact(const contact& c, std::array<std::string, 9>* wh
         own_address = own_address || c.exact_of(id).has_value();
 
     // A first name of which no letter has a spelling makes no greeting.
-    const bool given_spelled = !trimmed(convert(given_name, field_id::greeting, false, context).stored).empty();
+    const bool given_spelled = !trimmed(convert(given_name, field_id::greeting, false, language).stored).empty();
     const std::string greeting = given_spelled ? "Dear " + given_name : "";
     struct source {
         field_id id;
@@ -119,13 +129,14 @@ converted_entry convert_contact(const contact& c, std::array<std::string, 9>* wh
         const bool is_address = s.id >= field_id::address_1 && s.id <= field_id::address_4;
         const bool exact = own.has_value() || (is_address && own_address);
         const std::string value = own ? *own : (exact ? std::string() : *s.typed);
-        const field_result r = convert(value, s.id, exact, context, whole != nullptr);
+        const field_result r = convert(value, s.id, exact, language, whole != nullptr);
         if (s.id != field_id::greeting && s.id != field_id::telephone && !trimmed(r.stored).empty())
             name_or_address = true;
         if (whole) (*whole)[size_t(s.id)] = r.stored;
         else set_field(out.entry, s.id, r.stored);
         const std::string what = field_description(s.id);
         out.without_icu = out.without_icu || r.without_icu;
+        out.without_japanese_reader = out.without_japanese_reader || r.without_japanese_reader;
         const std::string& phonetic = s.id == field_id::last_name    ? phonetic_last
                                       : s.id == field_id::first_name ? phonetic_first
                                                                      : std::string();

@@ -14,6 +14,7 @@ struct converted_entry {
     // Latin letters (Παπαδοπούλου as Papadopoulou)"
     std::vector<std::string> transliterations;
     bool without_icu = false;  // a word of another script kept only its code page 437 letters
+    bool without_japanese_reader = false;  // Japanese kanji read by Chinese readings: MeCab is missing
     bool empty = false;  // no name (nor organisation) or address left, and none of kov's own values
 };
 

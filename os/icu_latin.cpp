@@ -6,9 +6,15 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "os/cp437.h"
+#include "os/japanese_reading.h"
+#include "os/kana_latin.h"
+#include "os/korean_latin.h"
+#include "os/latin_rule.h"
+#include "os/letter_case.h"
 
 namespace {
 
@@ -29,6 +35,16 @@ using open_fn = UTransliterator* (*)(const UChar*, int32_t, int, const UChar*, i
 using trans_fn = void (*)(const UTransliterator*, UChar*, int32_t*, int32_t, int32_t, int32_t*, UErrorCode*);
 using close_fn = void (*)(UTransliterator*);
 using cleanup_fn = void (*)();
+// Word boundaries (ubrk_*) and the names of regions (uloc_*), in libicuuc, which it loads.
+struct UBreakIterator;
+constexpr int UBRK_WORD = 1;
+constexpr int32_t UBRK_DONE = -1;
+using break_open_fn = UBreakIterator* (*)(int, const char*, const UChar*, int32_t, UErrorCode*);
+using break_step_fn = int32_t (*)(UBreakIterator*);
+using break_close_fn = void (*)(UBreakIterator*);
+using countries_fn = const char* const* (*)();
+using likely_fn = int32_t (*)(const char*, char*, int32_t, UErrorCode*);
+using country_name_fn = int32_t (*)(const char*, const char*, UChar*, int32_t, UErrorCode*);
 
 struct icu_library {
     void* handle = nullptr;
@@ -41,7 +57,16 @@ struct icu_library {
     trans_fn transform = nullptr;
     close_fn close = nullptr;
     cleanup_fn cleanup = nullptr;  // u_cleanup: ICU's caches freed
+    break_open_fn break_open = nullptr;
+    break_step_fn break_first = nullptr;
+    break_step_fn break_next = nullptr;
+    break_close_fn break_close = nullptr;
+    countries_fn countries = nullptr;
+    likely_fn likely = nullptr;
+    country_name_fn country_name = nullptr;
     std::map<std::string, UTransliterator*> opened;  // by transform name; nullptr: cannot be opened
+    // Each region's name in its own language, to its code ("日本" JP); made at the first use.
+    std::optional<std::map<std::u16string, std::string>> regions;
 
     // Every transliterator closed and ICU's memory given back (at the end of the process,
     // when nothing uses ICU any more).
@@ -83,6 +108,13 @@ bool bind(icu_library& icu, void* handle) {
         icu.transform = symbol<trans_fn>(handle, "utrans_transUChars", suffix);
         icu.close = symbol<close_fn>(handle, "utrans_close", suffix);
         icu.cleanup = symbol<cleanup_fn>(handle, "u_cleanup", suffix);  // in libicuuc, which it loads
+        icu.break_open = symbol<break_open_fn>(handle, "ubrk_open", suffix);
+        icu.break_first = symbol<break_step_fn>(handle, "ubrk_first", suffix);
+        icu.break_next = symbol<break_step_fn>(handle, "ubrk_next", suffix);
+        icu.break_close = symbol<break_close_fn>(handle, "ubrk_close", suffix);
+        icu.countries = symbol<countries_fn>(handle, "uloc_getISOCountries", suffix);
+        icu.likely = symbol<likely_fn>(handle, "uloc_addLikelySubtags", suffix);
+        icu.country_name = symbol<country_name_fn>(handle, "uloc_getDisplayCountry", suffix);
         if (icu.transform && icu.close) {
             icu.handle = handle;
             return true;
@@ -208,13 +240,252 @@ std::optional<std::u16string> run(icu_library& icu, const std::string& id, const
     return std::nullopt;
 }
 
+// Where a text breaks into words (ICU's dictionaries cover Chinese and Japanese): the
+// offsets, checked to rise from 0 to the text's end; nothing when it cannot tell.
+std::optional<std::vector<int32_t>> word_breaks(icu_library& icu, const std::u16string& text, const char* locale) {
+    if (icu.faulty || !icu.break_open || !icu.break_first || !icu.break_next || !icu.break_close) return std::nullopt;
+    UErrorCode status = 0;
+    UBreakIterator* it = icu.break_open(UBRK_WORD, locale, text.data(), int32_t(text.size()), &status);
+    if (status > 0 || !it) return std::nullopt;
+    std::vector<int32_t> breaks;
+    for (int32_t at = icu.break_first(it); at != UBRK_DONE; at = icu.break_next(it)) {
+        if (at < 0 || at > int32_t(text.size()) || (!breaks.empty() && at <= breaks.back()) || breaks.size() > text.size()) {
+            icu.faulty = true;
+            break;
+        }
+        breaks.push_back(at);
+    }
+    icu.break_close(it);
+    if (icu.faulty || breaks.empty() || breaks.front() != 0 || breaks.back() != int32_t(text.size())) return std::nullopt;
+    return breaks;
+}
+
+std::optional<std::u16string> region_name(icu_library& icu, const std::string& code, const std::string& language) {
+    if (icu.faulty || !icu.country_name) return std::nullopt;
+    std::u16string name(128, u'\0');
+    UErrorCode status = 0;
+    const std::string locale = "und_" + code;
+    const int32_t length = icu.country_name(locale.c_str(), language.c_str(), name.data(), int32_t(name.size()), &status);
+    if (status > 0) return std::nullopt;
+    if (length < 0 || length > int32_t(name.size())) {
+        icu.faulty = true;
+        return std::nullopt;
+    }
+    name.resize(size_t(length));
+    if (name.empty() || !whole_utf16(name) || name == to_utf16(code)) return std::nullopt;
+    return name;
+}
+
+// Every region's name in the language its people speak most, to its code.
+const std::map<std::u16string, std::string>& regions(icu_library& icu) {
+    if (icu.regions) return *icu.regions;
+    icu.regions.emplace();
+    if (!icu.countries || !icu.likely) return *icu.regions;
+    const char* const* codes = icu.countries();
+    for (size_t i = 0; codes && codes[i] && i < 400; ++i) {
+        const std::string code = codes[i];
+        if (code.size() != 2) continue;
+        char full[64] = {};
+        UErrorCode status = 0;
+        const int32_t length = icu.likely(("und_" + code).c_str(), full, int32_t(sizeof full - 1), &status);
+        if (status > 0 || length <= 0 || length >= int32_t(sizeof full)) continue;
+        std::string language(full, size_t(length));
+        language = language.substr(0, language.find('_'));
+        if (auto own = region_name(icu, code, language)) icu.regions->emplace(*own, code);
+    }
+    // The names that the region's name in ICU's data is not, but that addresses use.
+    for (auto [alias, code] : {std::pair<const char16_t*, const char*>{u"한국", "KR"}, {u"日本国", "JP"},
+                               {u"中國", "CN"}, {u"中华人民共和国", "CN"}, {u"Российская Федерация", "RU"},
+                               {u"Ελλάς", "GR"}, {u"臺灣", "TW"}, {u"台灣", "TW"}})
+        icu.regions->emplace(alias, code);
+    return *icu.regions;
+}
+
 bool is_cyrillic(char32_t c) { return c >= 0x0400 && c <= 0x052F; }
-bool is_ukrainian(char32_t c) {
-    return c == 0x0404 || c == 0x0406 || c == 0x0407 || c == 0x0454 || c == 0x0456 || c == 0x0457 || c == 0x0490 ||
-           c == 0x0491;
+bool is_greek(char32_t c) { return (c >= 0x0370 && c <= 0x03FF) || (c >= 0x1F00 && c <= 0x1FFF); }
+bool is_armenian(char32_t c) { return c >= 0x0530 && c <= 0x058F; }
+bool is_georgian(char32_t c) { return (c >= 0x10A0 && c <= 0x10FF) || (c >= 0x1C90 && c <= 0x1CBF); }
+bool is_hangul(char32_t c) { return c >= 0xAC00 && c <= 0xD7A3; }
+bool is_han(char32_t c) {
+    return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0x20000 && c <= 0x3134F) || c == 0x3005;
 }
 // Scripts without capital letters: Chinese, Japanese, Korean, Hebrew, Arabic, Indic, Thai, ...
 bool caseless(char32_t c) { return (c >= 0x0590 && c < 0x1E00) || c >= 0x2E80; }
+
+// The BGN/PCGN transform of each Cyrillic language ICU has one for.
+const char* cyrillic_transform(const std::string& language) {
+    static const std::map<std::string, const char*> table = {
+        {"uk", "Ukrainian-Latin/BGN"}, {"be", "Belarusian-Latin/BGN"}, {"bg", "Bulgarian-Latin/BGN"},
+        {"sr", "Serbian-Latin/BGN"},   {"mk", "Macedonian-Latin/BGN"}, {"ru", "Russian-Latin/BGN"},
+        {"kk", "Kazakh-Latin/BGN"},    {"ky", "Kirghiz-Latin/BGN"},    {"mn", "Mongolian-Latin/BGN"},
+    };
+    auto it = table.find(language);
+    return it == table.end() ? "Russian-Latin/BGN" : it->second;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return text;
+}
+std::string capital(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
+    return text;
+}
+
+// A word of one script through the transform that suits it, then Any-Latin and Latin-ASCII,
+// the blanks between syllables dropped. Nothing when ICU cannot.
+std::optional<std::string> through_icu(icu_library& icu, const std::vector<char32_t>& letters, const std::string& language) {
+    bool cyrillic = false, greek = false, armenian = false, georgian = false;
+    for (char32_t c : letters) {
+        cyrillic = cyrillic || is_cyrillic(c);
+        greek = greek || is_greek(c);
+        armenian = armenian || is_armenian(c);
+        georgian = georgian || is_georgian(c);
+    }
+    std::string utf8;
+    for (char32_t c : letters) utf8 += utf8_encode(c);
+    std::u16string text = to_utf16(utf8);
+    const char* own = cyrillic ? cyrillic_transform(language)
+                      : greek  ? "Greek-Latin/UNGEGN"
+                      : armenian ? "Armenian-Latin/BGN"
+                      : georgian ? "Georgian-Latin/BGN"
+                                 : nullptr;
+    if (own) {
+        if (auto latin = run(icu, own, text)) text = *latin;
+        else if (icu.faulty) return std::nullopt;
+        // BGN/PCGN without its prime marks (the soft and hard signs, apostrophes), and the
+        // letters with marks that Serbian and Macedonian write in ASCII with a j after them
+        // (Đorđević Djordjevic, Ǵorǵi Gjorgji), which Latin-ASCII would only strip.
+        std::u16string kept;
+        for (char16_t c : text) {
+            if (c == 0x02B9 || c == 0x02BA || c == 0x02BC || c == 0x2019 || c == u'\'') continue;
+            // Macedonian's Ǵ and Ḱ come as G and K with a combining acute.
+            if (c == 0x0301 && !kept.empty() && (kept.back() == u'G' || kept.back() == u'g' || kept.back() == u'K' ||
+                                                  kept.back() == u'k')) {
+                kept += u'j';
+                continue;
+            }
+            if (c == 0x0110) kept += u"Dj";
+            else if (c == 0x0111) kept += u"dj";
+            else if (c == 0x01F4) kept += u"Gj";
+            else if (c == 0x01F5) kept += u"gj";
+            else if (c == 0x1E30) kept += u"Kj";
+            else if (c == 0x1E31) kept += u"kj";
+            else kept += c;
+        }
+        text = kept;
+    }
+    auto latin = run(icu, "Any-Latin; Latin-ASCII", text);
+    if (!latin) return std::nullopt;
+    std::string out;
+    for (char32_t c : from_utf16(*latin))
+        if (c != ' ') out += utf8_encode(c);  // between syllables of one word
+    return out;
+}
+
+// Chinese in words, each with a capital, numbers apart (朝阳区建国路88号: Chaoyang Qu Jianguo
+// Lu 88 Hao); a name stays one word (Xiaoming).
+std::optional<std::string> chinese(icu_library& icu, const std::vector<char32_t>& letters, latin_rule::part what) {
+    const bool name = what == latin_rule::part::family_name || what == latin_rule::part::given_name;
+    std::string utf8;
+    for (char32_t c : letters) utf8 += utf8_encode(c);
+    const std::u16string text = to_utf16(utf8);
+    std::optional<std::vector<int32_t>> breaks;
+    if (!name) breaks = word_breaks(icu, text, "zh");
+    if (!breaks) breaks = std::vector<int32_t>{0, int32_t(text.size())};
+    std::string out;
+    for (size_t k = 0; k + 1 < breaks->size(); ++k) {
+        const std::u16string piece = text.substr(size_t((*breaks)[k]), size_t((*breaks)[k + 1] - (*breaks)[k]));
+        const std::vector<char32_t> piece_letters = from_utf16(piece);
+        auto latin = through_icu(icu, piece_letters, "zh");
+        if (!latin) return std::nullopt;
+        if (!out.empty()) out += ' ';
+        out += capital(*latin);
+    }
+    return out;
+}
+
+// Japanese: MeCab's words and readings in Hepburn, a suffix after a hyphen (東京都 Tokyo-to),
+// a name in one word; without MeCab, kana by Hepburn and kanji by ICU's Chinese readings.
+std::optional<std::string> japanese(icu_library& icu, const std::vector<char32_t>& letters, latin_rule::part what,
+                                    bool& without_reader) {
+    const bool name = what == latin_rule::part::family_name || what == latin_rule::part::given_name;
+    std::string utf8;
+    bool kanji = false;
+    for (char32_t c : letters) {
+        utf8 += utf8_encode(c);
+        kanji = kanji || is_han(c);
+    }
+    if (!kanji) return capital(kana_latin(utf8));
+    auto words = japanese_words(utf8);
+    if (!words) {
+        without_reader = true;
+        // Kanji by Chinese readings, kana by Hepburn: each run apart.
+        std::string out;
+        std::vector<char32_t> run_of;
+        auto flush = [&]() -> bool {
+            if (run_of.empty()) return true;
+            std::string part;
+            if (is_kana(run_of[0])) {
+                std::string k;
+                for (char32_t c : run_of) k += utf8_encode(c);
+                part = kana_latin(k);
+            } else if (auto latin = through_icu(icu, run_of, "ja")) {
+                part = *latin;
+            } else {
+                return false;
+            }
+            out += out.empty() ? capital(part) : part;
+            run_of.clear();
+            return true;
+        };
+        for (char32_t c : letters) {
+            if (!run_of.empty() && is_kana(c) != is_kana(run_of[0]) && !flush()) return std::nullopt;
+            run_of.push_back(c);
+        }
+        if (!flush()) return std::nullopt;
+        return out;
+    }
+    std::string out;
+    for (const japanese_word& w : *words) {
+        std::string latin;
+        if (!w.reading.empty()) {
+            latin = kana_latin(w.reading);
+        } else if (w.number) {
+            latin = w.surface;
+        } else {
+            std::vector<char32_t> surface = utf8_decode(w.surface);
+            bool all_kana = true;
+            for (char32_t c : surface) all_kana = all_kana && is_kana(c);
+            if (all_kana) latin = kana_latin(w.surface);
+            else if (auto l = through_icu(icu, surface, "ja")) latin = *l;
+            else return std::nullopt;
+        }
+        if (out.empty()) out = capital(latin);
+        else if (name) out += latin;
+        else if (w.suffix) out += "-" + latin;
+        else out += " " + (w.number ? latin : capital(latin));
+    }
+    return out;
+}
+
+// A capital spelt with several letters keeps only its first capital, unless the whole word
+// is in capitals (Щука Shchuka, ЩУКА SHCHUKA); a letter typed alone is a capital and small ones.
+std::string capitals_as_written(const std::vector<char32_t>& letters, std::string latin) {
+    int capitals = 0, smalls = 0;
+    for (char32_t c : letters) {
+        if (is_capital(c)) ++capitals;
+        if (is_small(c)) ++smalls;
+    }
+    if (capitals >= 2 && smalls == 0) return upper(latin);
+    if (letters.size() == 1 && latin.size() > 1) {
+        for (size_t i = 1; i < latin.size(); ++i)
+            if (latin[i] >= 'A' && latin[i] <= 'Z') latin[i] = char(latin[i] - 'A' + 'a');
+    }
+    return latin;
+}
 
 }  // namespace
 
@@ -243,41 +514,56 @@ std::string icu_missing_reason() {
     return "ICU is not installed (libicu72 on Debian)";
 }
 
-std::optional<std::string> icu_latin(std::string_view word, std::string_view context) {
+std::optional<std::string> icu_latin(std::string_view word, const latin_rule& rule, bool* japanese_unread) {
+    const std::vector<char32_t> letters = utf8_decode(word);
+    bool hangul = !letters.empty(), han = false, kana = false;
+    for (char32_t c : letters) {
+        hangul = hangul && is_hangul(c);
+        han = han || is_han(c);
+        kana = kana || is_kana(c);
+    }
+    // Korean by rules of its own, which need no library.
+    if (hangul) return korean_latin(word, rule.what);
     icu_state& s = state();
     std::lock_guard<std::mutex> guard(s.lock);
     if (!s.tried) load(s);
     if (!s.icu.handle || s.icu.faulty) return std::nullopt;
-    const std::vector<char32_t> letters = utf8_decode(word);
-    bool cyrillic = false, ukrainian = false;
-    for (char32_t c : letters) {
-        cyrillic = cyrillic || is_cyrillic(c);
-        ukrainian = ukrainian || is_ukrainian(c);
+    // The language its letters tell, else the person's.
+    const std::string language = language_of_person(word, rule.language, {}, {});
+    std::optional<std::string> latin;
+    if (kana || (han && language == "ja")) {
+        bool unread = false;
+        latin = japanese(s.icu, letters, rule.what, unread);
+        if (unread && japanese_unread) *japanese_unread = true;
+    } else if (han) {
+        latin = chinese(s.icu, letters, rule.what);
+    } else {
+        latin = through_icu(s.icu, letters, language);
     }
-    if (cyrillic)
-        for (char32_t c : utf8_decode(context)) ukrainian = ukrainian || is_ukrainian(c);
-    std::u16string text = to_utf16(word);
-    // BGN/PCGN for Cyrillic, without the prime marks of the soft and hard signs.
-    if (cyrillic) {
-        const char* bgn = ukrainian ? "Ukrainian-Latin/BGN" : "Russian-Latin/BGN";
-        if (auto latin = run(s.icu, bgn, text)) text = *latin;
-        else if (s.icu.faulty) return std::nullopt;
-        std::u16string kept;
-        for (char16_t c : text)
-            if (c != 0x02B9 && c != 0x02BA && c != 0x02BC && c != 0x2019) kept += c;
-        text = kept;
+    if (!latin || s.icu.faulty) return std::nullopt;
+    if (!letters.empty() && caseless(letters[0])) return capital(*latin);
+    return capitals_as_written(letters, *latin);
+}
+
+std::optional<std::string> icu_country_name(std::string_view line, std::string_view user_language) {
+    icu_state& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.tried) load(s);
+    if (!s.icu.handle || s.icu.faulty) return std::nullopt;
+    const auto& table = regions(s.icu);
+    auto it = table.find(to_utf16(line));
+    if (it == table.end()) return std::nullopt;
+    std::string language(user_language.empty() ? "en" : user_language);
+    for (const std::string& choice : {language, std::string("en")}) {
+        auto name = region_name(s.icu, it->second, choice);
+        if (!name) continue;
+        std::string out;
+        bool latin = true;
+        for (char32_t c : from_utf16(*name)) {
+            latin = latin && (c < 0x0250 || (c >= 0x1E00 && c < 0x1F00) || c == 0x2019);
+            out += utf8_encode(c);
+        }
+        if (latin) return out;  // a name in another script is no name for the post here
     }
-    auto latin = run(s.icu, "Any-Latin; Latin-ASCII", text);
-    if (!latin) return std::nullopt;
-    std::string out;
-    bool first = true;
-    for (char32_t c : from_utf16(*latin)) {
-        if (c == ' ') continue;  // between syllables of one word
-        if (first && caseless(letters.empty() ? 0 : letters[0]) && c >= 'a' && c <= 'z') c = c - 'a' + 'A';
-        // One letter typed alone (Ж as "Zh", not "ZH"): the letters after it follow as small ones.
-        if (!first && letters.size() == 1 && c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
-        first = false;
-        out += utf8_encode(c);
-    }
-    return out;
+    return std::nullopt;
 }

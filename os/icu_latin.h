@@ -4,19 +4,30 @@
 #include <string>
 #include <string_view>
 
-// The word (UTF-8) in Latin letters without accents, as a name is written abroad:
-// Cyrillic by BGN/PCGN without its prime marks (Russian-Latin/BGN, Ukrainian-Latin/BGN),
-// every other script by ICU's Any-Latin, then Latin-ASCII; the blanks that Any-Latin puts
-// between the syllables of Chinese and Japanese are dropped, and a word of a script
-// without capitals starts with one. Nothing when ICU is not installed, cannot
-// transform the word or answers what no working ICU answers (every answer is checked).
+#include "os/latin_rule.h"
+
+// The word (UTF-8, one script) in Latin letters without accents, as a name is written abroad,
+// by the transform of its language (`rule.language`, unless its own letters tell another):
+// Cyrillic by BGN/PCGN without its prime marks (Russian, Ukrainian, Belarusian, Bulgarian,
+// Serbian, Macedonian, ... -Latin/BGN), Greek, Armenian and Georgian by BGN/PCGN too, Korean
+// by the Revised Romanization (korean_latin, without ICU), Japanese (kana, or Han in a
+// Japanese person's text) by its readings in Hepburn (japanese_words, MeCab; without it kanji
+// by Chinese readings, and `japanese_unread` is set), Chinese in words (ICU's word breaks,
+// a name in one), every other script by ICU's Any-Latin; then Latin-ASCII. The blanks that
+// Any-Latin puts between the syllables of one word are dropped; a word of a script without
+// capitals starts with one; a capital spelt with several letters keeps one capital unless
+// the word is in capitals (Щука Shchuka, ЩУКА SHCHUKA). Nothing when ICU is not installed,
+// cannot transform the word or answers what no working ICU answers (every answer is checked).
 //
 // ICU (libicui18n, any version: the one installed is found when first needed) is loaded
 // with dlopen the first time a word needs it, so that a start of kov never maps it; once
 // loaded it stays for the process, and holds nothing of a program run.
-// `context` is the text the word stands in (a person's names and address): a Ukrainian
-// letter anywhere in it makes Cyrillic words Ukrainian.
-std::optional<std::string> icu_latin(std::string_view word, std::string_view context = {});
+std::optional<std::string> icu_latin(std::string_view word, const latin_rule& rule = {}, bool* japanese_unread = nullptr);
+
+// The name of the country that `line` (UTF-8) names in its own language (日本, Ελλάδα,
+// България, 대한민국) as ICU's names of regions give it in `user_language` (ISO 639; "" for
+// English), or in English when that is not written in Latin letters. Nothing for any other line.
+std::optional<std::string> icu_country_name(std::string_view line, std::string_view user_language);
 
 // True when ICU can be loaded (it is, after this call) and has not given an answer that
 // cannot be right (then it is not used again, and words are spelt as without it).

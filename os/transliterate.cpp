@@ -1,12 +1,15 @@
 #include "os/transliterate.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <clocale>
 #include <iconv.h>
 #include <locale.h>
 
 #include "os/cp437.h"
 #include "os/icu_latin.h"
+#include "os/kana_latin.h"
+#include "os/letter_case.h"
 
 namespace {
 
@@ -66,15 +69,26 @@ bool other_script(char32_t c) {
            (c >= 0xFF61 && c < 0xFFA0) || (c >= 0x20000 && c < 0x30000);
 }
 
+// Each letter by its nearest spelling; a capital spelt with several letters keeps one
+// capital when a small letter follows it (Þórðardóttir Thórdardóttir, not THórdardóttir).
 void spell_letters(const std::vector<char32_t>& letters, cp437_spelling& out) {
-    for (char32_t c : letters) {
-        const std::string spelled = cp437_nearest(c);
+    for (size_t i = 0; i < letters.size(); ++i) {
+        const char32_t c = letters[i];
+        std::string spelled = cp437_nearest(c);
         if (spelled.empty()) {
             const std::string u = utf8_encode(c);
             if (out.dropped.find(u) == std::string::npos) out.dropped += u;
         }
+        if (spelled.size() > 1 && is_capital(c) && i + 1 < letters.size() && is_small(letters[i + 1]))
+            for (size_t k = 1; k < spelled.size(); ++k)
+                if (spelled[k] >= 'A' && spelled[k] <= 'Z') spelled[k] = char(spelled[k] - 'A' + 'a');
         out.text += spelled;
     }
+}
+
+bool chinese_or_japanese(char32_t c) {
+    return is_kana(c) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0x20000 && c <= 0x3134F) || c == 0x3005;
 }
 
 // A mark that stands between the parts of a word ("Groß-Иванова", "Ålborg/Москва",
@@ -82,13 +96,14 @@ void spell_letters(const std::vector<char32_t>& letters, cp437_spelling& out) {
 // general and CJK blocks.
 bool mark(char32_t c) {
     if (c < 0x80) return !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+    if (c == 0x30FC) return false;  // ー, the long vowel of katakana
     return c == 0xB7 || (c >= 0x2010 && c < 0x2070) || (c >= 0x3001 && c <= 0x3003) || (c >= 0x3008 && c <= 0x3020) ||
            c == 0x30FB || (c >= 0xFF01 && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65);
 }
 
 // One part of a word, between marks: whole in code page 437, in Latin letters by ICU, or
 // letter by letter. True when ICU wrote it.
-bool spell_part(const std::vector<char32_t>& part, std::string_view context, cp437_spelling& out) {
+bool spell_part(const std::vector<char32_t>& part, const latin_rule& rule, cp437_spelling& out) {
     bool whole = true, other = false;
     for (char32_t c : part) {
         whole = whole && unicode_to_cp437(c).has_value();
@@ -100,8 +115,10 @@ bool spell_part(const std::vector<char32_t>& part, std::string_view context, cp4
     }
     std::string utf8;
     for (char32_t c : part) utf8 += utf8_encode(c);
-    if (auto latin = icu_latin(utf8, context)) {
+    bool unread = false;
+    if (auto latin = icu_latin(utf8, rule, &unread)) {
         spell_letters(utf8_decode(*latin), out);
+        out.without_japanese_reader = out.without_japanese_reader || unread;
         return true;
     }
     if (!icu_available()) out.without_icu = true;
@@ -111,19 +128,22 @@ bool spell_part(const std::vector<char32_t>& part, std::string_view context, cp4
 
 // A word (what stands between blanks), a part at a time; the word is named once among
 // those written in Latin letters when a part of it was.
-void spell_word(const std::vector<char32_t>& word, std::string_view context, cp437_spelling& out) {
+void spell_word(const std::vector<char32_t>& word, const latin_rule& rule, cp437_spelling& out) {
+    // Chinese and Japanese keep their numbers, which their words stand apart from (88号).
+    bool cjk = false;
+    for (char32_t c : word) cjk = cjk || chinese_or_japanese(c);
     bool romanized = false;
     std::vector<char32_t> part;
     for (char32_t c : word) {
-        if (!mark(c)) {
+        if (!mark(c) || (cjk && c >= '0' && c <= '9')) {
             part.push_back(c);
             continue;
         }
-        if (!part.empty()) romanized = spell_part(part, context, out) || romanized;
+        if (!part.empty()) romanized = spell_part(part, rule, out) || romanized;
         part.clear();
         spell_letters({c}, out);
     }
-    if (!part.empty()) romanized = spell_part(part, context, out) || romanized;
+    if (!part.empty()) romanized = spell_part(part, rule, out) || romanized;
     if (romanized) {
         std::string utf8;
         for (char32_t c : word) utf8 += utf8_encode(c);
@@ -133,18 +153,55 @@ void spell_word(const std::vector<char32_t>& word, std::string_view context, cp4
 
 }  // namespace
 
-cp437_spelling spell_in_cp437(std::string_view utf8, std::string_view context) {
+namespace {
+
+// The language of the user's locale (LC_ALL, LC_MESSAGES, LANG): "de" for de_DE.UTF-8; ""
+// for the C locale.
+std::string user_language() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value) continue;
+        std::string language(value);
+        language = language.substr(0, language.find_first_of("_.@"));
+        if (language == "C" || language == "POSIX") return {};
+        return language;
+    }
+    return {};
+}
+
+std::string trimmed_text(std::string_view text) {
+    const size_t start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return {};
+    return std::string(text.substr(start, text.find_last_not_of(" \t") - start + 1));
+}
+
+}  // namespace
+
+cp437_spelling spell_in_cp437(std::string_view utf8, const latin_rule& rule) {
     cp437_spelling out;
+    if (rule.what == latin_rule::part::address_line) {
+        // A country's name in its own script: the country's name as the post here reads it.
+        const std::string line = trimmed_text(utf8);
+        bool other = false;
+        for (char32_t c : utf8_decode(line)) other = other || (other_script(c) && !unicode_to_cp437(c));
+        if (other) {
+            if (auto name = icu_country_name(line, user_language())) {
+                out.transliterated.push_back(line);
+                spell_letters(utf8_decode(*name), out);
+                return out;
+            }
+        }
+    }
     std::vector<char32_t> word;
     for (char32_t c : utf8_decode(utf8)) {
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-            if (!word.empty()) spell_word(word, context, out);
+            if (!word.empty()) spell_word(word, rule, out);
             word.clear();
             out.text += char(c);
             continue;
         }
         word.push_back(c);
     }
-    if (!word.empty()) spell_word(word, context, out);
+    if (!word.empty()) spell_word(word, rule, out);
     return out;
 }

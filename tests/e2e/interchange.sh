@@ -74,7 +74,7 @@ if ls /usr/lib/*/libicui18n.so.* >/dev/null 2>&1; then
     grep -q '^4 added, 0 shortened, 0 left out, 4 in Latin letters$' out || fail "other scripts: $(cat out)"
     grep -q 'last name in Latin letters (Παπαδοπούλου as Papadopoulou)' out || fail "no word of the Greek name: $(cat out)"
     "$kov" --export csv scripts.dat >scripts.csv || fail "export of other scripts"
-    for want in '"Elene ","Papadopoulou ","Odos 1 ","Athena "' '"Olga ","Podyachev "' '"Minjun ","Gim "' '"Xiaoming ","Wang "'; do
+    for want in '"Eleni ","Papadopoulou ","Odos 1 ","Athina "' '"Olga ","Podyachev "' '"Min-jun ","Kim "' '"Xiaoming ","Wang "'; do
         grep -qF "$want" scripts.csv || fail "not in the book: $want ($(cat scripts.csv))"
     done
 fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Letters of other scripts typed in a real terminal: a pasted Greek word goes into the book
-# whole in Latin letters, Cyrillic typed a key at a time letter by letter; kov maps ICU
-# only once a word needs it. Skipped without ICU.
+# whole in Latin letters, Cyrillic typed a key at a time spelt whole when the word ends;
+# kov maps ICU only once a word needs it, and MeCab only for Japanese. Skipped without ICU.
 kov=$1
 . "$(dirname "$0")/lib/tmux.sh"
 tt_require_tmux
@@ -16,11 +16,13 @@ pane=$(tt_tmux display-message -p -t "$TT_SESSION" '#{pane_pid}')
 pid=$(pgrep -P "$pane" | head -1)
 [ -n "$pid" ] || tt_fail "no kov process"
 grep -q libicu "/proc/$pid/maps" && tt_fail "ICU is mapped at start-up"
+grep -q libmecab "/proc/$pid/maps" && tt_fail "MeCab is mapped at start-up"
 tt_keys IC
 tt_wait_for "Enter last name" || tt_fail "no entry form"
 tt_type "Παπαδοπούλου"   # one write, as a paste arrives
 tt_wait_for "Papadopoulou" || tt_fail "the pasted Greek word is not in Latin letters: $(tt_capture)"
 grep -q libicu "/proc/$pid/maps" || tt_fail "ICU is not mapped after a word needed it"
+grep -q libmecab "/proc/$pid/maps" && tt_fail "MeCab is mapped for a Greek word"
 tt_keys Enter
 tt_wait_for "Enter title and first name (or initials)" || tt_fail "last name not taken"
 for letter in Ж а н н а; do   # a key at a time

@@ -230,7 +230,7 @@ TEST(Lenient, NamesOfOtherScriptsArriveInLatinLettersThePhoneticNameFirst) {
         {"a Greek name CP437 holds in part is written whole; a Greek word it holds stays",
          "BEGIN:VCARD\r\nVERSION:3.0\r\nN:\xCE\x91\xCE\xBB\xCE\xB5\xCE\xBE\xCE\xAF\xCE\xBF\xCF\x85;\xCE\xA3\xCF\x84\xCE\xB1"
          "\xCF\x85\xCF\x81\xCE\xBF\xCF\x8D\xCE\xBB\xCE\xB1;;;\r\nADR:;;\xCF\x80\xCE\xA3\xC2\xB5 3;;;;\r\nEND:VCARD\r\n",
-         make_entry("Alexiou", "Stauroula", "\xE3\xE4\xE6 3", "", "", "", "", "", "Dear Stauroula"), ""},
+         make_entry("Alexiou", "Stavroula", "\xE3\xE4\xE6 3", "", "", "", "", "", "Dear Stavroula"), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

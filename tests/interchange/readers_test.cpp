@@ -79,14 +79,14 @@ TEST(Readers, ThunderbirdCsvWithLettersOutsideTheCodePage) {
     ASSERT_EQ(people.size(), 2u);
     if (icu_available()) {
         // Chinese names and a street in Latin letters, whole words, and said.
-        expect_entry(people[0].entry, make_entry("Wang", "Xiaoming", "Jianguomenwaidajie 1", "Beijing", "China", "",
+        expect_entry(people[0].entry, make_entry("Wang", "Xiaoming", "Jianguo Menwai Dajie 1", "Beijing", "China", "",
                                                  "100022", "+86 10 1234 5678", "Dear Xiaoming"));
         EXPECT_TRUE(people[0].changes.empty());
         EXPECT_EQ(people[0].transliterations,
                   (std::vector<std::string>{"last name in Latin letters (\xE7\x8E\x8B as Wang)",
                                             "title and first name in Latin letters (\xE5\xB0\x8F\xE6\x98\x8E as Xiaoming)",
                                             "address line 1 in Latin letters (\xE5\xBB\xBA\xE5\x9B\xBD\xE9\x97\xA8\xE5\xA4"
-                                            "\x96\xE5\xA4\xA7\xE8\xA1\x97 as Jianguomenwaidajie 1)"}));
+                                            "\x96\xE5\xA4\xA7\xE8\xA1\x97 as Jianguo Menwai Dajie 1)"}));
     } else {
         // Without ICU no letter of the name has a spelling: dropped and said, and no
         // greeting made of nothing.

@@ -14,27 +14,28 @@ TEST(LatinLetters, WordsTheCodePageCannotHoldAreWrittenWholeInLatinLetters) {
     if (!icu_available()) GTEST_SKIP() << "ICU is not installed";
     struct {
         const char* what;
-        std::string in, context, out;
+        std::string in, language, out;
         size_t transliterated;
     } cases[] = {
-        {"Greek", "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1", "", "Athena", 1},
+        {"Greek by BGN/PCGN", "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1", "", "Athina", 1},
         {"Korean", "\xEC\x84\x9C\xEC\x9A\xB8", "", "Seoul", 1},
-        {"Chinese, syllables of one word joined", "\xE7\x8E\x8B\xE5\xB0\x8F\xE6\x98\x8E", "", "Wangxiaoming", 1},
+        {"Chinese in words", "\xE7\x8E\x8B\xE5\xB0\x8F\xE6\x98\x8E", "", "Wang Xiaoming", 1},
         {"Russian by BGN without the primes of the soft and hard signs",
          "\xD0\x9E\xD0\xBB\xD1\x8C\xD0\xB3\xD0\xB0 \xD0\x9F\xD0\xBE\xD0\xB4\xD1\x8A\xD1\x8F\xD1\x87\xD0\xB5\xD0\xB2", "",
          "Olga Podyachev", 2},
-        {"Ukrainian, as a letter elsewhere in the person's text shows",
-         "\xD0\x9A\xD0\xBB\xD0\xB8\xD1\x87\xD0\xBA\xD0\xBE", "\xD0\x92\xD1\x96\xD1\x82\xD0\xB0\xD0\xBB\xD1\x96\xD0\xB9",
+        {"Ukrainian, as the person's language", "\xD0\x9A\xD0\xBB\xD0\xB8\xD1\x87\xD0\xBA\xD0\xBE", "uk",
          "Klychko", 1},
         {"a word the code page holds stays, with its Greek letters", "M\xC3\xBCller \xCF\x80\xCE\xA3\xC2\xB5", "",
          "M\x81ller \xE3\xE4\xE6", 0},
         {"Latin letters the code page lacks: the nearest spelling, no ICU needed", "\xC5\x81ukasiewicz 5\xE2\x82\xAC",
          "", "Lukasiewicz 5EUR", 0},
         {"each part of a word by itself", "M\xC3\xBCller-\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1", "",
-         "M\x81ller-Athena", 1},
+         "M\x81ller-Athina", 1},
     };
     for (const auto& c : cases) {
-        const cp437_spelling s = spell_in_cp437(c.in, c.context);
+        latin_rule rule;
+        rule.language = c.language;
+        const cp437_spelling s = spell_in_cp437(c.in, rule);
         EXPECT_EQ(s.text, c.out) << c.what;
         EXPECT_EQ(s.transliterated.size(), c.transliterated) << c.what;
         EXPECT_TRUE(s.dropped.empty()) << c.what;
