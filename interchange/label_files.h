@@ -16,5 +16,18 @@ struct labels_file_facts {
     bool book = false;
     std::vector<std::string> notes;
 };
+// Who gets a label, and in which order: everyone in the file's order unless set.
+struct label_choice {
+    // The print menu's filter: the text, with exact case, inside the label's third, fourth or
+    // fifth line (address lines 2, 3 and 4 and the postal code of an entry).
+    std::string filter;
+    // A category of the person's card (CATEGORIES; a book's entries through the cards kept
+    // beside it), in any case.
+    std::string category;
+    // In the order of the postal codes (character by character, as F6 sorts; people with the
+    // same code keep the file's order), as bulk mail is sorted.
+    bool by_postal_code = false;
+    bool picks(const std::vector<std::string>& lines, const std::vector<std::string>& categories) const;
+};
 std::optional<std::vector<label_lines>> labels_of_file(const std::string& path, std::string& error,
-                                                       labels_file_facts* facts = nullptr);
+                                                       labels_file_facts* facts = nullptr, const label_choice& choice = {});

@@ -1,5 +1,6 @@
 #include "interchange/labels_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <variant>
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "interchange/book_file.h"
+#include "interchange/card_categories.h"
 #include "interchange/import.h"
 #include "interchange/label_files.h"
 #include "interchange/text.h"
@@ -19,6 +21,7 @@
 #include "os/run_command.h"
 #include "os/visible_text.h"
 #include "os/whole_file.h"
+#include "store/side_file.h"
 #include "sheets/entry_labels.h"
 #include "sheets/sheet_catalogue.h"
 #include "sheets/sheet_job.h"
@@ -30,7 +33,7 @@ namespace {
 
 constexpr const char* usage =
     "kov: usage: kov --labels SHEET [--start N|ROW,COLUMN] [--copies N] [--outline] [--offset X,Y]\n"
-    "            [--align top-left|centre]\n"
+    "            [--align top-left|centre] [--filter TEXT] [--category NAME] [--order list|postal]\n"
     "            [-d QUEUE | -o FILE.pdf] [--preview] FILE\n"
     "       kov --sheets\n";
 constexpr size_t largest_file = 64u << 20;
@@ -73,10 +76,17 @@ std::optional<std::string> own_letters(const std::string& utf8) {
     return out;
 }
 
+// A person's label, with what the choice of labels asks of them.
+struct person_label {
+    std::vector<std::string> lines;
+    std::string postal_code;              // UTF-8, as the label shows it
+    std::vector<std::string> categories;  // the card's CATEGORIES
+};
+
 // A person's label: the values the import would store, each whole (a label has room of its
 // own: what still does not fit is reported by the placing), with the values the type can
 // show in their own letters put back.
-std::vector<std::string> contact_label(const contact& c) {
+person_label contact_label(const contact& c) {
     const std::array<std::string, 9> values = whole_values(c);
     auto stored = [&](field_id id) { return trimmed(cp437_to_utf8(values[size_t(id)])); };
     auto own = [&](field_id id, const std::string& value, field_id spelt) {
@@ -106,7 +116,7 @@ std::vector<std::string> contact_label(const contact& c) {
     }
     for (size_t i = 0; i < 3; ++i) lines[i + 1] = a[i];
     lines[4] = a[3].empty() ? postal : a[3] + "  " + postal;
-    return lines;
+    return {std::move(lines), postal, card_categories(c.card)};
 }
 
 // A book opens with its header: numbers and blanks, ended by "@".
@@ -123,11 +133,11 @@ bool looks_like_book(const std::string& bytes) {
 
 // The labels of the people of a file's bytes, each made as the person is read (only the
 // labels are kept, whatever the file's length).
-std::optional<std::vector<label_lines>> labels_of_people(std::string_view bytes, const std::string& where,
-                                                         std::string& error) {
-    std::vector<label_lines> labels;
+std::optional<std::vector<person_label>> labels_of_people(std::string_view bytes, const std::string& where,
+                                                          std::string& error) {
+    std::vector<person_label> labels;
     const read_handler to{[&](contact&& c) {
-                              if (!entry_from_contact(c).empty) labels.emplace_back(contact_label(c));
+                              if (!entry_from_contact(c).empty) labels.push_back(contact_label(c));
                           },
                           [](std::string&&) {}};
     if (const std::optional<read_failure> failure = read_people(bytes, to)) {
@@ -138,6 +148,30 @@ std::optional<std::vector<label_lines>> labels_of_people(std::string_view bytes,
     return labels;
 }
 
+// The labels a choice picks, in the order it asks for.
+std::vector<label_lines> chosen(std::vector<person_label> people, const label_choice& choice) {
+    std::erase_if(people, [&](const person_label& p) { return !choice.picks(p.lines, p.categories); });
+    if (choice.by_postal_code)
+        std::stable_sort(people.begin(), people.end(),
+                         [](const person_label& a, const person_label& b) { return a.postal_code < b.postal_code; });
+    std::vector<label_lines> labels;
+    for (person_label& p : people) labels.emplace_back(std::move(p.lines));
+    return labels;
+}
+
+// The categories of each entry of a book, from the cards kept beside it (none for an entry
+// without one).
+std::vector<std::vector<std::string>> book_categories(const std::string& path, address_store& book) {
+    side_file side = read_side_file(path);
+    take_uids(book, side);
+    std::vector<std::vector<std::string>> out;
+    for (int i = 0; i < book.entry_count; ++i) {
+        const side_record* r = side.find(book.entry_uid[size_t(i)]);
+        out.push_back(r ? card_categories(r->card) : std::vector<std::string>{});
+    }
+    return out;
+}
+
 // The options of a --labels run, as read from its arguments.
 struct labels_options {
     std::string sheet;
@@ -146,6 +180,7 @@ struct labels_options {
     int start_row = 0, start_column = 0;  // --start ROW,COLUMN; 0 when given as a number
     std::string output;                   // -o FILE.pdf: the PDF written there, not printed
     std::string queue;                    // -d QUEUE: the CUPS queue, else lp's default
+    label_choice choice;                  // --filter, --category, --order
     bool preview = false;
 };
 // The options, or the reason they are wrong (for "kov: ..." and the usage).
@@ -163,7 +198,17 @@ std::optional<labels_options> read_labels_options(const std::vector<std::string>
         };
         if (a == "--preview") o.preview = true;
         else if (a == "--outline") o.run.outline_page = true;
-        else if (a == "--align") {
+        else if (a == "--filter" || a == "--category") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            if (v->empty()) return error = a + " needs a text", std::nullopt;
+            (a == "--filter" ? o.choice.filter : o.choice.category) = *v;
+        } else if (a == "--order") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            if (*v != "list" && *v != "postal") return error = "--order takes list or postal", std::nullopt;
+            o.choice.by_postal_code = *v == "postal";
+        } else if (a == "--align") {
             auto v = value();
             if (!v) return std::nullopt;
             auto place = label_place_named(*v);
@@ -225,14 +270,14 @@ std::optional<labels_options> read_labels_options(const std::vector<std::string>
 }  // namespace
 
 std::optional<std::vector<label_lines>> labels_of_file(const std::string& path, std::string& error,
-                                                       labels_file_facts* facts) {
+                                                       labels_file_facts* facts, const label_choice& choice) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         error = "cannot read " + path + ": " + system_reason(errno);
         return std::nullopt;
     }
     if (S_ISDIR(st.st_mode)) {
-        std::vector<label_lines> labels;
+        std::vector<person_label> labels;
         std::vector<passed_over_file> passed_over;
         const auto files = read_folder_files(path, ".vcf", largest_file, &passed_over);
         if (facts)
@@ -243,7 +288,7 @@ std::optional<std::vector<label_lines>> labels_of_file(const std::string& path, 
             if (!some) return std::nullopt;
             for (auto& l : *some) labels.push_back(std::move(l));
         }
-        return labels;
+        return chosen(std::move(labels), choice);
     }
     auto bytes = read_whole_file(path, largest_file);
     if (!bytes) {
@@ -258,11 +303,33 @@ std::optional<std::vector<label_lines>> labels_of_file(const std::string& path, 
             error = *why;
             return std::nullopt;
         }
-        std::vector<label_lines> labels;
-        for (int i = 0; i < book->entry_count; ++i) labels.emplace_back(label_text_utf8(book->entry_table[size_t(i)]));
-        return labels;
+        std::vector<std::vector<std::string>> categories;
+        if (!choice.category.empty()) categories = book_categories(path, *book);
+        std::vector<person_label> labels;
+        for (int i = 0; i < book->entry_count; ++i) {
+            const address_entry& e = book->entry_table[size_t(i)];
+            labels.push_back({label_text_utf8(e), cp437_to_utf8(e.postal_code.view()),
+                              categories.empty() ? std::vector<std::string>{} : categories[size_t(i)]});
+        }
+        return chosen(std::move(labels), choice);
     }
-    return labels_of_people(text, path, error);
+    auto people = labels_of_people(text, path, error);
+    if (!people) return std::nullopt;
+    return chosen(std::move(*people), choice);
+}
+
+bool label_choice::picks(const std::vector<std::string>& lines, const std::vector<std::string>& categories) const {
+    if (!filter.empty()) {
+        bool found = false;
+        for (size_t i = 2; i < lines.size() && i <= 4 && !found; ++i) found = lines[i].find(filter) != std::string::npos;
+        if (!found) return false;
+    }
+    if (!category.empty()) {
+        bool found = false;
+        for (const std::string& c : categories) found = found || equal_ignoring_case(c, category);
+        if (!found) return false;
+    }
+    return true;
 }
 
 namespace {
@@ -280,6 +347,14 @@ std::optional<std::string> output_onto_what_is_read(const labels_options& o, boo
     }
     if (!from_book) return leads_to(o.output, o.file) ? std::optional<std::string>(output_is_the_file_read) : std::nullopt;
     return output_onto_book_files(o.output, o.file, state_directory);
+}
+
+// What a choice asks for, in words: "--filter \"Leeds\" and --category Christmas choose".
+std::string choice_words(const label_choice& c) {
+    std::string words;
+    if (!c.filter.empty()) words = "--filter \"" + c.filter + "\"";
+    if (!c.category.empty()) words += (words.empty() ? "" : " and ") + std::string("--category \"") + c.category + "\"";
+    return words + (!c.filter.empty() && !c.category.empty() ? " choose" : " chooses");
 }
 
 command_result failed(int status, const std::string& why) {
@@ -320,10 +395,12 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
     std::vector<label_lines> labels;
     labels_file_facts facts;
     if (!o.file.empty()) {
-        auto read = labels_of_file(o.file, error, &facts);
+        auto read = labels_of_file(o.file, error, &facts, o.choice);
         if (!read) return failed(1, error);
         labels = std::move(*read);
-        if (labels.empty() && !o.run.outline_page) return failed(1, o.file + " holds no names to print");
+        const bool choosing = !o.choice.filter.empty() || !o.choice.category.empty();
+        if (labels.empty() && !o.run.outline_page)
+            return failed(1, o.file + (choosing ? " holds nobody that " + choice_words(o.choice) : std::string(" holds no names to print")));
     }
     if (auto refused = output_onto_what_is_read(o, facts.book, context.env))
         return failed(1, (o.output == "-" ? std::string("the standard output") : o.output) + " is not written: " +

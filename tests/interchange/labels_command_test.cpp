@@ -6,6 +6,7 @@
 
 #include "console/scripted_terminal.h"
 #include "interchange/label_files.h"
+#include "interchange/import.h"
 #include "interchange/labels_command.h"
 #include "os/book_file.h"
 #include "os/icu_latin.h"
@@ -126,6 +127,77 @@ labels_context context_for(const environment& env = {}) {
     return c;
 }
 
+// Four people; the filter, the categories and the order by postal code pick exactly these.
+std::string chosen_cards() {
+    auto card = [](const std::string& last, const std::string& town, const std::string& code, const std::string& categories) {
+        return "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" + last + ";Ann;;;\r\nFN:Ann " + last + "\r\nADR;TYPE=HOME:;;1 Leeds Road;" +
+               town + ";;" + code + ";\r\n" + categories + "END:VCARD\r\n";
+    };
+    return card("Ash", "Leeds", "LS2 7AA", "CATEGORIES:Christmas,Family\r\n") +
+           card("Birch", "York", "YO1 7HH", "item1.CATEGORIES:Work\r\n") +
+           card("Cedar", "Leeds", "LS1 1AA", "CATEGORIES:christmas\r\n") +
+           card("Deal", "leeds", "AB1 1AA", "CATEGORIES:Chris\\,tmas\r\n");
+}
+
+std::vector<std::string> first_lines(const std::vector<label_lines>& labels) {
+    std::vector<std::string> out;
+    for (const label_lines& l : labels) out.push_back(lines_of(l)[0]);
+    return out;
+}
+
+TEST(LabelsOfFile, TheFilterTheCategoryAndTheOrderByPostalCode) {
+    temp_dir dir;
+    write_file(dir.file("people.vcf"), chosen_cards());
+    std::filesystem::create_directory(dir.file("vdir"));
+    int n = 0;
+    for (const std::string& c : {chosen_cards()}) {
+        size_t at = 0;
+        for (size_t end; (end = c.find("END:VCARD\r\n", at)) != std::string::npos; at = end + 11)
+            write_file(dir.file("vdir/" + std::to_string(++n) + ".vcf"), c.substr(at, end + 11 - at));
+    }
+    struct {
+        label_choice choice;
+        std::vector<std::string> names;
+    } cases[] = {
+        {{}, {"Ann Ash", "Ann Birch", "Ann Cedar", "Ann Deal"}},
+        // The filter: exact case, in the town (the label's third line) or the postal code; the
+        // street ("1 Leeds Road", the second line) is not searched.
+        {{"Leeds", "", false}, {"Ann Ash", "Ann Cedar"}},
+        {{"LS", "", false}, {"Ann Ash", "Ann Cedar"}},
+        {{"leeds", "", false}, {"Ann Deal"}},
+        // A category in any case, a whole one of the card's list ("Chris,tmas" is one).
+        {{"", "Christmas", false}, {"Ann Ash", "Ann Cedar"}},
+        {{"", "work", false}, {"Ann Birch"}},
+        {{"Leeds", "Family", false}, {"Ann Ash"}},
+        {{"", "", true}, {"Ann Deal", "Ann Cedar", "Ann Ash", "Ann Birch"}},
+        {{"", "Christmas", true}, {"Ann Cedar", "Ann Ash"}},
+    };
+    for (const char* file : {"people.vcf", "vdir"}) {
+        for (const auto& c : cases) {
+            std::string error;
+            auto labels = labels_of_file(dir.file(file), error, nullptr, c.choice);
+            ASSERT_TRUE(labels) << error;
+            EXPECT_EQ(first_lines(*labels), c.names) << file << " " << c.choice.filter << "/" << c.choice.category;
+        }
+    }
+    // A book's entries have their categories through the cards kept beside it by the import.
+    ASSERT_EQ(run_import(dir.file("people.vcf"), dir.file("book.dat"), {}).status, 0);
+    std::string error;
+    auto christmas = labels_of_file(dir.file("book.dat"), error, nullptr, {"", "Christmas", false});
+    ASSERT_TRUE(christmas) << error;
+    EXPECT_EQ(first_lines(*christmas), (std::vector<std::string>{"Ann Ash ", "Ann Cedar "}));
+    auto by_code = labels_of_file(dir.file("book.dat"), error, nullptr, {"Leeds ", "", true});
+    ASSERT_TRUE(by_code) << error;
+    EXPECT_EQ(first_lines(*by_code), (std::vector<std::string>{"Ann Cedar ", "Ann Ash "}));
+    // Nobody chosen is said so.
+    auto r = labels_command({"--labels", "L7160", "--category", "Nobody", "-o", dir.file("x.pdf"), dir.file("people.vcf")},
+                            context_for());
+    EXPECT_EQ(r->status, 1);
+    EXPECT_EQ(r->err, "kov: " + dir.file("people.vcf") + " holds nobody that --category \"Nobody\" chooses\n");
+    EXPECT_FALSE(file_exists(dir.file("x.pdf")));
+}
+
+
 TEST(LabelsCommand, WrongArgumentsAndSheetsThatCannotBeUsed) {
     temp_dir dir;
     write_file(dir.file("a.vcf"), phone_vcard_3);
@@ -143,6 +215,8 @@ TEST(LabelsCommand, WrongArgumentsAndSheetsThatCannotBeUsed) {
         {{"--labels", "L7160", f, "--offset", "80"}, 2, "kov: --offset takes X,Y in millimetres, each from -50 to 50\n"},
         {{"--labels", "L7160", f, "--wide"}, 2, "kov: unknown option --wide\n"},
         {{"--labels", "L7160", f, "--align", "middle"}, 2, "kov: --align takes top-left or centre\n"},
+        {{"--labels", "L7160", f, "--order", "name"}, 2, "kov: --order takes list or postal\n"},
+        {{"--labels", "L7160", f, "--filter", ""}, 2, "kov: --filter needs a text\n"},
         {{"--labels", "L7160", f, "-o", "x.pdf", "-d", "q"}, 2, "kov: -o and -d exclude each other\n"},
         {{"--labels", "X9999", f}, 1, "kov: no sheet is called X9999 (kov --sheets lists them)\n"},
         {{"--labels", "L7160", f, "--start", "22"}, 1, "kov: L7160 has 21 labels: there is no label 22\n"},
