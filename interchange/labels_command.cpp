@@ -15,6 +15,7 @@
 #include "interchange/to_entry.h"
 #include "os/cp437.h"
 #include "os/cups_client.h"
+#include "os/transliterate.h"
 #include "os/file_replace.h"
 #include "os/files.h"
 #include "os/folder_files.h"
@@ -23,6 +24,7 @@
 #include "os/whole_file.h"
 #include "store/side_file.h"
 #include "sheets/entry_labels.h"
+#include "sheets/envelopes.h"
 #include "sheets/sheet_catalogue.h"
 #include "sheets/sheet_job.h"
 #include "sheets/sheet_preview.h"
@@ -35,6 +37,8 @@ constexpr const char* usage =
     "kov: usage: kov --labels SHEET [--start N|ROW,COLUMN] [--copies N] [--outline] [--offset X,Y]\n"
     "            [--align top-left|centre] [--filter TEXT] [--category NAME] [--order list|postal]\n"
     "            [-d QUEUE | -o FILE.pdf] [--preview] FILE\n"
+    "       kov --labels SHEET --repeat FILE|TEXT [options]\n"
+    "       kov --envelopes DL|C5|C6|C6/5|10|Monarch [--from SENDER] [options as --labels] FILE\n"
     "       kov --sheets\n";
 constexpr size_t largest_file = 64u << 20;
 constexpr const char* output_is_the_file_read = "It is the file the labels are read from.";
@@ -181,6 +185,9 @@ struct labels_options {
     std::string output;                   // -o FILE.pdf: the PDF written there, not printed
     std::string queue;                    // -d QUEUE: the CUPS queue, else lp's default
     label_choice choice;                  // --filter, --category, --order
+    bool envelopes = false;               // --envelopes SIZE: `sheet` is the size
+    std::string repeat;                   // --repeat FILE|TEXT: one address on every label
+    std::string from;                     // --from FILE|TEXT: the sender on every envelope
     bool preview = false;
 };
 // The options, or the reason they are wrong (for "kov: ..." and the usage).
@@ -198,7 +205,12 @@ std::optional<labels_options> read_labels_options(const std::vector<std::string>
         };
         if (a == "--preview") o.preview = true;
         else if (a == "--outline") o.run.outline_page = true;
-        else if (a == "--filter" || a == "--category") {
+        else if (a == "--repeat" || a == "--from") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            if (v->empty()) return error = a + " needs an address", std::nullopt;
+            (a == "--repeat" ? o.repeat : o.from) = *v;
+        } else if (a == "--filter" || a == "--category") {
             auto v = value();
             if (!v) return std::nullopt;
             if (v->empty()) return error = a + " needs a text", std::nullopt;
@@ -260,8 +272,17 @@ std::optional<labels_options> read_labels_options(const std::vector<std::string>
             plain.push_back(a);
         }
     }
+    o.envelopes = args[0] == "--envelopes";
+    const char* what = o.envelopes ? "a SIZE" : "a SHEET";
     if (!o.output.empty() && !o.queue.empty()) return error = "-o and -d exclude each other", std::nullopt;
-    if (plain.size() != 2 && !(plain.size() == 1 && o.run.outline_page)) return error = "a SHEET and a FILE are needed", std::nullopt;
+    if (o.envelopes && !o.repeat.empty()) return error = "--repeat is for label sheets: --from gives an envelope's sender", std::nullopt;
+    if (!o.envelopes && !o.from.empty()) return error = "--from is for envelopes: --repeat fills a sheet with one address", std::nullopt;
+    if (!o.repeat.empty()) {
+        if (plain.size() != 1) return error = "--repeat takes the place of FILE: a SHEET alone is needed", std::nullopt;
+    } else if (plain.size() != 2 && !(plain.size() == 1 && o.run.outline_page)) {
+        return error = std::string(what) + " and a FILE are needed", std::nullopt;
+    }
+    if (plain.empty()) return error = std::string(what) + " and a FILE are needed", std::nullopt;
     o.sheet = plain[0];
     if (plain.size() == 2) o.file = plain[1];
     return o;
@@ -349,12 +370,75 @@ std::optional<std::string> output_onto_what_is_read(const labels_options& o, boo
     return output_onto_book_files(o.output, o.file, state_directory);
 }
 
+// "3 envelopes; 1 line did not fit".
+std::string envelope_summary(const sheet_run_report& r) {
+    std::string s = std::to_string(r.pages) + (r.pages == 1 ? " envelope" : " envelopes");
+    const int not_fitted = r.cut_lines + r.left_out_lines;
+    if (not_fitted) s += "; " + std::to_string(not_fitted) + (not_fitted == 1 ? " line did not fit" : " lines did not fit");
+    return s;
+}
+
 // What a choice asks for, in words: "--filter \"Leeds\" and --category Christmas choose".
 std::string choice_words(const label_choice& c) {
     std::string words;
     if (!c.filter.empty()) words = "--filter \"" + c.filter + "\"";
     if (!c.category.empty()) words += (words.empty() ? "" : " and ") + std::string("--category \"") + c.category + "\"";
     return words + (!c.filter.empty() && !c.category.empty() ? " choose" : " chooses");
+}
+
+// A line typed on the command line as a label shows it: letters the type holds as they are,
+// others spelt as the import would store them, control characters as blanks.
+std::string typed_line(const std::string& utf8) {
+    if (auto own = own_letters(utf8)) return trimmed(*own);
+    return trimmed(cp437_to_utf8(spell_in_cp437(utf8).text));
+}
+
+// One address, as --repeat and --from take it: a file (a book, a vCard or CSV file of one
+// person, or a text file of the address's lines), else the lines themselves, separated by
+// "|" or by line ends. Nothing, with the reason, when it gives no address or several.
+std::optional<std::vector<std::string>> one_address(const std::string& option, const std::string& given, std::string& error) {
+    struct stat st {};
+    std::vector<std::string> lines;
+    auto split = [&](const std::string& text, bool bars) {
+        std::string line;
+        for (char c : text + "\n") {
+            if (c == '\n' || (bars && c == '|')) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                lines.push_back(typed_line(line));
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+        while (!lines.empty() && lines.back().empty()) lines.pop_back();
+        while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
+    };
+    if (::stat(given.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+        std::string why;
+        auto people = labels_of_file(given, why);
+        if (people && people->empty()) why = given + " holds no names to print";
+        if (people && !people->empty()) {
+            if (people->size() != 1)
+                return error = option + " takes one address: " + given + " holds " + std::to_string(people->size()) +
+                               (people->size() == 1 ? " person" : " people"),
+                       std::nullopt;
+            for (const std::string& l : *people->front()) lines.push_back(trimmed(l));
+        } else {
+            auto bytes = read_whole_file(given, largest_file);
+            if (!bytes) return error = "cannot read " + given + ": " + system_reason(bytes.failure().error), std::nullopt;
+            const std::string text = file_text_as_utf8(*bytes);
+            // A file meant as cards or a book that cannot be read says why, rather than print its text.
+            if (S_ISDIR(st.st_mode) || looks_like_book(text) || text.find("BEGIN:VCARD") != std::string::npos ||
+                text.find("begin:vcard") != std::string::npos)
+                return error = why, std::nullopt;
+            split(text, false);
+        }
+    } else {
+        split(given, true);
+    }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    if (lines.empty()) return error = option + " gives no address", std::nullopt;
+    return lines;
 }
 
 command_result failed(int status, const std::string& why) {
@@ -379,9 +463,22 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
     auto options = read_labels_options(args, error);
     if (!options) return failed(2, error);
     labels_options& o = *options;
-    const sheet_choice choice = find_sheet_in(context.template_folders, o.sheet);
-    if (!choice.sheet) return failed(1, choice.error);
-    const sheet_type& sheet = *choice.sheet;
+    std::optional<envelope_type> envelope;
+    sheet_type sheet;
+    if (o.envelopes) {
+        envelope = find_envelope(o.sheet);
+        if (!envelope) {
+            std::string sizes;
+            for (const envelope_type& e : built_in_envelopes()) sizes += (sizes.empty() ? "" : ", ") + e.code;
+            return failed(1, "no envelope is called " + o.sheet + " (the sizes are " + sizes + ")");
+        }
+        if (o.start_row || o.run.start_label != 1) return failed(2, "--start is for label sheets: an envelope is one a page");
+        sheet = envelope_as_read(*envelope);
+    } else {
+        const sheet_choice choice = find_sheet_in(context.template_folders, o.sheet);
+        if (!choice.sheet) return failed(1, choice.error);
+        sheet = *choice.sheet;
+    }
     if (o.start_row) {
         if (o.start_row > sheet.rows || o.start_column > sheet.columns)
             return failed(1, sheet.code + " has " + std::to_string(sheet.rows) + " rows of " + std::to_string(sheet.columns) +
@@ -394,7 +491,14 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
     }
     std::vector<label_lines> labels;
     labels_file_facts facts;
-    if (!o.file.empty()) {
+    if (!o.repeat.empty()) {
+        // One address on every label: --copies sheets of it, the first from the start label.
+        auto address = one_address("--repeat", o.repeat, error);
+        if (!address) return failed(1, error);
+        const long count = o.run.copies * sheet.labels_per_sheet() - (o.run.start_label - 1);
+        labels.assign(size_t(std::max(1L, count)), *address);
+        o.run.copies = 1;
+    } else if (!o.file.empty()) {
         auto read = labels_of_file(o.file, error, &facts, o.choice);
         if (!read) return failed(1, error);
         labels = std::move(*read);
@@ -402,11 +506,18 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
         if (labels.empty() && !o.run.outline_page)
             return failed(1, o.file + (choosing ? " holds nobody that " + choice_words(o.choice) : std::string(" holds no names to print")));
     }
+    std::vector<std::string> sender;
+    if (!o.from.empty()) {
+        auto address = one_address("--from", o.from, error);
+        if (!address) return failed(1, error);
+        sender = std::move(*address);
+    }
     if (auto refused = output_onto_what_is_read(o, facts.book, context.env))
         return failed(1, (o.output == "-" ? std::string("the standard output") : o.output) + " is not written: " +
                              in_line(*refused) + "; nothing was printed");
     sheet_run_report report;
-    const std::vector<sheet_page> pages = place_labels(sheet, labels, o.run, report);
+    const std::vector<sheet_page> pages =
+        envelope ? place_envelopes(*envelope, labels, sender, o.run, report) : place_labels(sheet, labels, o.run, report);
     if (o.preview) {
         std::string why;
         std::unique_ptr<terminal> term = context.open_terminal ? context.open_terminal(why) : nullptr;
@@ -431,7 +542,10 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
     if (context.sheet_program.empty())
         return failed(1, std::string("label sheets need the program ") + sheet_program_name +
                              ", which was not built (apt-get install libcairo2-dev, then build kov again)");
-    const std::string job = sheet_job(sheet, pages);
+    // An envelope goes to the printer as it is fed, short edge first; the preview showed it as read.
+    const std::string job = envelope ? sheet_job(envelope_as_fed(*envelope), turned_for_feeding(*envelope, pages))
+                                     : sheet_job(sheet, pages);
+    const char* things = envelope ? "envelopes" : "labels";
     const bool to_file = !o.output.empty() && o.output != "-";
     const bool to_standard_output = o.output == "-";
     std::string pdf;
@@ -449,13 +563,14 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
     }
     if (!to_file && !to_standard_output) {
         if (!on_search_path("lp", context.env)) return failed(1, "lp is not installed (apt-get install cups-client)");
-        std::vector<std::string> argv = sheet_lp_arguments("kov labels - " + (o.file.empty() ? sheet.code : o.file), sheet.paper, o.queue);
+        std::vector<std::string> argv =
+            sheet_lp_arguments(std::string("kov ") + things + " - " + (o.file.empty() ? sheet.code : o.file), sheet.paper, o.queue);
         job_result sent = hand_to_lp(argv, context.env, pdf, 120, {});
         if (!sent.ok()) {
             std::string why = sent.error_output;
             if (why.empty() && sent.cause.error) why = system_reason(sent.cause.error);
             if (why.empty() && sent.what == job_result::failure::status) why = "lp ended with status " + std::to_string(sent.status);
-            return failed(1, "lp did not take the labels" + (why.empty() ? std::string() : ": " + why));
+            return failed(1, std::string("lp did not take the ") + things + (why.empty() ? std::string() : ": " + why));
         }
     }
     command_result r;
@@ -464,7 +579,10 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
         r.err += "kov: warning: " + visible_text(sheet.code + " " + w) + "\n";
     for (const std::string& note : facts.notes) r.err += "kov: " + visible_text(note) + "\n";
     for (const std::string& note : report.notes) r.err += "kov: " + visible_text(note) + "\n";
-    r.err += "kov: " + visible_text((o.run.outline_page ? "the outline of " + sheet.code + " on 1 sheet" : report.summary()) +
+    const std::string done = o.run.outline_page ? "the outline of " + sheet.code + (envelope ? " on 1 page" : " on 1 sheet")
+                             : envelope ? envelope_summary(report)
+                                        : report.summary();
+    r.err += "kov: " + visible_text(done +
                                     (to_file ? "; written to " + o.output : to_standard_output ? "" : "; sent to lp")) + "\n";
     return r;
 }

@@ -14,7 +14,7 @@
 // The arguments ask for --labels or --sheets. Inline, so that a start of the full-screen
 // program decides it without reaching this code.
 inline bool asks_for_labels(const std::vector<std::string>& args) {
-    return !args.empty() && (args[0] == "--labels" || args[0] == "--sheets");
+    return !args.empty() && (args[0] == "--labels" || args[0] == "--envelopes" || args[0] == "--sheets");
 }
 
 // Where the settings of the command come from and go to: the terminal for the preview

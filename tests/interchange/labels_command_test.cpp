@@ -205,7 +205,7 @@ TEST(LabelsCommand, WrongArgumentsAndSheetsThatCannotBeUsed) {
     struct {
         std::vector<std::string> args;
         int status;
-        const char* message;
+        std::string message;
     } cases[] = {
         {{"--labels"}, 2, "kov: a SHEET and a FILE are needed\n"},
         {{"--labels", "L7160"}, 2, "kov: a SHEET and a FILE are needed\n"},
@@ -216,6 +216,14 @@ TEST(LabelsCommand, WrongArgumentsAndSheetsThatCannotBeUsed) {
         {{"--labels", "L7160", f, "--wide"}, 2, "kov: unknown option --wide\n"},
         {{"--labels", "L7160", f, "--align", "middle"}, 2, "kov: --align takes top-left or centre\n"},
         {{"--labels", "L7160", f, "--order", "name"}, 2, "kov: --order takes list or postal\n"},
+        {{"--labels", "L7160", "--repeat", "Ann|1 Elm Rd", f}, 2, "kov: --repeat takes the place of FILE: a SHEET alone is needed\n"},
+        {{"--labels", "L7160", "--from", "Ann", f}, 2, "kov: --from is for envelopes: --repeat fills a sheet with one address\n"},
+        {{"--envelopes", "DL", "--repeat", "Ann", f}, 2, "kov: --repeat is for label sheets: --from gives an envelope's sender\n"},
+        {{"--envelopes", "DL"}, 2, "kov: a SIZE and a FILE are needed\n"},
+        {{"--envelopes", "DL", "--start", "2", f}, 2, "kov: --start is for label sheets: an envelope is one a page\n"},
+        {{"--envelopes", "C4", f}, 1, "kov: no envelope is called C4 (the sizes are DL, C5, C6, C6/5, 10, Monarch)\n"},
+        {{"--labels", "L7160", "--repeat", f}, 1, "kov: --repeat takes one address: " + f + " holds 2 people\n"},
+        {{"--labels", "L7160", "--repeat", " | "}, 1, "kov: --repeat gives no address\n"},
         {{"--labels", "L7160", f, "--filter", ""}, 2, "kov: --filter needs a text\n"},
         {{"--labels", "L7160", f, "-o", "x.pdf", "-d", "q"}, 2, "kov: -o and -d exclude each other\n"},
         {{"--labels", "X9999", f}, 1, "kov: no sheet is called X9999 (kov --sheets lists them)\n"},
