@@ -1,15 +1,19 @@
 // The people read from a file added to a book, and the report of what each became.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "interchange/contact.h"
+#include "interchange/report_lines.h"
 #include "store/entry_table.h"
 #include "store/side_file.h"
 
 struct import_report {
-    std::vector<std::string> lines;  // one per person changed or left out
+    report_lines lines;  // one per person changed or left out
     int added = 0;
     int shortened = 0;  // added with a value cut or a letter dropped
     int left_out = 0;
@@ -44,6 +48,24 @@ struct import_report {
 import_report import_people(address_store& book, const std::vector<contact>& people, side_file* cards = nullptr,
                             bool from_folder = false);
 
+// The UIDs read so far, each with where its first card stands, kept in one text (a file of
+// a million cards costs their UIDs' length and a few bytes more for each).
+class uids_read {
+public:
+    // Where the first card of the UID (never empty) stands; nothing when this is the first,
+    // which is then remembered as standing at `where`.
+    std::optional<std::string> first(std::string_view uid, std::string_view where);
+
+private:
+    struct slot {
+        uint32_t hash = 0, at = 0, uid_length = 0, where_length = 0;  // uid_length 0: a free slot
+    };
+    void grow();
+    std::string text_;  // each UID, then where it stands
+    std::vector<slot> slots_ = std::vector<slot>(64);  // open addressing; a power of two, at most half used
+    size_t used_ = 0;
+};
+
 // The same, one person at a time as a reader hands them on, so that only the people who
 // become or change entries are kept (with their cards), whatever the file's length.
 class people_import {
@@ -65,7 +87,7 @@ private:
     import_report r_;
     int people_ = 0;
     int nameless_ = 0;
-    std::unordered_map<std::string, std::string> uids_;  // each UID read, with where its first card stands
+    uids_read uids_;
     std::unordered_map<std::string, int> entries_before_;  // their bytes, with the first slot of each
 };
 

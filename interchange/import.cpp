@@ -204,6 +204,40 @@ void take_folder_deletes(address_store& book, const std::vector<contact>& people
     }
 }
 
+std::optional<std::string> uids_read::first(std::string_view uid, std::string_view where) {
+    const auto hash = uint32_t(std::hash<std::string_view>()(uid));
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const slot& s = slots_[i];
+        if (s.uid_length == 0) break;
+        if (s.hash == hash && std::string_view(text_).substr(s.at, s.uid_length) == uid)
+            return text_.substr(s.at + s.uid_length, s.where_length);
+    }
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    const slot added{hash, uint32_t(text_.size()), uint32_t(uid.size()), uint32_t(where.size())};
+    text_ += uid;
+    text_ += where;
+    for (size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1))
+        if (slots_[i].uid_length == 0) {
+            slots_[i] = added;
+            break;
+        }
+    ++used_;
+    return std::nullopt;
+}
+
+void uids_read::grow() {
+    std::vector<slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const slot& s : old) {
+        if (s.uid_length == 0) continue;
+        size_t i = s.hash & mask;
+        while (slots_[i].uid_length != 0) i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+}
+
 people_import::people_import(address_store& book, side_file* cards, bool from_folder)
     : book_(book), cards_(cards), from_folder_(from_folder), before_(book.entry_count) {
     index_entries_before();
@@ -229,10 +263,9 @@ void people_import::add(const contact& c) {
     {
         if (!c.uid.empty()) {
             // A second card of one UID is no second person, nor the first one's new card.
-            const auto [first, added] = uids_.emplace(c.uid, c.where);
-            if (!added) {
+            if (const std::optional<std::string> first = uids_.first(c.uid, c.where)) {
                 ++r.left_out;
-                r.lines.push_back(person_label(c) + ": left out: its UID is that of " + first->second);
+                r.lines.push_back(person_label(c) + ": left out: its UID is that of " + *first);
                 return;
             }
         }
@@ -420,13 +453,12 @@ command_result run_import(const std::string& file, const std::string& book_path,
         result.out += japanese_missing_reason() + ": Japanese kanji read by their Chinese readings\n";
     // Names and values come from the file: their control characters are shown, never sent.
     size_t length = result.out.size();
-    for (const std::string& line : report.lines) length += line.size() + 1;
+    for (size_t i = 0; i < report.lines.size(); ++i) length += report.lines[i].size() + 1;
     result.out.reserve(length + length / 8);  // room made once: a report of a million lines is not copied as it grows
-    for (std::string& line : report.lines) {
+    report.lines.drain([&](std::string_view line) {
         result.out += visible_text(line);
         result.out += '\n';
-        std::string().swap(line);
-    }
+    });
     result.out += report.summary() + "\n";
     return result;
 }

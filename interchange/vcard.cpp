@@ -48,8 +48,11 @@ vcard card_of_scan(std::string_view text, scanned_card& scanned, std::optional<s
 // The person of a scanned card.
 contact contact_of_card(std::string_view text, scanned_card&& scanned) {
     std::optional<std::string> unreadable;
-    const vcard card = card_of_scan(text, scanned, unreadable, false);
-    contact c = card_contact(scanned.number, card);
+    contact c;
+    {
+        const vcard card = card_of_scan(text, scanned, unreadable, false);
+        c = card_contact(scanned.number, card);
+    }  // its properties go before its text is made: a card of any length is held once at a time
     if (scanned.cut) c.notes.push_back(*scanned.cut + ": read as far as it goes");
     c.unreadable = unreadable;
     // The card as it stands in the file, for an export that gives it back whole.

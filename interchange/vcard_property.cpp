@@ -145,8 +145,25 @@ std::string value_bytes(const vcard_property& p) {
     return is_utf8(bytes) ? bytes : file_text_as_utf8(bytes);
 }
 
-std::vector<std::string> components(const vcard_property& p) { return unescaped(value_bytes(p), true); }
-std::string text_value(const vcard_property& p) { return unescaped(value_bytes(p), false).front(); }
+namespace {
+
+// A value that is UTF-8 as it stands (no encoding, no other character set) is read where it
+// is, not copied first.
+bool plain_utf8(const vcard_property& p) {
+    if (p.quoted_printable()) return false;
+    if (const vcard_parameter* charset = p.find("CHARSET"); charset && !equal_ignoring_case(charset->value, "UTF-8"))
+        return false;
+    return is_utf8(p.value);
+}
+
+}  // namespace
+
+std::vector<std::string> components(const vcard_property& p) {
+    return plain_utf8(p) ? unescaped(p.value, true) : unescaped(value_bytes(p), true);
+}
+std::string text_value(const vcard_property& p) {
+    return (plain_utf8(p) ? unescaped(p.value, false) : unescaped(value_bytes(p), false)).front();
+}
 std::string component(const std::vector<std::string>& parts, size_t i) { return i < parts.size() ? parts[i] : ""; }
 
 void assume_card_charset(vcard& card) {

@@ -291,25 +291,54 @@ private:
 
 }  // namespace
 
-std::string lines_between(std::string_view text, size_t from, size_t to) {
-    std::string out;
+namespace {
+
+// The length of the physical lines from `from` to `to`, each ended by CR LF.
+size_t lines_length(std::string_view text, size_t from, size_t to) {
+    size_t length = 0;
+    for (size_t at = from; at < to;) {
+        const physical_line l = line_at(text, at);
+        length += l.text.size() + 2;
+        at = l.next;
+    }
+    return length;
+}
+
+void append_lines(std::string& out, std::string_view text, size_t from, size_t to) {
     for (size_t at = from; at < to;) {
         const physical_line l = line_at(text, at);
         out += l.text;
         out += "\r\n";
         at = l.next;
     }
+}
+
+}  // namespace
+
+// Both are made in room of their size, counted first: a card of any length is copied once.
+std::string lines_between(std::string_view text, size_t from, size_t to) {
+    std::string out;
+    out.reserve(lines_length(text, from, to));
+    append_lines(out, text, from, to);
     return out;
 }
 
 std::string scanned_card::text() const {
-    std::string out;
-    size_t at = where.from;
+    size_t length = 0, at = where.from;
     for (const auto& [skip_from, skip_to] : where.inner) {
-        out += lines_between(where.file, at, skip_from);
+        length += lines_length(where.file, at, skip_from);
         at = skip_to;
     }
-    return out + lines_between(where.file, at, where.to);
+    length += lines_length(where.file, at, where.to);
+    std::string out;
+    out.reserve(length);
+    at = where.from;
+    for (const auto& [skip_from, skip_to] : where.inner) {
+        append_lines(out, where.file, at, skip_from);
+        at = skip_to;
+    }
+    append_lines(out, where.file, at, where.to);
+    return out;
 }
 
 size_t value_start(std::string_view line) {

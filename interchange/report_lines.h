@@ -1,0 +1,60 @@
+// The lines of an import's report, kept in blocks of text: a report of a million lines costs their length, and is never copied as it grows.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class report_lines {
+public:
+    report_lines() = default;
+    report_lines(std::initializer_list<std::string_view> lines);
+
+    void push_back(std::string_view line);
+    size_t size() const { return lines_.size(); }
+    bool empty() const { return lines_.empty(); }
+    std::string_view operator[](size_t i) const;
+    // Hands on each line in order, letting the room of those handed on go as it goes.
+    void drain(const std::function<void(std::string_view)>& each);
+
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::string;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::string;
+        iterator(const report_lines* lines, size_t at) : lines_(lines), at_(at) {}
+        std::string operator*() const { return std::string((*lines_)[at_]); }
+        iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator was = *this;
+            ++at_;
+            return was;
+        }
+        bool operator==(const iterator& o) const { return at_ == o.at_; }
+
+    private:
+        const report_lines* lines_;
+        size_t at_;
+    };
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, size()}; }
+
+    bool operator==(const std::vector<std::string>& lines) const;
+
+private:
+    struct place {
+        uint32_t block, from, length;
+    };
+    std::vector<std::string> blocks_;  // each filled up to its room, never moved
+    std::deque<place> lines_;
+};
