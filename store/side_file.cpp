@@ -282,14 +282,20 @@ void take_uids(address_store& store, side_file& side) {
     const size_t records = side.records.size();
     std::vector<bool> used(records);
     std::vector<std::string> fields(size_t(store.entry_count));
+    // A UID is given once (a damaged side file may hold one twice).
+    std::set<std::string_view> given;
     auto give = [&](int slot, size_t r) {
         used[r] = true;
+        given.insert(side.records[r].uid);
         store.entry_uid[size_t(slot)] = side.records[r].uid;
     };
+    auto may_give = [&](size_t r) {
+        return !used[r] && !side.records[r].uid.empty() && !given.count(side.records[r].uid);
+    };
     auto find_record = [&](auto fits, size_t first) {
-        if (first < records && !used[first] && fits(side.records[first])) return first;
+        if (first < records && may_give(first) && fits(side.records[first])) return first;
         for (size_t r = 0; r < records; ++r)
-            if (!used[r] && !side.records[r].uid.empty() && fits(side.records[r])) return r;
+            if (may_give(r) && fits(side.records[r])) return r;
         return records;
     };
     for (int slot = 0; slot < store.entry_count; ++slot) {
@@ -323,7 +329,7 @@ void take_uids(address_store& store, side_file& side) {
             size_t found = records;
             int records_named = 0;
             for (size_t r = 0; r < records; ++r)
-                if (!used[r] && !side.records[r].uid.empty() && name_part(side.records[r].fields) == name) {
+                if (may_give(r) && name_part(side.records[r].fields) == name) {
                     found = r;
                     ++records_named;
                 }
