@@ -208,6 +208,8 @@ TEST(SideFile, ABookTheSideFileDidNotFollowIsMatchedByContent) {
         {"a name two records have", {record("ann-1", ann), record("ann-2", make_entry("Young", "Ann", "5 Lane"))},
          {ann_moved}, {""}, true},
         {"an entry deleted", {record("ann-1", ann), record("bob-1", bob)}, {bob}, {"bob-1"}, true},
+        {"a UID the side file holds twice", {record("ann-1", ann), record("ann-1", bob)}, {ann, bob}, {"ann-1", ""},
+         true},
     };
     for (const auto& c : cases) {
         address_store store;
