@@ -313,6 +313,31 @@ TEST(VdirSync, AFilesChangeReachesTheFolder) {
     EXPECT_EQ(r.export_().out, "0 written, 0 removed\n");
 }
 
+// Each side is compared with its own state: a book whose kov spelt a name otherwise than
+// today's reading of the card (Muller for M\xC3\xBCller) keeps its spelling, and the card its own,
+// when the card changes elsewhere.
+TEST(VdirSync, AChangeInHowKovSpellsACardChangesNeitherSide) {
+    sync_rig r;
+    std::string card = card_of("ann-1", "Ann M\xC3\xBCller", "1");
+    write_file(r.folder + "/ann.vcf", card);
+    ASSERT_EQ(r.import().out, "1 added, 0 shortened, 0 left out\n");
+    for (const std::string& file : {r.book, side_file_name(r.book)}) {
+        std::string bytes = read_file(file);
+        ASSERT_NE(bytes.find("M\x81ller"), std::string::npos) << file;
+        for (size_t at; (at = bytes.find("M\x81ller")) != std::string::npos;) bytes.replace(at, 6, "Muller");
+        write_file(file, bytes);
+    }
+    EXPECT_EQ(r.import().out, "0 added, 0 shortened, 0 left out\n");
+    EXPECT_EQ(r.export_().out, "0 written, 0 removed\n");
+    card.replace(card.find("TEL;TYPE=cell:1"), 15, "TEL;TYPE=cell:9");
+    write_file(r.folder + "/ann.vcf", card);
+    EXPECT_EQ(r.import().out, "ann.vcf (Ann M\xC3\xBCller): updated from the card of the same UID\n"
+                              "0 added, 0 shortened, 0 left out, 1 updated\n");
+    EXPECT_NE(read_file(r.book).find("@Ann @Muller @1 Quay @Cork @Ireland @ @9 @"), std::string::npos) << read_file(r.book);
+    EXPECT_EQ(r.export_().out, "0 written, 0 removed\n");
+    EXPECT_EQ(r.card("ann.vcf"), card);
+}
+
 // A change on each side meets in one cycle: each field takes the side that changed it; a
 // field both changed differently keeps kov's, said once.
 TEST(VdirSync, BothSidesConverge) {
