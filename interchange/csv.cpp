@@ -5,8 +5,14 @@
 #include <map>
 #include <set>
 
+#include "interchange/card_fields.h"
+#include "interchange/field_merge.h"
 #include "interchange/postal_address.h"
 #include "interchange/text.h"
+#include "interchange/to_entry.h"
+#include "interchange/vcard.h"
+#include "interchange/vcard_writer.h"
+#include "store/side_file.h"
 #include "os/cp437.h"
 
 namespace {
@@ -38,9 +44,19 @@ const std::vector<std::string> phone_columns = {"Primary Phone", "Home Phone", "
                                                 "Business Phone", "Work Phone", "Home Phone 2", "Business Phone 2",
                                                 "Other Phone", "Company Main Phone"};
 
-// The columns that show a file of contacts although kov takes nothing from them.
+// The e-mail addresses, which the card kept of a row holds.
 const std::vector<std::string> email_columns = {"E-mail Address", "E-mail 1 - Value", "Primary Email", "Email",
-                                                "E-mail", "Email Address", "Email Home", "Email Work"};
+                                                "E-mail", "Email Address", "Email Home", "Email Work",
+                                                "E-mail 2 Address", "E-mail 3 Address", "Secondary Email"};
+// The telephone columns of Outlook and Thunderbird by the types of a card's TEL.
+const std::vector<std::pair<std::string, std::vector<std::string>>> typed_phone_columns = {
+    {"Primary Phone", {"pref"}},    {"Home Phone", {"home"}},          {"Mobile Phone", {"cell"}},
+    {"Mobile Number", {"cell"}},    {"Business Phone", {"work"}},      {"Work Phone", {"work"}},
+    {"Home Phone 2", {"home"}},     {"Business Phone 2", {"work"}},    {"Other Phone", {}},
+    {"Company Main Phone", {"work"}}, {"Business Fax", {"work", "fax"}}, {"Home Fax", {"home", "fax"}},
+    {"Fax Number", {"fax"}},        {"Pager", {"pager"}},              {"Pager Number", {"pager"}}};
+const std::vector<std::string> suffix_columns = {"Name Suffix", "Suffix"};
+const std::vector<std::string> title_columns = {"Organization 1 - Title", "Job Title"};
 const std::vector<std::string> company_columns = {"Company", "Organization", "Organisation", "Organization 1 - Name",
                                                   "Organization Name", "Company Name"};
 // The name in Latin letters or kana: Google's Yomi and phonetic columns.
@@ -232,7 +248,7 @@ public:
 private:
     // "phone 3 - value", "address 12 - city": a name of Google's numbered groups.
     static bool numbered_name(std::string_view name) {
-        for (std::string_view group : {"phone ", "address "}) {
+        for (std::string_view group : {"phone ", "address ", "e-mail ", "organization "}) {
             if (name.substr(0, group.size()) != group) continue;
             size_t at = group.size();
             const size_t digits = at;
@@ -293,33 +309,69 @@ void add_lines(std::vector<std::string>& lines, const std::string& text) {
     }
 }
 
-void read_address(const header_map& headers, const row_reader& in, contact& c) {
+// An address of a row: the parts of a card's ADR and the types of its label.
+struct row_address {
+    std::array<std::string, 7> parts;  // PO box, extended, street, city, region, postal code, country
+    std::vector<std::string> lines;   // the lines kov takes, in their order
+    std::vector<std::string> types;
+};
+
+std::vector<std::string> types_of_label(const std::string& label) {
+    const std::string l = lower_ascii(label);
+    std::vector<std::string> types;
+    if (l.find("home") != std::string::npos) types.push_back("home");
+    if (l.find("work") != std::string::npos || l.find("business") != std::string::npos) types.push_back("work");
+    if (l.find("mobile") != std::string::npos || l.find("cell") != std::string::npos) types.push_back("cell");
+    if (l.find("fax") != std::string::npos) types.push_back("fax");
+    if (l.find("pager") != std::string::npos) types.push_back("pager");
+    if (l.find("main") != std::string::npos) types.push_back("main");
+    return types;
+}
+
+// The row's addresses in the order kov tries them (Google's primary and home first, then
+// Outlook's and Thunderbird's home, business and other), those without text left out.
+std::vector<row_address> addresses_of(const header_map& headers, const row_reader& in) {
+    std::vector<row_address> out;
     for (int n : google_order(headers, in, "Address", {"home"})) {
         const std::string p = "Address " + std::to_string(n) + " - ";
-        std::vector<std::string> lines;
-        for (const char* part : {"PO Box", "Extended Address", "Street", "City", "Region", "Country"})
-            add_lines(lines, in.get(p + part));
-        const std::string postal = trimmed(in.get(p + "Postal Code"));
-        if (lines.empty() && postal.empty()) add_lines(lines, in.get(p + "Formatted"));
-        if (lines.empty() && postal.empty()) continue;
-        c.address_lines = lines;
-        c.postal_code = postal;
-        return;
+        row_address a;
+        size_t i = 0;
+        for (const char* part : {"PO Box", "Extended Address", "Street", "City", "Region", "Postal Code", "Country"})
+            a.parts[i++] = trimmed(in.get(p + part));
+        for (size_t c : {0, 1, 2, 3, 4, 6}) add_lines(a.lines, a.parts[c]);
+        if (a.lines.empty() && a.parts[5].empty()) {
+            add_lines(a.lines, in.get(p + "Formatted"));
+            a.parts[2] = join_present(a.lines, "\n");
+        }
+        if (a.lines.empty() && a.parts[5].empty()) continue;
+        a.types = types_of_label(in.get(p + "Type") + in.get(p + "Label"));
+        out.push_back(std::move(a));
     }
-    for (const address_columns& a : fixed_addresses) {
+    static const char* const group_types[] = {"home", "work", ""};
+    for (size_t g = 0; g < fixed_addresses.size(); ++g) {
+        const address_columns& a = fixed_addresses[g];
         // Outlook and Thunderbird share some names ("Home City"): a group counts in the
         // file that has its street columns.
         if (!std::any_of(a.lines.begin(), a.lines.end(), [&](const std::string& l) { return headers.find(l); }))
             continue;
-        std::vector<std::string> lines;
-        for (const std::string& l : a.lines) add_lines(lines, in.get(l));
-        for (const auto* part : {&a.city, &a.region, &a.country}) add_lines(lines, in.first_of(*part));
-        const std::string postal = in.first_of(a.postal);
-        if (lines.empty() && postal.empty()) continue;
-        c.address_lines = lines;
-        c.postal_code = postal;
-        return;
+        row_address r;
+        std::vector<std::string> street;
+        for (const std::string& l : a.lines) add_lines(street, in.get(l));
+        r.parts = {"", "", join_present(street, "\n"), in.first_of(a.city), in.first_of(a.region), in.first_of(a.postal),
+                   in.first_of(a.country)};
+        r.lines = street;
+        for (const auto* part : {&a.city, &a.region, &a.country}) add_lines(r.lines, in.first_of(*part));
+        if (r.lines.empty() && r.parts[5].empty()) continue;
+        if (*group_types[g]) r.types.push_back(group_types[g]);
+        out.push_back(std::move(r));
     }
+    return out;
+}
+
+void read_address(const std::vector<row_address>& addresses, contact& c) {
+    if (addresses.empty()) return;
+    c.address_lines = addresses[0].lines;
+    c.postal_code = addresses[0].parts[5];
 }
 
 void read_telephone(const header_map& headers, const row_reader& in, contact& c) {
@@ -348,6 +400,9 @@ std::vector<std::string> known_columns() {
     }
     all.insert(all.end(), company_columns.begin(), company_columns.end());
     all.insert(all.end(), email_columns.begin(), email_columns.end());
+    for (const auto& [name, types] : typed_phone_columns) all.push_back(name);
+    all.insert(all.end(), suffix_columns.begin(), suffix_columns.end());
+    all.insert(all.end(), title_columns.begin(), title_columns.end());
     for (const own_column& o : own_columns) all.push_back(o.name);
     std::vector<std::string> unique;
     for (const std::string& n : all)
@@ -380,6 +435,99 @@ std::string guarded(std::string_view text, bool telephone) {
 }
 
 std::string cell(std::string_view text, bool telephone = false) { return quoted(guarded(text, telephone)); }
+
+// The values of a cell that holds several (Google's "a ::: b").
+std::vector<std::string> values_of(const std::string& cell) {
+    std::vector<std::string> out;
+    for (size_t at = 0;;) {
+        const size_t more = cell.find(":::", at);
+        if (std::string v = trimmed(cell.substr(at, more == std::string::npos ? std::string::npos : more - at)); !v.empty())
+            out.push_back(v);
+        if (more == std::string::npos) return out;
+        at = more + 3;
+    }
+}
+
+// The row as a vCard 3.0 of its parts: N, FN, ORG, TITLE, every e-mail, telephone and
+// address with the types of its column or label; the telephone and address kov took are
+// the preferred ones, so that the card gives the row's entry (where it would not, kov's
+// own X-KOV- values go along).
+vcard card_of_row(const header_map& headers, const row_reader& in, const contact& c,
+                  const std::vector<row_address>& addresses) {
+    vcard card;
+    card.version = std::string(export_version);
+    auto add = [&](std::string_view name, const std::vector<std::string>& types, const std::vector<std::string>& parts) {
+        card.properties.push_back(new_property(name, types, parts, card));
+    };
+    const std::string family = in.first_of(last_columns), given = in.first_of(given_columns),
+                      additional = in.first_of(middle_columns), prefix = in.first_of(prefix_columns),
+                      suffix = in.first_of(suffix_columns);
+    std::string full = in.first_of(full_name_columns);
+    if (full.empty()) full = join_present({prefix, given, additional, family, suffix}, " ");
+    if (full.empty()) full = c.organisation;
+    add("FN", {}, {full});
+    if (!join_present({family, given, additional, prefix, suffix}, "").empty())
+        add("N", {}, {family, given, additional, prefix, suffix});
+    if (!c.organisation.empty()) add("ORG", {}, {c.organisation});
+    if (const std::string title = in.first_of(title_columns); !title.empty()) add("TITLE", {}, {title});
+    if (!c.phonetic_last.empty()) add("X-PHONETIC-LAST-NAME", {}, {c.phonetic_last});
+    if (!c.phonetic_given.empty()) add("X-PHONETIC-FIRST-NAME", {}, {c.phonetic_given});
+    std::set<std::string> emails;
+    auto add_email = [&](const std::string& cell, std::vector<std::string> types) {
+        for (const std::string& v : values_of(cell)) {
+            if (emails.insert(v).second) add("EMAIL", types, {v});
+            std::erase(types, "pref");  // the first of a cell is the primary one
+        }
+    };
+    for (int n : headers.numbers("E-mail")) {
+        const std::string p = "E-mail " + std::to_string(n) + " - ";
+        const std::string label = in.get(p + "Type") + in.get(p + "Label");
+        std::vector<std::string> types = types_of_label(label);
+        if (label.find('*') != std::string::npos) types.push_back("pref");
+        add_email(in.get(p + "Value"), types);
+    }
+    for (const std::string& column : email_columns) {
+        const std::string l = lower_ascii(column);
+        add_email(in.get(column), l.find("home") != std::string::npos   ? std::vector<std::string>{"home"}
+                                  : l.find("work") != std::string::npos ? std::vector<std::string>{"work"}
+                                                                        : std::vector<std::string>{});
+    }
+    bool shown = false;  // the telephone kov took has its TEL
+    auto add_phone = [&](const std::string& cell, std::vector<std::string> types) {
+        for (const std::string& v : values_of(cell)) {
+            std::vector<std::string> t = types;
+            if (!shown && v == c.telephone) {
+                shown = true;
+                if (std::find(t.begin(), t.end(), "pref") == t.end()) t.push_back("pref");
+            } else {
+                std::erase(t, "pref");
+            }
+            add("TEL", t, {v});
+        }
+    };
+    for (int n : google_order(headers, in, "Phone", {"home", "mobile", "main", "cell"})) {
+        const std::string p = "Phone " + std::to_string(n) + " - ";
+        add_phone(in.get(p + "Value"), types_of_label(in.get(p + "Type") + in.get(p + "Label")));
+    }
+    for (const auto& [column, types] : typed_phone_columns) add_phone(in.get(column), types);
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        std::vector<std::string> types = addresses[i].types;
+        if (i == 0) types.push_back("pref");
+        add("ADR", types, std::vector<std::string>(addresses[i].parts.begin(), addresses[i].parts.end()));
+    }
+    // Whatever the card would not give back as the row does goes along exactly.
+    const address_entry from_row = entry_from_contact(c).entry;
+    const address_entry from_card = entry_from_contact(card_contact(1, card)).entry;
+    bool lines_differ = false;
+    for (field_id id : {field_id::address_1, field_id::address_2, field_id::address_3, field_id::address_4})
+        lines_differ = lines_differ || field_value(from_row, id) != field_value(from_card, id);
+    for (const exact_property& x : exact_properties()) {
+        const bool address_line = x.id >= field_id::address_1 && x.id <= field_id::address_4;
+        if (address_line ? lines_differ : field_value(from_row, x.id) != field_value(from_card, x.id))
+            add(x.name, {}, {cp437_to_utf8(field_value(from_row, x.id))});
+    }
+    return card;
+}
 
 }  // namespace
 
@@ -446,8 +594,11 @@ std::optional<read_failure> read_csv(std::string_view bytes, const read_handler&
         c.organisation = name_of(company_columns);
         c.phonetic_last = in.first_of(phonetic_last_columns);
         c.phonetic_given = in.first_of(phonetic_given_columns);
-        read_address(headers, in, c);
+        const std::vector<row_address> addresses = addresses_of(headers, in);
+        read_address(addresses, c);
         read_telephone(headers, in, c);
+        // The row's parts and e-mails, kept beside the book as a card's are.
+        c.card = card_text(card_of_row(headers, in, c, addresses));
         to.person(std::move(c));
     }
     return std::nullopt;
@@ -473,26 +624,173 @@ std::string write_csv(const address_store& store) {
     return out;
 }
 
-std::string write_contacts_csv(const address_store& store) {
-    static const char* const header[] = {
-        "Name", "Given Name", "Family Name", "Group Membership", "Phone 1 - Type", "Phone 1 - Value",
-        "Address 1 - Type", "Address 1 - Formatted", "Address 1 - Street", "Address 1 - City", "Address 1 - PO Box",
-        "Address 1 - Region", "Address 1 - Postal Code", "Address 1 - Country", "Address 1 - Extended Address"};
-    std::string out;
-    for (const char* name : header) out += (name == header[0] ? "" : ",") + quoted(name);
-    out += "\r\n";
+namespace {
+
+// One person as the columns of Google's contacts CSV: the name's parts, each e-mail,
+// telephone and address with its label, the organisation.
+struct contacts_row {
+    std::string name, given, additional, family, prefix, suffix, organisation, title;
+    std::vector<std::pair<std::string, std::string>> emails, phones;  // label, value
+    struct address {
+        std::string label, formatted;
+        std::array<std::string, 7> parts;  // ADR's: PO box, extended, street, city, region, postal code, country
+    };
+    std::vector<address> addresses;
+};
+
+// Google's label of a TEL, EMAIL or ADR by its types; "* " marks the one kov shows.
+std::string label_of(const vcard_property& p, bool shown) {
+    const bool work = p.of_type("work"), home = p.of_type("home");
+    std::string label;
+    if (p.name == "TEL") {
+        if (p.of_type("fax")) label = work ? "Work Fax" : home ? "Home Fax" : "Fax";
+        else if (p.of_type("cell") || p.of_type("mobile") || p.of_type("iphone")) label = "Mobile";
+        else if (p.of_type("pager")) label = "Pager";
+        else if (work) label = "Work";
+        else if (home) label = "Home";
+        else if (p.of_type("main")) label = "Main";
+        else label = "Other";
+    } else {
+        label = work ? "Work" : home ? "Home" : "Other";
+    }
+    return shown ? "* " + label : label;
+}
+
+// A value without its line ends, for a column of one line.
+std::string one_line(const std::string& text) {
+    std::string out = trimmed(text);
+    for (char& c : out)
+        if (c == '\n' || c == '\r') c = ' ';
+    return out;
+}
+
+contacts_row row_of_card(const vcard& card) {
+    contacts_row r;
+    const card_sources src = choose_sources(card);
+    if (const vcard_property* fn = card.first("FN")) r.name = one_line(text_value(*fn));
+    if (const vcard_property* n = card.first("N")) {
+        const std::vector<std::string> parts = components(*n);
+        r.family = one_line(component(parts, 0));
+        r.given = one_line(component(parts, 1));
+        r.additional = one_line(component(parts, 2));
+        r.prefix = one_line(component(parts, 3));
+        r.suffix = one_line(component(parts, 4));
+    }
+    if (src.org >= 0) r.organisation = one_line(components(card.properties[size_t(src.org)]).front());
+    if (r.name.empty()) r.name = src.company ? r.organisation : join_present({r.prefix, r.given, r.additional, r.family, r.suffix}, " ");
+    if (const vcard_property* title = card.first("TITLE")) r.title = one_line(text_value(*title));
+    // What kov shows comes first: its telephone and address.
+    std::vector<size_t> order;
+    for (int shown : {src.tel, src.adr})
+        if (shown >= 0) order.push_back(size_t(shown));
+    for (size_t i = 0; i < card.properties.size(); ++i)
+        if (int(i) != src.tel && int(i) != src.adr) order.push_back(i);
+    for (size_t i : order) {
+        const vcard_property& p = card.properties[i];
+        const bool shown = int(i) == src.tel || int(i) == src.adr;
+        if (p.name == "EMAIL") {
+            if (const std::string v = one_line(text_value(p)); !v.empty()) r.emails.emplace_back(label_of(p, p.preferred()), v);
+        } else if (p.name == "TEL") {
+            std::string v = one_line(text_value(p));
+            if (lower_ascii(v.substr(0, 4)) == "tel:") v = v.substr(4);
+            if (!v.empty()) r.phones.emplace_back(label_of(p, shown), v);
+        } else if (p.name == "ADR") {
+            contacts_row::address a;
+            const std::vector<std::string> parts = components(p);
+            for (size_t c = 0; c < a.parts.size(); ++c) a.parts[c] = trimmed(component(parts, c));
+            std::vector<std::string> lines;
+            for (const address_line_source& l : address_lines_of(p)) lines.push_back(l.text);
+            if (!a.parts[5].empty()) lines.insert(lines.end() - (a.parts[6].empty() ? 0 : 1), a.parts[5]);
+            a.formatted = join_present(lines, "\n");
+            if (a.formatted.empty()) continue;
+            a.label = label_of(p, shown);
+            r.addresses.push_back(std::move(a));
+        }
+    }
+    return r;
+}
+
+// An entry of kov's own: its fields as typed, the address lines as one street.
+contacts_row row_of_entry(const address_entry& e) {
+    contacts_row r;
+    r.given = trimmed(typed_form(e.first_name.view()));
+    r.family = trimmed(typed_form(e.last_name.view()));
+    r.name = join_present({r.given, r.family}, " ");
+    if (const std::string tel = trimmed(typed_form(e.telephone.view())); !tel.empty()) r.phones.emplace_back("Home", tel);
+    if (const postal_address a = address_of(e); !a.empty()) {
+        contacts_row::address out;
+        out.label = "Home";
+        out.formatted = a.formatted();
+        out.parts[2] = a.street;
+        out.parts[5] = a.postal_code;
+        r.addresses.push_back(std::move(out));
+    }
+    return r;
+}
+
+}  // namespace
+
+std::string write_contacts_csv(const address_store& store, const side_file* side) {
+    std::vector<contacts_row> rows;
+    const std::vector<std::string> uids = uids_of(store);
     for (int slot = 0; slot < store.entry_count; ++slot) {
         const address_entry& e = store.entry_table[size_t(slot)];
-        const std::string first = trimmed(typed_form(e.first_name.view()));
-        const std::string last = trimmed(typed_form(e.last_name.view()));
-        const std::string telephone = trimmed(typed_form(e.telephone.view()));
-        const postal_address a = address_of(e);
-        const std::vector<std::string> row = {
-            join_present({first, last}, " "), first, last, "* myContacts",
-            telephone.empty() ? "" : "Home", telephone,
-            a.empty() ? "" : "Home", a.formatted(), a.street, "", "", "", a.postal_code, "", ""};
-        for (size_t i = 0; i < row.size(); ++i) out += (i ? "," : "") + cell(row[i], i == 5);
-        out += "\r\n";
+        const side_record* rec = side ? side->find(uids[size_t(slot)]) : nullptr;
+        std::optional<vcard> card = rec && !rec->card.empty() ? parse_card(rec->card) : std::nullopt;
+        // A card kov made of an entry of its own (its lines in X-KOV-) is that entry.
+        if (!card || card->first("X-KOV-ADDRESS-1")) {
+            rows.push_back(row_of_entry(e));
+            continue;
+        }
+        // What kov changed goes into the card's own parts first.
+        if (rec->card_fields != entry_bytes(e))
+            if (std::optional<address_entry> before = entry_of_fields(rec->card_fields)) put_entry(*card, *before, e);
+        rows.push_back(row_of_card(*card));
+    }
+    size_t emails = 1, phones = 1, addresses = 1;
+    for (const contacts_row& r : rows) {
+        emails = std::max(emails, r.emails.size());
+        phones = std::max(phones, r.phones.size());
+        addresses = std::max(addresses, r.addresses.size());
+    }
+    static const char* const address_parts[] = {"Type", "Formatted", "Street", "City", "PO Box", "Region",
+                                                "Postal Code", "Country", "Extended Address"};
+    std::vector<std::string> header = {"Name", "Given Name", "Additional Name", "Family Name", "Name Prefix",
+                                       "Name Suffix", "Group Membership"};
+    for (size_t i = 1; i <= emails; ++i)
+        for (const char* part : {"Type", "Value"}) header.push_back("E-mail " + std::to_string(i) + " - " + part);
+    for (size_t i = 1; i <= phones; ++i)
+        for (const char* part : {"Type", "Value"}) header.push_back("Phone " + std::to_string(i) + " - " + part);
+    for (size_t i = 1; i <= addresses; ++i)
+        for (const char* part : address_parts) header.push_back("Address " + std::to_string(i) + " - " + part);
+    for (const char* part : {"Type", "Name", "Title"}) header.push_back(std::string("Organization 1 - ") + part);
+    std::string out;
+    for (size_t i = 0; i < header.size(); ++i) out += (i ? "," : "") + quoted(header[i]);
+    out += "\r\n";
+    for (const contacts_row& r : rows) {
+        std::string line;
+        auto put = [&](const std::string& v, bool telephone = false) { line += (line.empty() ? "" : ",") + cell(v, telephone); };
+        for (const std::string* v : {&r.name, &r.given, &r.additional, &r.family, &r.prefix, &r.suffix}) put(*v);
+        put("* myContacts");
+        for (size_t i = 0; i < emails; ++i) {
+            put(i < r.emails.size() ? r.emails[i].first : "");
+            put(i < r.emails.size() ? r.emails[i].second : "");
+        }
+        for (size_t i = 0; i < phones; ++i) {
+            put(i < r.phones.size() ? r.phones[i].first : "");
+            put(i < r.phones.size() ? r.phones[i].second : "", true);
+        }
+        for (size_t i = 0; i < addresses; ++i) {
+            const contacts_row::address* a = i < r.addresses.size() ? &r.addresses[i] : nullptr;
+            put(a ? a->label : "");
+            put(a ? a->formatted : "");
+            // Street, City, PO Box, Region, Postal Code, Country, Extended Address.
+            for (size_t c : {2, 3, 0, 4, 5, 6, 1}) put(a ? a->parts[c] : "");
+        }
+        put(r.organisation.empty() && r.title.empty() ? "" : "Work");
+        put(r.organisation);
+        put(r.title);
+        out += line + "\r\n";
     }
     return out;
 }

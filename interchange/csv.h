@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "interchange/contact.h"
+#include "store/side_file.h"
 #include "store/entry_table.h"
 
 // Reads a CSV file with a header row (RFC 4180 quoting; UTF-8 with or without a byte
@@ -25,7 +26,13 @@ std::optional<read_failure> read_csv(std::string_view bytes, const read_handler&
 std::string write_csv(const address_store& store);
 
 // The book as contact importers read CSV: Google Contacts' column names (which Outlook and
-// Thunderbird read too), the values as typed (without the stored trailing blank), the
-// address lines as the street of one home address with the postal code of its own, and
-// the same guard against formulas.
-std::string write_contacts_csv(const address_store& store);
+// Thunderbird read too), with as many E-mail, Phone and Address groups as an entry needs,
+// and the same guard against formulas. An entry whose card the side file keeps (one of a
+// vCard file, a vdir or a CSV row) gives its card's own parts, with what kov changed put
+// in: Name (FN), Given, Additional and Family Name, Name Prefix and Suffix (N), every
+// EMAIL, TEL and ADR with Google's label from its types (Mobile, Work, Home, Work Fax, ...;
+// "* " before the telephone and address kov shows, which come first), street, city,
+// region, postal code and country each in its column, and Organization 1 - Name and
+// Title. Other entries give their values as typed (without the stored trailing blank),
+// the address lines as the street of one home address with the postal code of its own.
+std::string write_contacts_csv(const address_store& store, const side_file* side = nullptr);

@@ -59,6 +59,6 @@ command_result run_export(const std::string& format, const std::string& book_pat
         result.status = 1;
         result.err = side_file_not_saved(written.failure());
     }
-    result.out = f == "vcard" ? write_book_cards(book, now) : f == "csv" ? write_csv(book) : write_contacts_csv(book);
+    result.out = f == "vcard" ? write_book_cards(book, now) : f == "csv" ? write_csv(book) : write_contacts_csv(book, &now);
     return result;
 }

@@ -10,7 +10,10 @@
 #include "interchange/to_entry.h"
 #include "interchange/vcard.h"
 #include "interchange/vcard_writer.h"
+#include "interchange/commands.h"
+#include "interchange/csv.h"
 #include "interchange/vdir.h"
+#include "store/data_file.h"
 #include "store/side_file.h"
 #include "support/kov_test.h"
 
@@ -156,6 +159,51 @@ TEST(CardExport, EarlierExportsImportExactly) {
     const read_result again = read_vcards(write_vcards(s));
     ASSERT_EQ(again.people.size(), 1u);
     EXPECT_EQ(entry_from_contact(again.people[0]).entry, e);
+}
+
+// The contacts CSV of an entry from a card gives the card's own parts in Google's columns;
+// a row of a CSV file keeps its parts and e-mails likewise; kov reads the file back.
+TEST(ContactsCsvOfCards, TheCardsPartsInGooglesColumns) {
+    temp_dir dir;
+    const std::string book = dir.file("book.dat");
+    auto command = [](const std::vector<std::string>& args) { return *interchange_command(args, environment{}); };
+    write_file(dir.file("in.vcf"),
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Mr. Jo Lee\r\nN:Lee;Jo;;Mr.;\r\nORG:Lee Ltd\r\n"
+               "EMAIL;TYPE=INTERNET,HOME:jo@example.org\r\nEMAIL;TYPE=WORK:lee@example.com\r\n"
+               "TEL;TYPE=WORK,FAX:111\r\nTEL;TYPE=CELL:222\r\n"
+               "item1.ADR;TYPE=HOME:;;26 High Street;Toronto;ON;M5V 2T6;Canada\r\nEND:VCARD\r\n");
+    write_file(dir.file("in.csv"),
+               "Name,Given Name,Family Name,Name Prefix,E-mail 1 - Type,E-mail 1 - Value,Phone 1 - Type,Phone 1 - Value,"
+               "Address 1 - Type,Address 1 - Street,Address 1 - City,Address 1 - Region,Address 1 - Postal Code,"
+               "Address 1 - Country,Organization 1 - Name\r\n"
+               "Dr. Ann Ek,Ann,Ek,Dr.,* Work,ann@ek.se ::: a@ek.se,Mobile,+46 70 1,Work,Box 5,Lund,Skane,22100,Sweden,Ek AB\r\n");
+    ASSERT_EQ(command({"--import", dir.file("in.vcf"), book}).status, 0);
+    ASSERT_EQ(command({"--import", dir.file("in.csv"), book}).status, 0);
+    const command_result out = command({"--export", "contacts-csv", book});
+    ASSERT_EQ(out.status, 0) << out.err;
+    const read_result rows = read_csv(out.out);
+    ASSERT_FALSE(rows.failure);
+    ASSERT_EQ(rows.people.size(), 2u);
+    // Read back by kov, each gives its entry again (Ek before Lee).
+    address_store s;
+    ASSERT_FALSE(parse_address_file(read_file(book), s));
+    for (size_t i = 0; i < 2; ++i) EXPECT_EQ(entry_from_contact(rows.people[i]).entry, s.entry_table[i]) << i;
+    const std::string header = out.out.substr(0, out.out.find("\r\n"));
+    const std::string lee = out.out.substr(out.out.rfind("\"Mr. Jo Lee\""));
+    EXPECT_EQ(lee,
+              "\"Mr. Jo Lee\",\"Jo\",\"\",\"Lee\",\"Mr.\",\"\",\"* myContacts\",\"Home\",\"jo@example.org\",\"Work\","
+              "\"lee@example.com\",\"* Mobile\",\"222\",\"Work Fax\",\"111\",\"* Home\","
+              "\"26 High Street\nToronto\nON\nM5V 2T6\nCanada\",\"26 High Street\",\"Toronto\",\"\",\"ON\",\"M5V 2T6\","
+              "\"Canada\",\"\",\"Work\",\"Lee Ltd\",\"\"\r\n");
+    EXPECT_EQ(header.substr(0, header.find(",\"Phone 1")),
+              "\"Name\",\"Given Name\",\"Additional Name\",\"Family Name\",\"Name Prefix\",\"Name Suffix\","
+              "\"Group Membership\",\"E-mail 1 - Type\",\"E-mail 1 - Value\",\"E-mail 2 - Type\",\"E-mail 2 - Value\"");
+    // The row's two e-mails, its mobile number and its address's parts went along.
+    const std::string ek = out.out.substr(out.out.find("\"Dr. Ann Ek\""), out.out.find("\"Mr. Jo Lee\"") - out.out.find("\"Dr. Ann Ek\""));
+    EXPECT_EQ(ek,
+              "\"Dr. Ann Ek\",\"Ann\",\"\",\"Ek\",\"Dr.\",\"\",\"* myContacts\",\"* Work\",\"ann@ek.se\",\"Work\","
+              "\"a@ek.se\",\"* Mobile\",\"+46 70 1\",\"\",\"\",\"* Work\",\"Box 5\nLund\nSkane\n22100\nSweden\",\"Box 5\","
+              "\"Lund\",\"\",\"Skane\",\"22100\",\"Sweden\",\"\",\"Work\",\"Ek AB\",\"\"\r\n");
 }
 
 }  // namespace

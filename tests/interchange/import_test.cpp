@@ -84,9 +84,10 @@ TEST(Import, EntriesAlreadyThereStayAndTheSameEntryIsNotAddedTwice) {
     const command_result res = run_import(r.file("google.csv", google_csv), r.book, saves());
     EXPECT_EQ(res.status, 0);
     EXPECT_EQ(res.out,
-              "line 2 (M. Fran\xC3\xA7ois Dupont): left out: already in the book\n"
+              // A row keeps its parts and e-mails beside the book as a card does.
+              "line 2 (M. Fran\xC3\xA7ois Dupont): already in the book: its card is kept with the entry\n"
               "line 5 (Anna Acme @ Home): \"@\" dropped from the last name\n"
-              "1 added, 1 shortened, 1 left out\n");
+              "1 added, 1 shortened, 0 left out, 1 matched to entries already in the book\n");
     const address_store s = r.load();
     ASSERT_EQ(s.entry_count, 3);
     EXPECT_EQ(s.display_colours, before.display_colours);

@@ -82,14 +82,17 @@ TEST(ContactsCsv, GoogleContactsColumnsAndValuesAsTyped) {
     s.append_entry(make_entry("Smith", "Mr. J.", "12 High Street", "Newtown", "", "Shire", "NT1 2AB", "01 234 567"));
     s.append_entry(make_entry("", ""));
     EXPECT_EQ(write_contacts_csv(s),
-              "\"Name\",\"Given Name\",\"Family Name\",\"Group Membership\",\"Phone 1 - Type\",\"Phone 1 - Value\","
+              "\"Name\",\"Given Name\",\"Additional Name\",\"Family Name\",\"Name Prefix\",\"Name Suffix\","
+              "\"Group Membership\",\"E-mail 1 - Type\",\"E-mail 1 - Value\",\"Phone 1 - Type\",\"Phone 1 - Value\","
               "\"Address 1 - Type\",\"Address 1 - Formatted\",\"Address 1 - Street\",\"Address 1 - City\","
               "\"Address 1 - PO Box\",\"Address 1 - Region\",\"Address 1 - Postal Code\",\"Address 1 - Country\","
-              "\"Address 1 - Extended Address\"\r\n"
-              "\"Mr. J. Smith\",\"Mr. J.\",\"Smith\",\"* myContacts\",\"Home\",\"01 234 567\",\"Home\","
-              "\"12 High Street\nNewtown\nShire\nNT1 2AB\",\"12 High Street\nNewtown\nShire\",\"\",\"\",\"\",\"NT1 2AB\","
-              "\"\",\"\"\r\n"
-              "\"\",\"\",\"\",\"* myContacts\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+              "\"Address 1 - Extended Address\",\"Organization 1 - Type\",\"Organization 1 - Name\","
+              "\"Organization 1 - Title\"\r\n"
+              "\"Mr. J. Smith\",\"Mr. J.\",\"\",\"Smith\",\"\",\"\",\"* myContacts\",\"\",\"\",\"Home\",\"01 234 567\","
+              "\"Home\",\"12 High Street\nNewtown\nShire\nNT1 2AB\",\"12 High Street\nNewtown\nShire\",\"\",\"\",\"\","
+              "\"NT1 2AB\",\"\",\"\",\"\",\"\",\"\"\r\n"
+              "\"\",\"\",\"\",\"\",\"\",\"\",\"* myContacts\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+              "\"\",\"\",\"\"\r\n");
     // kov reads its own contacts flavour back as a Google file.
     const read_result back = read_csv(write_contacts_csv(s));
     ASSERT_FALSE(back.failure);
