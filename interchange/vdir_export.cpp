@@ -56,12 +56,16 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
     std::set<std::string> names;
     std::vector<passed_over_file> passed_over;
     const std::map<std::string, folder_card> cards = cards_by_uid(folder, names, passed_over);
+    std::vector<std::string> lines;
     // The folder kov synced with last: it holds one of the cards it held then.
     bool known = false;
     for (const std::vector<side_record>* list : {&side.records, &side.departed})
         for (const side_record& r : *list) known = known || (!r.synced_sum.empty() && cards.count(r.uid));
+    if (!known && std::any_of(side.records.begin(), side.records.end(),
+                              [](const side_record& r) { return !r.synced_sum.empty(); }))
+        lines.push_back("the folder holds none of the cards of the last sync (it is empty, not mounted or another "
+                        "folder): nobody is taken as deleted there");
     int written = 0, removed = 0;
-    std::vector<std::string> lines;
     // kov makes the card files' names: a link another user put at one is not followed.
     replace_options made;
     made.made_name = true;

@@ -211,7 +211,9 @@ TEST(VdirSync, EveryEntryReachesAnEmptyFolder) {
     EXPECT_EQ(r.export_().out, "0 written, 0 removed\n");
     const std::string other = r.dir.file("other");
     std::filesystem::create_directory(other);
-    EXPECT_EQ(command({"--export", "vdir", other, r.book}).out, "13 written, 0 removed\n");
+    EXPECT_EQ(command({"--export", "vdir", other, r.book}).out,
+              "the folder holds none of the cards of the last sync (it is empty, not mounted or another folder): "
+              "nobody is taken as deleted there\n13 written, 0 removed\n");
 }
 
 // A phone's 2.1 card goes into the folder as vCard 3.0, its quoted-printable values decoded.
