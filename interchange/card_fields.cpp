@@ -254,6 +254,18 @@ std::vector<address_line_source> address_lines_of(const vcard_property& adr) {
     return lines;
 }
 
+namespace {
+// A name written in Hangul, Han or kana, whose first word is the family name.
+bool family_name_first(const std::string& full) {
+    for (char32_t c : utf8_decode(full)) {
+        if (c == ' ') continue;
+        return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x9FFF) ||
+               (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3134F);
+    }
+    return false;
+}
+}  // namespace
+
 contact card_contact(int number, const vcard& card) {
     contact c;
     c.where = "card " + std::to_string(number);
@@ -282,11 +294,17 @@ contact card_contact(int number, const vcard& card) {
         }
     }
     if (c.last_name.empty() && c.first_name.empty() && src.fn >= 0) {
-        // The full name alone: its last word is the last name.
+        // The full name alone: its last word is the last name, but Korean, Chinese and
+        // Japanese write the family name first (김 민준, 鈴木 花子).
         const std::string full = name_part(text_value(card.properties[size_t(src.fn)]));
         const size_t blank = full.find_last_of(' ');
-        c.last_name = blank == std::string::npos ? full : trimmed(full.substr(blank + 1));
-        c.first_name = blank == std::string::npos ? "" : trimmed(full.substr(0, blank));
+        if (const size_t first_blank = full.find(' '); first_blank != std::string::npos && family_name_first(full)) {
+            c.last_name = trimmed(full.substr(0, first_blank));
+            c.first_name = trimmed(full.substr(first_blank + 1));
+        } else {
+            c.last_name = blank == std::string::npos ? full : trimmed(full.substr(blank + 1));
+            c.first_name = blank == std::string::npos ? "" : trimmed(full.substr(0, blank));
+        }
         c.given_name = c.first_name;
     }
     if (src.org >= 0) c.organisation = trimmed(name_part(components(card.properties[size_t(src.org)]).front()));

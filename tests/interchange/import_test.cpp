@@ -12,6 +12,7 @@
 #include "interchange/import.h"
 #include "os/book_file.h"
 #include "os/icu_latin.h"
+#include "os/japanese_reading.h"
 #include "samples.h"
 #include "store/backups.h"
 #include "store/data_file.h"
@@ -332,6 +333,30 @@ TEST(Import, WithoutIcuANameOfAnotherScriptKeepsItsCodePageLettersAndTheReportSa
               "ICU is not installed (libicu72 on Debian): names in other scripts kept only the letters code page 437 "
               "has\n");
     EXPECT_EQ(r.load().entry_table[0].last_name.str(), "\xE4\xE0\xE0 ");  // the sigma and alphas code page 437 has
+}
+
+TEST(Import, WithoutMeCabAJapaneseNameIsReadByChineseReadingsAndTheReportSaysSo) {
+    if (!icu_available()) GTEST_SKIP() << "ICU is not installed";
+    import_rig r;
+    use_mecab_library_for_tests("libkov-no-such-mecab.so");
+    // 鈴木 花子 of 東京都, 日本; and 김 민준 by the full name alone, family name first.
+    const command_result res = run_import(
+        r.file("japan.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:\xE9\x88\xB4\xE6\x9C\xA8;\xE8\x8A\xB1\xE5\xAD\x90;;;\r\n"
+                            "ADR:;;;\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD;;100-0001;\xE6\x97\xA5\xE6\x9C\xAC\r\nEND:VCARD\r\n"
+                            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xEA\xB9\x80 \xEB\xAF\xBC\xEC\xA4\x80\r\nEND:VCARD\r\n"),
+        r.book, saves());
+    use_mecab_library_for_tests("");
+    EXPECT_EQ(res.status, 0);
+    EXPECT_NE(res.out.find("MeCab is not installed (libmecab2 and mecab-ipadic-utf8 on Debian): Japanese kanji read by "
+                           "their Chinese readings\n"),
+              std::string::npos)
+        << res.out;
+    const address_store book = r.load();
+    ASSERT_EQ(book.entry_count, 2);
+    EXPECT_EQ(book.entry_table[0].last_name.str(), "Kim ");
+    EXPECT_EQ(book.entry_table[0].first_name.str(), "Min-jun ");
+    EXPECT_EQ(book.entry_table[1].last_name.str(), "Lingmu ");
+    EXPECT_EQ(book.entry_table[1].address_2.str(), "Japan ");
 }
 
 }  // namespace
