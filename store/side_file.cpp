@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -360,40 +361,57 @@ void complete_uids(address_store& store) {
 }
 
 bool renew_side_file(const address_store& store, side_file& side) {
-    std::vector<side_record> old = std::move(side.records);
-    side.records.clear();
-    side.records.reserve(size_t(store.entry_count));
-    bool changed = old.size() != size_t(store.entry_count);
-    std::map<std::string, size_t, std::less<>> old_at;  // copies: the records are moved out of `old`
-    for (size_t r = 0; r < old.size(); ++r) old_at.emplace(old[r].uid, r);
-    std::vector<bool> taken(old.size());
-    std::set<std::string_view> present;
-    for (int slot = 0; slot < store.entry_count; ++slot) {
-        const std::string& uid = store.entry_uid[size_t(slot)];
-        // What the record held is kept; its fields are the entry's now.
-        side_record r;
-        const auto found = old_at.find(uid);
-        if (found != old_at.end() && !taken[found->second]) {
-            taken[found->second] = true;
-            changed = changed || found->second != size_t(slot);
-            r = std::move(old[found->second]);
-        } else {
+    std::vector<side_record>& records = side.records;
+    const size_t count = size_t(store.entry_count);
+    // Each entry's slot by its UID (the UIDs are the store's own, which stay where they are).
+    std::map<std::string_view, size_t> slot_of;
+    for (size_t slot = 0; slot < count; ++slot) slot_of.emplace(store.entry_uid[slot], slot);
+    // Where each record goes: its entry's slot (a record for each, the first of a UID), the
+    // records left over after them.
+    std::vector<size_t> target(records.size(), SIZE_MAX);
+    std::vector<bool> has_record(count);
+    for (size_t r = 0; r < records.size(); ++r)
+        if (const auto found = slot_of.find(records[r].uid); found != slot_of.end() && !has_record[found->second]) {
+            target[r] = found->second;
+            has_record[found->second] = true;
+        }
+    bool changed = records.size() != count;
+    records.reserve(records.size() + size_t(std::count(has_record.begin(), has_record.end(), false)));
+    for (size_t slot = 0; slot < count; ++slot)
+        if (!has_record[slot]) {
+            records.emplace_back().uid = store.entry_uid[slot];
+            target.push_back(slot);
             changed = true;
         }
-        r.uid = uid;
-        std::string fields = entry_bytes(store.entry_table[size_t(slot)]);
-        changed = changed || fields != r.fields;
-        r.fields = std::move(fields);
-        present.insert(uid);
-        side.records.push_back(std::move(r));
+    size_t next = count;
+    for (size_t r = 0; r < records.size(); ++r) {
+        if (target[r] == SIZE_MAX) target[r] = next++;
+        changed = changed || target[r] != r;
     }
+    // Moved into place where they are, without a second table of them.
+    for (size_t r = 0; r < records.size(); ++r)
+        while (target[r] != r) {
+            const size_t to = target[r];
+            std::swap(records[r], records[to]);
+            std::swap(target[r], target[to]);
+        }
+    for (size_t slot = 0; slot < count; ++slot) {
+        // What the record held is kept; its fields are the entry's now.
+        std::string fields = entry_bytes(store.entry_table[slot]);
+        changed = changed || fields != records[slot].fields;
+        records[slot].fields = std::move(fields);
+    }
+    std::vector<side_record> old;  // the records left over: their entries are gone
+    std::move(records.begin() + long(count), records.end(), std::back_inserter(old));
+    records.resize(count);
+    auto present = [&](const std::string& uid) { return slot_of.count(uid) > 0; };
     const size_t deleted_before = side.deleted.size();
     side.deleted.erase(std::remove_if(side.deleted.begin(), side.deleted.end(),
-                                      [&](const std::string& uid) { return present.count(uid) > 0; }),
+                                      [&](const std::string& uid) { return present(uid); }),
                        side.deleted.end());
     changed = changed || side.deleted.size() != deleted_before;
     for (size_t r = 0; r < old.size(); ++r)
-        if (!taken[r] && !present.count(old[r].uid) &&
+        if (!present(old[r].uid) &&
             std::find(side.deleted.begin(), side.deleted.end(), old[r].uid) == side.deleted.end()) {
             side.deleted.push_back(old[r].uid);
             changed = true;
@@ -404,11 +422,11 @@ bool renew_side_file(const address_store& store, side_file& side) {
     // is back leave.
     const size_t departed_before = side.departed.size();
     side.departed.erase(std::remove_if(side.departed.begin(), side.departed.end(),
-                                       [&](const side_record& d) { return present.count(d.uid) > 0; }),
+                                       [&](const side_record& d) { return present(d.uid); }),
                         side.departed.end());
     changed = changed || side.departed.size() != departed_before;
     for (size_t r = 0; r < old.size(); ++r)
-        if (!taken[r] && !present.count(old[r].uid)) {
+        if (!present(old[r].uid)) {
             side.departed.erase(std::remove_if(side.departed.begin(), side.departed.end(),
                                                [&](const side_record& d) { return d.uid == old[r].uid; }),
                                 side.departed.end());

@@ -229,4 +229,41 @@ TEST(SideFile, ABookTheSideFileDidNotFollowIsMatchedByContent) {
     }
 }
 
+// The records follow the entries, by UID: kept with all they hold, in the book's order, one
+// made for a new entry, those of entries gone among the deleted; whether anything changed.
+TEST(SideFile, RenewedForTheBookTheRecordsFollowTheEntries) {
+    const address_entry ann = make_entry("Young", "Ann"), bob = make_entry("Brown", "Bob"), cy = make_entry("Hill", "Cy");
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, address_entry>> book;  // UID and entry, in slot order
+        std::vector<std::string> uids;                            // the records' UIDs after
+        std::vector<std::string> deleted;
+        bool changed;
+    } cases[] = {
+        {"as saved", {{"a", ann}, {"b", bob}}, {"a", "b"}, {}, false},
+        {"sorted anew", {{"b", bob}, {"a", ann}}, {"b", "a"}, {}, true},
+        {"an entry edited", {{"a", cy}, {"b", bob}}, {"a", "b"}, {}, true},
+        {"an entry added", {{"c", cy}, {"a", ann}, {"b", bob}}, {"c", "a", "b"}, {}, true},
+        {"an entry deleted", {{"b", bob}}, {"b"}, {"a"}, true},
+        {"one deleted, one added", {{"c", cy}, {"a", ann}}, {"c", "a"}, {"b"}, true},
+    };
+    for (const auto& c : cases) {
+        side_file side;
+        side.records = {record("a", ann, "card of ann"), record("b", bob)};
+        address_store store;
+        for (const auto& [uid, entry] : c.book) store.append_entry(entry, uid);
+        EXPECT_EQ(renew_side_file(store, side), c.changed) << c.what;
+        std::vector<std::string> uids;
+        for (const side_record& r : side.records) uids.push_back(r.uid);
+        EXPECT_EQ(uids, c.uids) << c.what;
+        EXPECT_EQ(side.deleted, c.deleted) << c.what;
+        for (size_t slot = 0; slot < side.records.size(); ++slot)
+            EXPECT_EQ(side.records[slot].fields, entry_bytes(store.entry_table[slot])) << c.what;
+        if (const side_record* a = side.find("a")) {
+            EXPECT_EQ(a->card, "card of ann") << c.what;
+            EXPECT_EQ(a->card_fields, entry_bytes(ann)) << c.what;
+        }
+    }
+}
+
 }  // namespace
