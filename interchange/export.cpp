@@ -52,12 +52,14 @@ command_result run_export(const std::string& format, const std::string& book_pat
     // The UIDs given are kept beside the book, so that they stay through later edits.
     side_file side = read_side_file(book_path);
     take_uids(book, side);
+    // The standard output is the export's: what was passed over beside the book is said on the error output.
+    for (const std::string& note : side.passed_over) result.err += "kov: " + visible_text(note) + "\n";
     const side_file now = side_file_for(book, side);
     // The export goes out all the same: what the side file lacks costs only the matching of
     // entries to their cards, which the next run makes again.
     if (os_result<void> written = update_side_file(book_path, side, now); !written.ok()) {
         result.status = 1;
-        result.err = side_file_not_saved(written.failure());
+        result.err += side_file_not_saved(written.failure());
     }
     result.out = f == "vcard" ? write_book_cards(book, now) : f == "csv" ? write_csv(book) : write_contacts_csv(book, &now);
     return result;

@@ -446,6 +446,7 @@ command_result run_import(const std::string& file, const std::string& book_path,
             result.err += side_file_not_saved(written.failure());
         }
     }
+    for (const std::string& note : as_read.passed_over) result.out += visible_text(note) + "\n";
     for (const std::string& note : people.notes) result.out += visible_text(note) + "\n";
     if (report.without_icu)
         result.out += icu_missing_reason() + ": names in other scripts kept only the letters code page 437 has\n";

@@ -73,6 +73,7 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
         result.status = 1;
         result.err += "kov: " + visible_text(what) + "\n";
     };
+    for (const std::string& note : before.passed_over) result.out += visible_text(note) + "\n";
     for (const passed_over_file& p : passed_over)
         result.out += visible_text(p.name + ": passed over: " + passed_over_reason(p.why)) + "\n";
     auto write = [&](const std::string& name, const std::string& card) {

@@ -1,6 +1,7 @@
 #include "store/side_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -8,6 +9,7 @@
 #include <set>
 
 #include "os/book_file.h"
+#include "os/folder_files.h"
 #include "os/whole_file.h"
 #include "store/book_files.h"
 #include "store/data_file.h"
@@ -86,12 +88,17 @@ int index_version(std::string_view bytes, size_t& at) {
     return std::stoi(std::string(number));
 }
 
-std::optional<std::string> read_beside(const std::string& name, size_t limit) {
+// The file beside the book, read; what stands there and cannot be read (a FIFO, a device)
+// is named in `passed_over`.
+std::optional<std::string> read_beside(const std::string& name, size_t limit, std::vector<std::string>& passed_over) {
     // What killed saves of it left behind goes, as beside the book.
     remove_stale_temporaries(name);
     // A name kov makes: a FIFO or a device there is never waited on nor read.
     auto bytes = read_regular_file(name, limit);
-    if (!bytes) return std::nullopt;
+    if (!bytes) {
+        if (bytes.failure().error != ENOENT) passed_over.push_back(name + ": passed over: " + passed_over_reason(bytes.failure()));
+        return std::nullopt;
+    }
     return std::move(*bytes);
 }
 
@@ -231,12 +238,15 @@ bool take_card_bodies(side_file& side, std::string_view bytes) {
 }
 
 side_file read_side_index(const std::string& book_path) {
-    if (const auto bytes = read_beside(side_file_name(book_path), largest_index))
+    std::vector<std::string> passed_over;
+    if (const auto bytes = read_beside(side_file_name(book_path), largest_index, passed_over))
         if (auto side = parse_side_file(*bytes)) {
             side->present = true;
             return std::move(*side);
         }
-    return {};
+    side_file none;
+    none.passed_over = std::move(passed_over);
+    return none;
 }
 
 side_file read_side_file(const std::string& book_path) {
@@ -245,7 +255,7 @@ side_file read_side_file(const std::string& book_path) {
     for (const side_record& r : side.records)
         for (const side_body_member& m : side_body_members) wants_bodies = wants_bodies || !(r.*m.key).empty();
     if (!wants_bodies) return side;
-    const auto bytes = read_beside(card_bodies_name(book_path), largest_bodies);
+    const auto bytes = read_beside(card_bodies_name(book_path), largest_bodies, side.passed_over);
     if (!bytes || !take_card_bodies(side, *bytes)) side.bodies_on_disk.clear();
     // A body that is not there is no card: the record's key goes with it.
     for (side_record& r : side.records)

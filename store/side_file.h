@@ -61,6 +61,9 @@ struct side_file {
     // the vdir's card was at the last sync, so that the delete reaches the folder and the
     // person is not added again; newest last.
     std::vector<side_record> departed;
+    // The files beside the book that stood at its side files' names and could not be read (a
+    // FIFO, a device, a directory): "PATH: passed over: why", for the report.
+    std::vector<std::string> passed_over;
 
     side_record* find(std::string_view uid);
     const side_record* find(std::string_view uid) const;

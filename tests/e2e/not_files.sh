@@ -48,20 +48,24 @@ kov: v/z.vcf: passed over: it is a character device, not a file
 kov: 3 labels on 1 sheet; written to labels.pdf" ] || fail "labels of the vdir said: $(cat err)"
 fi
 
-# A FIFO at the side file: each mode ends at once; what saves the side file puts it in the
-# FIFO's place by a rename, as it replaces whatever stands at that name.
+# A FIFO at the side file: each mode ends at once and names it; what saves the side file
+# puts it in the FIFO's place by a rename, as it replaces whatever stands at that name.
 cp typed.dat other.dat
 mkfifo other.dat.cards
+fifo_line="other.dat.cards: passed over: it is a named pipe (FIFO), not a file"
 run "$kov" --export vcard other.dat >out 2>err || fail "export beside a FIFO: status $? ($(cat err))"
 grep -q "^N:Smith;Mr. J.;" out || fail "export beside a FIFO: $(cat out)"
+grep -qxF "kov: $fifo_line" err || fail "export beside a FIFO did not name it: $(cat err)"
 rm -f other.dat.cards && mkfifo other.dat.cards
 mkdir w
 run "$kov" --export vdir w other.dat >out 2>err || fail "vdir export beside a FIFO: status $? ($(cat err))"
 grep -q "^N:Smith;Mr. J.;" w/*.vcf 2>/dev/null || fail "vdir export beside a FIFO wrote no card: $(cat out err)"
+grep -qxF "$fifo_line" out || fail "vdir export beside a FIFO did not name it: $(cat out)"
 rm -f other.dat.cards && mkfifo other.dat.cards
 card cat-3 Charlie Cat Cat Charlie "3 Road" >c.vcf
 run "$kov" --import c.vcf other.dat >out 2>err || fail "import beside a FIFO: status $? ($(cat err))"
-grep -q "^1 added, 0 shortened, 0 left out$" out || fail "import beside a FIFO said: $(cat out)"
+[ "$(cat out)" = "$fifo_line
+1 added, 0 shortened, 0 left out" ] || fail "import beside a FIFO said: $(cat out)"
 [ -f other.dat.cards ] || fail "the import did not save the side file in the FIFO's place"
 
 # A name the user gives is read as it comes, a pipe too.
