@@ -12,6 +12,8 @@
 #include "store/backups.h"
 #include "store/book_files.h"
 
+#include <string_view>
+
 #include <sys/stat.h>
 
 command_result run_export(const std::string& format, const std::string& book_path, int output_fd,
@@ -25,7 +27,7 @@ command_result run_export(const std::string& format, const std::string& book_pat
     }
     const std::optional<book_file_kept> onto = output_fd >= 0 ? output_fd_onto_book_files(output_fd, book_path, backup_directory)
                                                               : std::nullopt;
-    if (onto && onto->what != output_is_the_book) {
+    if (onto && std::string_view(onto->what) != output_is_the_book) {
         // ">> BOOK~" or ">> BOOK.cards": the copy or the side file would be spoilt.
         result.status = 1;
         result.err = "kov: the standard output is " + visible_text(onto->path) + ": " + in_line(onto->what) +
