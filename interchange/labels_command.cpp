@@ -355,19 +355,28 @@ bool label_choice::picks(const std::vector<std::string>& lines, const std::vecto
 
 namespace {
 
-// Names and codes in messages are the user's or a file's: their controls are shown, never sent.
-// Why the PDF may not go where -o says (a file, or "-" the standard output): it is the file
-// the labels are read from, or, when that is a book, one of the files kov keeps for it.
+// Why the PDF may not go where -o says (a file, or "-" the standard output): it is a file the
+// labels are read from (FILE, and the files of --repeat and --from), or, when FILE is a book,
+// one of the files kov keeps for it.
 std::optional<std::string> output_onto_what_is_read(const labels_options& o, bool from_book, const environment& env) {
-    if (o.output.empty() || o.file.empty()) return std::nullopt;
-    const std::string state_directory = book_backup_options(env).backup_directory;
-    if (o.output == "-") {
-        if (!from_book) return is_same_file(1, o.file) ? std::optional<std::string>(output_is_the_file_read) : std::nullopt;
-        if (auto kept = output_fd_onto_book_files(1, o.file, state_directory)) return std::string(kept->what);
-        return std::nullopt;
+    if (o.output.empty()) return std::nullopt;
+    const bool standard_output = o.output == "-";
+    auto onto = [&](const std::string& read) {
+        return !read.empty() && (standard_output ? is_same_file(1, read) : leads_to(o.output, read));
+    };
+    if (from_book) {
+        const std::string state_directory = book_backup_options(env).backup_directory;
+        if (standard_output)
+            if (auto kept = output_fd_onto_book_files(1, o.file, state_directory)) return std::string(kept->what);
+        if (!standard_output)
+            if (auto kept = output_onto_book_files(o.output, o.file, state_directory)) return kept;
     }
-    if (!from_book) return leads_to(o.output, o.file) ? std::optional<std::string>(output_is_the_file_read) : std::nullopt;
-    return output_onto_book_files(o.output, o.file, state_directory);
+    if (onto(o.file)) return std::string(output_is_the_file_read);
+    // --repeat and --from name a file only when there is one; else they are the text itself.
+    struct stat st {};
+    for (const std::string* read : {&o.repeat, &o.from})
+        if (!read->empty() && ::stat(read->c_str(), &st) == 0 && onto(*read)) return std::string(output_is_the_file_read);
+    return std::nullopt;
 }
 
 // "3 envelopes; 1 line did not fit".
@@ -441,6 +450,7 @@ std::optional<std::vector<std::string>> one_address(const std::string& option, c
     return lines;
 }
 
+// Names and codes in messages are the user's or a file's: their controls are shown, never sent.
 command_result failed(int status, const std::string& why) {
     command_result r;
     r.status = status;

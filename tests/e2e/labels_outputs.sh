@@ -76,6 +76,17 @@ cp people.vcf people.before
 [ "$(cat err)" = "kov: people.vcf is not written: it is the file the labels are read from; nothing was printed" ] ||
     fail "-o people.vcf said: $(cat err)"
 cmp -s people.vcf people.before || fail "the card file read was written"
+# Envelopes and the files of --repeat and --from are guarded the same way.
+"$kov" --envelopes DL -o book.dat~ book.dat >out 2>err && fail "envelopes -o book.dat~: status 0"
+[ "$(cat err)" = "kov: book.dat~ is not written: $backup; nothing was printed" ] || fail "envelopes -o book.dat~ said: $(cat err)"
+printf 'Ann Alpha\n1 Road\n' >sender.txt
+cp sender.txt sender.before
+"$kov" --envelopes DL --from sender.txt -o sender.txt book.dat >out 2>err && fail "envelopes -o the sender's file: status 0"
+[ "$(cat err)" = "kov: sender.txt is not written: it is the file the labels are read from; nothing was printed" ] ||
+    fail "envelopes -o the sender's file said: $(cat err)"
+"$kov" --labels L7160 --repeat sender.txt -o sender.txt >out 2>err && fail "--repeat FILE -o FILE: status 0"
+cmp -s sender.txt sender.before || fail "the sender's file was written"
+unchanged "envelopes"
 "$kov" --labels L7160 -o labels.pdf book.dat >out 2>err || fail "labels to labels.pdf: status $? ($(cat err))"
 [ "$(head -c 5 labels.pdf)" = "%PDF-" ] || fail "labels.pdf is no PDF"
 
