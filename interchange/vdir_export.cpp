@@ -135,14 +135,11 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
         const std::string card = marked_card(card_with_entry(now, rec.card_fields, e, uid));
         if (card != now) write(there->second.name, card);
     }
-    // The cards of entries deleted in kov.
-    std::set<std::string> settled;
+    // The cards of entries deleted in kov. Their records stay, so that the person is not
+    // added again by a later import of the card as it was (a sync that brings it back).
     for (const side_record& d : side.departed) {
         const auto there = cards.find(d.uid);
-        if (there == cards.end()) {
-            settled.insert(d.uid);  // nothing left to delete
-            continue;
-        }
+        if (there == cards.end()) continue;
         const std::string& now = there->second.bytes;
         const bool as_synced = d.synced_sum.empty() ? is_marked_and_unchanged(now) : d.synced_sum == sum_of_card(now);
         if (!as_synced) {
@@ -159,7 +156,6 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
             continue;
         }
         ++removed;
-        settled.insert(d.uid);
     }
     // Entries deleted before the side file kept their state: a card kov wrote and nobody
     // changed since goes.
@@ -171,9 +167,6 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
             continue;
         if (::unlink((folder + "/" + there->second.name).c_str()) == 0) ++removed;
     }
-    side.departed.erase(std::remove_if(side.departed.begin(), side.departed.end(),
-                                       [&](const side_record& d) { return settled.count(d.uid) > 0; }),
-                        side.departed.end());
     if (os_result<void> saved = update_side_file(book_path, before, side); !saved.ok()) {
         result.status = 1;
         result.err += side_file_not_saved(saved.failure());

@@ -256,6 +256,17 @@ TEST(VdirSync, ADeleteInKovReachesTheFolderAndNobodyComesBack) {
     // Ann's card is gone; the folder is as the book: nothing more happens.
     EXPECT_EQ(r.export_().out, "0 written, 0 removed\n");
     EXPECT_EQ(r.import().out, "0 added, 0 shortened, 0 left out\n");
+    // A sync brings her card back as it was (the server kept it): she stays deleted.
+    write_file(r.folder + "/ann.vcf", card_of("ann-1", "Ann Young", "1"));
+    EXPECT_EQ(r.import().out, "ann.vcf (Ann Young): deleted in kov since the last sync: not added again\n"
+                              "0 added, 0 shortened, 1 left out\n");
+    EXPECT_EQ(r.export_().out, "0 written, 1 removed\n");
+    // So does a file of her card without its UID, by the fields it gives.
+    std::string phone = card_of("", "Ann Young", "1");
+    phone.erase(phone.find("UID:"), 6);
+    write_file(r.dir.file("phone.vcf"), phone);
+    EXPECT_EQ(command({"--import", r.dir.file("phone.vcf"), r.book}).out,
+              "card 1 (Ann Young): deleted in kov since the last sync: not added again\n0 added, 0 shortened, 1 left out\n");
 }
 
 // A card deleted in the folder deletes its entry when kov did not change it since; one
