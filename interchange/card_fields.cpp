@@ -7,6 +7,7 @@
 #include "interchange/to_entry.h"
 #include "interchange/vcard_writer.h"
 #include "os/cp437.h"
+#include "os/east_asian_letters.h"
 
 namespace {
 
@@ -259,8 +260,7 @@ namespace {
 bool family_name_first(const std::string& full) {
     for (char32_t c : utf8_decode(full)) {
         if (c == ' ') continue;
-        return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x9FFF) ||
-               (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3134F);
+        return is_hangul(c) || is_han(c) || is_kana(c);
     }
     return false;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "os/cp437.h"
+#include "os/east_asian_letters.h"
 #include "os/japanese_reading.h"
 #include "os/kana_latin.h"
 #include "os/korean_latin.h"
@@ -305,11 +306,6 @@ bool is_cyrillic(char32_t c) { return c >= 0x0400 && c <= 0x052F; }
 bool is_greek(char32_t c) { return (c >= 0x0370 && c <= 0x03FF) || (c >= 0x1F00 && c <= 0x1FFF); }
 bool is_armenian(char32_t c) { return c >= 0x0530 && c <= 0x058F; }
 bool is_georgian(char32_t c) { return (c >= 0x10A0 && c <= 0x10FF) || (c >= 0x1C90 && c <= 0x1CBF); }
-bool is_hangul(char32_t c) { return c >= 0xAC00 && c <= 0xD7A3; }
-bool is_han(char32_t c) {
-    return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0x20000 && c <= 0x3134F) || c == 0x3005;
-}
 // Scripts without capital letters: Chinese, Japanese, Korean, Hebrew, Arabic, Indic, Thai, ...
 bool caseless(char32_t c) { return (c >= 0x0590 && c < 0x1E00) || c >= 0x2E80; }
 

@@ -35,8 +35,6 @@ bool vowel_kana(char32_t c) { return c == U'ア' || c == U'イ' || c == U'ウ' |
 
 }  // namespace
 
-bool is_kana(char32_t c) { return (c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30FA) || c == 0x30FC; }
-
 std::string kana_latin(std::string_view text) {
     std::vector<char32_t> in;
     for (char32_t c : utf8_decode(text)) in.push_back(katakana(c));

@@ -8,6 +8,3 @@
 // tokyo, ユウコ yuko; イノウエ inoue keeps its u before a vowel), ー is dropped. Anything
 // but kana passes through as it is.
 std::string kana_latin(std::string_view kana);
-
-// True for a letter of hiragana or katakana (the middle dot ・ is none).
-bool is_kana(char32_t c);

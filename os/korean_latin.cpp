@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "os/cp437.h"
+#include "os/east_asian_letters.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ std::string given_name(std::u32string_view text) {
 std::optional<std::string> korean_latin(std::string_view word, latin_rule::part what) {
     std::u32string text;
     for (char32_t c : utf8_decode(word)) {
-        if (c < 0xAC00 || c > 0xD7A3) return std::nullopt;
+        if (!is_hangul(c)) return std::nullopt;
         text += c;
     }
     if (text.empty()) return std::nullopt;

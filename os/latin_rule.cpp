@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "os/cp437.h"
+#include "os/east_asian_letters.h"
 
 namespace {
 
@@ -67,8 +68,7 @@ std::string language_of_letters(std::string_view text, const std::string& hinted
         case 0x0406: case 0x0456: uk_be = true; break;
         default: break;
         }
-        if ((c >= 0x3041 && c <= 0x309F) || (c >= 0x30A0 && c <= 0x30FF && c != 0x30FB) || (c >= 0xFF66 && c <= 0xFF9F))
-            return "ja";
+        if (is_kana(c) || (c >= 0xFF66 && c <= 0xFF9F)) return "ja";  // the half-width ones too
     }
     if (sr_mk) return hinted == "mk" ? "mk" : "sr";
     if (uk_be) return hinted == "be" ? "be" : "uk";

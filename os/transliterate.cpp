@@ -8,7 +8,7 @@
 
 #include "os/cp437.h"
 #include "os/icu_latin.h"
-#include "os/kana_latin.h"
+#include "os/east_asian_letters.h"
 #include "os/letter_case.h"
 
 namespace {
@@ -86,11 +86,6 @@ void spell_letters(const std::vector<char32_t>& letters, cp437_spelling& out) {
     }
 }
 
-bool chinese_or_japanese(char32_t c) {
-    return is_kana(c) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0x20000 && c <= 0x3134F) || c == 0x3005;
-}
-
 // A mark that stands between the parts of a word ("Groß-Иванова", "Ålborg/Москва",
 // "88号"): ASCII's signs and digits, the middle dots, and the punctuation of Unicode's
 // general and CJK blocks.
@@ -131,7 +126,7 @@ bool spell_part(const std::vector<char32_t>& part, const latin_rule& rule, cp437
 void spell_word(const std::vector<char32_t>& word, const latin_rule& rule, cp437_spelling& out) {
     // Chinese and Japanese keep their numbers, which their words stand apart from (88号).
     bool cjk = false;
-    for (char32_t c : word) cjk = cjk || chinese_or_japanese(c);
+    for (char32_t c : word) cjk = cjk || is_han(c) || is_kana(c);
     bool romanized = false;
     std::vector<char32_t> part;
     for (char32_t c : word) {
