@@ -335,6 +335,18 @@ contact card_contact(int number, const vcard& card) {
         if (const vcard_parameter* q = p ? p->find("LANGUAGE") : nullptr; q && c.language.empty())
             c.language = trimmed(q->value);
     if (const vcard_property* lang = card.first("LANG"); lang && c.language.empty()) c.language = trimmed(text_value(*lang));
+    // A phone's card in the character set of its country's own (Shift_JIS, EUC-KR, GB2312).
+    for (const vcard_property& p : card.properties) {
+        const vcard_parameter* charset = p.find("CHARSET");
+        if (!charset || !c.language.empty()) continue;
+        const std::string set = upper_ascii(trimmed(charset->value));
+        if (set == "SHIFT_JIS" || set == "ISO-2022-JP" || set == "EUC-JP" || set == "CP932" || set == "WINDOWS-31J")
+            c.language = "ja";
+        else if (set == "EUC-KR" || set == "ISO-2022-KR" || set == "CP949")
+            c.language = "ko";
+        else if (set == "GB2312" || set == "GBK" || set == "GB18030" || set == "BIG5")
+            c.language = "zh";
+    }
     if (src.tel >= 0) {
         const vcard_property& tel = card.properties[size_t(src.tel)];
         std::string number_text = trimmed(text_value(tel));

@@ -1,6 +1,8 @@
 #include "os/kana_latin.h"
 
 #include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "os/cp437.h"
@@ -9,6 +11,29 @@ namespace {
 
 // Katakana, hiragana shifted onto it.
 char32_t katakana(char32_t c) { return c >= 0x3041 && c <= 0x3096 ? c + 0x60 : c; }
+
+// The half-width katakana of phones (ｱﾝﾄﾞｳ) as the full-width ones, their voicing marks
+// ﾞ and ﾟ joined to the letter before them.
+std::vector<char32_t> full_width(const std::vector<char32_t>& in) {
+    static const std::u32string letters =
+        U"ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン";
+    std::vector<char32_t> out;
+    for (char32_t c : in) {
+        if (c >= 0xFF66 && c <= 0xFF9D) {
+            out.push_back(letters[c - 0xFF66]);
+        } else if ((c == 0xFF9E || c == 0xFF9F) && !out.empty()) {
+            char32_t& last = out.back();
+            const bool k_to_t = std::u32string_view(U"カキクケコサシスセソタチツテト").find(last) != std::u32string_view::npos;
+            const bool h = std::u32string_view(U"ハヒフヘホ").find(last) != std::u32string_view::npos;
+            if (c == 0xFF9E && last == U'ウ') last = U'ヴ';
+            else if (c == 0xFF9E && (k_to_t || h)) last += 1;  // ガ, バ
+            else if (c == 0xFF9F && h) last += 2;              // パ
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
 
 const std::map<char32_t, const char*>& syllables() {
     static const std::map<char32_t, const char*> table = {
@@ -37,7 +62,7 @@ bool vowel_kana(char32_t c) { return c == U'ア' || c == U'イ' || c == U'ウ' |
 
 std::string kana_latin(std::string_view text) {
     std::vector<char32_t> in;
-    for (char32_t c : utf8_decode(text)) in.push_back(katakana(c));
+    for (char32_t c : full_width(utf8_decode(text))) in.push_back(katakana(c));
     std::string out;
     bool double_next = false;
     char last_vowel = 0;  // the vowel the Latin letters end in, for the long vowels

@@ -112,6 +112,8 @@ TEST(Spellings, JapaneseByItsReadingsInHepburn) {
         {"", part::given_name, "ゆうこ", "Yuko"},
         {"", part::family_name, "イノウエ", "Inoue"},
         {"", part::address_line, "サッポロ", "Sapporo"},
+        {"", part::family_name, "ｱﾝﾄﾞｳ", "Ando"},  // the half-width katakana of phones
+        {"", part::given_name, "ﾊﾟﾝﾀﾞ", "Panda"},
     };
     for (const auto& c : cases) check(c);
 }
