@@ -379,14 +379,6 @@ std::optional<std::string> output_onto_what_is_read(const labels_options& o, boo
     return std::nullopt;
 }
 
-// "3 envelopes; 1 line did not fit".
-std::string envelope_summary(const sheet_run_report& r) {
-    std::string s = std::to_string(r.pages) + (r.pages == 1 ? " envelope" : " envelopes");
-    const int not_fitted = r.cut_lines + r.left_out_lines;
-    if (not_fitted) s += "; " + std::to_string(not_fitted) + (not_fitted == 1 ? " line did not fit" : " lines did not fit");
-    return s;
-}
-
 // What a choice asks for, in words: "--filter \"Leeds\" and --category Christmas choose".
 std::string choice_words(const label_choice& c) {
     std::string words;
@@ -590,8 +582,7 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
     for (const std::string& note : facts.notes) r.err += "kov: " + visible_text(note) + "\n";
     for (const std::string& note : report.notes) r.err += "kov: " + visible_text(note) + "\n";
     const std::string done = o.run.outline_page ? "the outline of " + sheet.code + (envelope ? " on 1 page" : " on 1 sheet")
-                             : envelope ? envelope_summary(report)
-                                        : report.summary();
+                             : report.summary();
     r.err += "kov: " + visible_text(done +
                                     (to_file ? "; written to " + o.output : to_standard_output ? "" : "; sent to lp")) + "\n";
     return r;

@@ -44,6 +44,7 @@ std::vector<sheet_page> place_envelopes(const envelope_type& e, const std::vecto
                                         const std::vector<std::string>& sender, const sheet_run_options& options,
                                         sheet_run_report& report) {
     std::vector<sheet_page> pages;
+    report.envelopes = true;
     auto box = [&](const envelope_box& b) {
         placed_label p;
         p.x = b.x + options.offset_x;

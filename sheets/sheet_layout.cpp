@@ -232,8 +232,9 @@ std::vector<sheet_page> place_labels(const sheet_type& sheet, const std::vector<
 }
 
 std::string sheet_run_report::summary() const {
-    std::string s = std::to_string(labels) + (labels == 1 ? " label on " : " labels on ") + std::to_string(pages) +
-                    (pages == 1 ? " sheet" : " sheets");
+    std::string s = envelopes ? std::to_string(pages) + (pages == 1 ? " envelope" : " envelopes")
+                              : std::to_string(labels) + (labels == 1 ? " label on " : " labels on ") + std::to_string(pages) +
+                                    (pages == 1 ? " sheet" : " sheets");
     const int not_fitted = cut_lines + left_out_lines;
     if (not_fitted) s += "; " + std::to_string(not_fitted) + (not_fitted == 1 ? " line did not fit" : " lines did not fit");
     return s;

@@ -76,8 +76,10 @@ struct sheet_run_report {
     int cut_lines = 0;
     int left_out_lines = 0;
     std::vector<std::string> notes;  // "label 3 on sheet 1: 1 line left out", ...
+    bool envelopes = false;  // one envelope a page: the pages are counted as envelopes
     bool all_fitted() const { return cut_lines == 0 && left_out_lines == 0; }
-    // One line: "14 labels on 1 sheet; 2 lines did not fit" (code page 437 free, ASCII).
+    // One line: "14 labels on 1 sheet; 2 lines did not fit", or "3 envelopes; ..." (code page
+    // 437 free, ASCII).
     std::string summary() const;
 };
 

@@ -78,7 +78,7 @@ void draw_sheet_preview(console& con, const sheet_type& sheet, const std::vector
             con.put_text_at(text_row, text_column, colour, text);
         }
     }
-    std::string footer = " " + sheet.code + "  sheet " + std::to_string(index + 1) + " of " +
+    std::string footer = " " + sheet.code + (report.envelopes ? "  envelope " : "  sheet ") + std::to_string(index + 1) + " of " +
                          std::to_string(std::max<size_t>(1, pages.size()));
     footer += "  PgUp PgDn  Enter prints  Esc leaves  ";
     if (page && page->outline_only) footer += "the outline alone";

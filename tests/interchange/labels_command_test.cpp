@@ -391,4 +391,38 @@ TEST(LabelsPreview, DrawsPaperBoxesAndTheStartLabel) {
     EXPECT_EQ(s.row_text(24), " L7160  sheet 1 of 1  PgUp PgDn  Enter prints  Esc leaves  2 labels on 1 sheet") << s.dump();
 }
 
+// The preview of envelopes shows each envelope as it is read: the recipient's block in the
+// window's place, the sender's at the top left, one envelope a page.
+TEST(LabelsPreview, EnvelopesAsTheyAreRead) {
+    temp_dir dir;
+    write_file(dir.file("a.vcf"), phone_vcard_3);
+    scripted_terminal term(25, 80);
+    term.add_keys("{PgDn}{Esc}");
+    labels_context c = context_for();
+    c.open_terminal = [&](std::string&) {
+        struct borrowed : terminal {
+            explicit borrowed(scripted_terminal& t) : t_(t) {}
+            int rows() const override { return t_.rows(); }
+            int columns() const override { return t_.columns(); }
+            bool has_colour() const override { return true; }
+            key_event next_key(const screen_image& s) override { return t_.next_key(s); }
+            void show(const screen_image& s) override { t_.show(s); }
+            void bell() override {}
+            scripted_terminal& t_;
+        };
+        return std::unique_ptr<terminal>(new borrowed(term));
+    };
+    auto r = labels_command({"--envelopes", "DL", "--from", "Kim Sender|9 Home Row", "--preview", dir.file("a.vcf")}, c);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->err, "kov: nothing printed\n");
+    ASSERT_GE(term.waits.size(), 2u);
+    const screen_snapshot& s = term.waits[0];
+    EXPECT_EQ(s.row_text(24), " DL  envelope 1 of 2  PgUp PgDn  Enter prints  Esc leaves  2 envelopes") << s.dump();
+    // DL is 220 x 110 mm on 78 x 22 cells: the sender's box from 10 mm (column 4) and 8 mm down
+    // (row 2); the window's from 20 mm (column 8) and 50 mm down (row 11); the text inside each.
+    EXPECT_EQ(s.row_text(3).find("Kim Sender"), 5u) << s.dump();
+    EXPECT_EQ(s.row_text(12).find("Dr. Jan"), 9u) << s.dump();
+    EXPECT_EQ(term.waits[1].row_text(12).find("John Doe"), 9u) << term.waits[1].dump();
+}
+
 }  // namespace
