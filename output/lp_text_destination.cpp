@@ -1,13 +1,13 @@
 #include "output/lp_text_destination.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <vector>
 
 #include "os/cp437.h"
 #include "os/cups_client.h"
 #include "os/printer.h"
+#include "output/job_clock.h"
 
 namespace {
 
@@ -41,33 +41,16 @@ job_result lp_text_destination::close(const stop_check& stop, int time_limit) {
     const std::string job = d.every_character ? lines_of_their_own(job_) : std::move(job_);
     job_.clear();
 
-    using clock = std::chrono::steady_clock;
     cups_report report;
     report.characters_per_inch = d.characters_per_inch;
-    const wait_notice& notice = d.waiting;
     const std::string text = cups_text(job);
     if (text.empty()) return {};  // nothing to print: no job is sent
 
     // One time for the whole job; the user sees it run down after the first second.
-    const int budget = time_limit > 0 ? time_limit : CUPS_JOB_SECONDS;
-    const clock::time_point start = clock::now(), deadline = start + std::chrono::seconds(budget);
-    int shown = -1;
-    const stop_check watch = [&] {
-        const clock::time_point now = clock::now();
-        if (notice && now - start >= std::chrono::seconds(1)) {
-            int left = int(std::chrono::duration_cast<std::chrono::seconds>(deadline - now).count()) + 1;
-            left = std::clamp(left, 0, budget);
-            if (left != shown) notice(shown = left);
-        }
-        return stop && stop();
-    };
-    auto seconds_left = [&] {
-        return std::max(1, int(std::chrono::duration_cast<std::chrono::seconds>(deadline - clock::now()).count()));
-    };
-    auto finish = [&](job_result r) {
-        if (shown >= 0 && notice) notice(-1);
-        return r;
-    };
+    job_clock time(time_limit > 0 ? time_limit : CUPS_JOB_SECONDS, d.waiting, stop);
+    const int budget = time.budget();
+    const stop_check watch = time.watch();
+    auto seconds_left = [&] { return time.seconds_left(); };
     const int ask_limit = std::max(1, std::min(CUPS_ASK_SECONDS, budget / 3));
     auto ask = [&](const std::vector<std::string>& args, std::string& answer) {
         return ask_lpoptions(queue_, args, env_, std::min(ask_limit, seconds_left()), watch, answer);
@@ -78,7 +61,7 @@ job_result lp_text_destination::close(const stop_check& stop, int time_limit) {
     // The queue: its name, whether it is paused.
     std::string attributes;
     job_result asked = ask({}, attributes);
-    if (asked.what == job_result::failure::interrupted) return finish(asked);
+    if (asked.what == job_result::failure::interrupted) return asked;
     const bool answered = asked.what != job_result::failure::time_limit;
     std::optional<queue_state> state;
     if (asked.ok()) state = queue_state_of(attributes);
@@ -87,7 +70,7 @@ job_result lp_text_destination::close(const stop_check& stop, int time_limit) {
         down.what = job_result::failure::not_started;
         down.command = "lp";
         down.error_output = print_service_down;
-        return finish(down);
+        return down;
     }
     if (state) {
         report.queue = state->name;
@@ -99,7 +82,7 @@ job_result lp_text_destination::close(const stop_check& stop, int time_limit) {
     if (answered) {
         std::string options;
         job_result r = ask({"-l"}, options);
-        if (r.what == job_result::failure::interrupted) return finish(r);
+        if (r.what == job_result::failure::interrupted) return r;
         if (r.ok())
             if (auto name = default_paper(options)) paper = paper_of(*name);
     }
@@ -113,11 +96,11 @@ job_result lp_text_destination::close(const stop_check& stop, int time_limit) {
 
     job_result r = hand_to_lp(lp_arguments({d.title, queue_, d.characters_per_inch, d.every_character, *paper}), env_, text,
                               seconds_left(), watch);
-    if (r.what == job_result::failure::time_limit) r.status = budget;
+    r = time.timed(r);
     report.sent = r.ok();
     if (r.ok()) {
         const std::string advice = d.advice && report.cut_lines > 0 ? d.advice(paper->width, d.characters_per_inch) : "";
         add_notice(cups_notices(report, advice));
     }
-    return finish(r);
+    return r;
 }

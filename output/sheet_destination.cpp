@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "os/cups_client.h"
 #include "os/printer.h"
 #include "output/destination.h"
+#include "output/job_clock.h"
 #include "sheets/sheet_job.h"
 
 namespace {
@@ -77,33 +77,24 @@ job_result sheet_destination::close(const stop_check& stop, int time_limit) {
     details().labels.clear();
     if (std::none_of(labels.begin(), labels.end(), [](const label_lines& l) { return l.has_value(); }))
         return {};  // nothing to print: no job, as for a text job without bytes
-    using clock = std::chrono::steady_clock;
-    const int budget = time_limit > 0 ? time_limit : CUPS_JOB_SECONDS;
-    const clock::time_point deadline = clock::now() + std::chrono::seconds(budget);
-    auto seconds_left = [&] {
-        return std::max(1, int(std::chrono::duration_cast<std::chrono::seconds>(deadline - clock::now()).count()));
-    };
-    auto timed = [&](job_result r) {
-        if (r.what == job_result::failure::time_limit) r.status = budget;
-        return r;
-    };
+    job_clock time(time_limit > 0 ? time_limit : CUPS_JOB_SECONDS, details().waiting, stop);
     if (progress_) progress_();
     std::string answer;
-    job_result r = run_helper("--place", labels_job(labels), answer, seconds_left(), stop);
-    if (!r.ok()) return timed(r);
+    job_result r = run_helper("--place", labels_job(labels), answer, time.seconds_left(), time.watch());
+    if (!r.ok()) return time.timed(r);
     // The helper's answer: the lines that did not fit, then the PDF.
     const size_t end = answer.find('\n');
     int not_fitted = 0;
     if (end != std::string::npos) std::from_chars(answer.data(), answer.data() + end, not_fitted);
     const std::string pdf = end == std::string::npos ? std::string() : answer.substr(end + 1);
     if (progress_) progress_();
-    r = hand_to_lp(sheet_lp_arguments(details().title, paper_, queue_), env_, pdf, seconds_left(), stop);
+    r = hand_to_lp(sheet_lp_arguments(details().title, paper_, queue_), env_, pdf, time.seconds_left(), time.watch());
     if (r.ok())
         for (const std::string& w : warnings_) add_notice(w);
     if (r.ok() && not_fitted > 0)
         add_notice(std::to_string(not_fitted) + (not_fitted == 1 ? " line" : " lines") + " did not fit on the " + code_ +
                    " labels");
-    return timed(r);
+    return time.timed(r);
 }
 
 }  // namespace
