@@ -9,6 +9,7 @@
 
 #include "interchange/contact.h"
 #include "interchange/report_lines.h"
+#include "interchange/synced_folder.h"
 #include "store/entry_table.h"
 #include "store/side_file.h"
 
@@ -41,12 +42,12 @@ struct import_report {
 // without a card (one that a run ended before the side file was saved added, say) is that
 // entry: it takes their UID and card. A person deleted in kov is not added again
 // (by UID, or for a card without one by the fields it gives), unless their card in the
-// folder (`from_folder`: the people are a vdir's) changed since kov last read or wrote it.
+// folder (`folder`: the people are that vdir's) changed since kov last read or wrote it there.
 // Other entries already there do not change.
 // A card whose UID a card read before has (in the same file or folder) is left out and
 // named, whatever else it holds.
 import_report import_people(address_store& book, const std::vector<contact>& people, side_file* cards = nullptr,
-                            bool from_folder = false);
+                            const synced_folder* folder = nullptr);
 
 // The UIDs read so far, each with where its first card stands, kept in one text (a file of
 // a million cards costs their UIDs' length and a few bytes more for each).
@@ -70,7 +71,7 @@ private:
 // become or change entries are kept (with their cards), whatever the file's length.
 class people_import {
 public:
-    people_import(address_store& book, side_file* cards, bool from_folder = false);
+    people_import(address_store& book, side_file* cards, const synced_folder* folder = nullptr);
     void add(const contact& c);
     // What became of everyone, once the last person is added.
     import_report report();
@@ -82,7 +83,7 @@ private:
 
     address_store& book_;
     side_file* cards_;
-    const bool from_folder_;
+    const synced_folder* folder_;
     const int before_;  // the entries the book had before
     import_report r_;
     int people_ = 0;
@@ -94,9 +95,11 @@ private:
 // After a vdir's people were imported: an entry whose card the folder held at the last sync
 // (`last_sync`: the side file as read) and holds no more is deleted when it did not change
 // in kov since, and kept (its card written again by the next export) when it did; each is
-// named. A folder that holds none
-// of the last sync's cards (empty, not mounted, another folder), or whose files could not
-// all be read (`passed_over`), deletes nothing, and the report says why.
+// named. A folder that holds none of the last sync's cards (empty, not mounted), one that kov
+// did not sync with before (another folder), and one whose files could not all be read
+// (`passed_over`) delete nothing, and the report says why.
+// The report's line for a folder that kov has no sync state of, when it has some of another.
+extern const char* const not_synced_here;
 void take_folder_deletes(address_store& book, const std::vector<contact>& people,
-                         const std::vector<std::string>& passed_over, const side_file& last_sync, side_file& cards,
-                         import_report& r);
+                         const std::vector<std::string>& passed_over, const synced_folder& folder,
+                         const side_file& last_sync, side_file& cards, import_report& r);

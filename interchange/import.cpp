@@ -83,7 +83,7 @@ int slot_of_uid(const address_store& book, const std::string& uid) {
 // The person of an entry's UID, met again: their card and the entry are merged field by
 // field against the last sync (see import_people).
 void update_entry(address_store& book, int slot, const contact& c, const converted_entry& conv, side_file& cards,
-                  bool from_folder, import_report& r) {
+                  const synced_folder* folder, import_report& r) {
     side_record* rec = cards.find(c.uid);
     if (!rec) {
         rec = &cards.records.emplace_back();
@@ -91,7 +91,7 @@ void update_entry(address_store& book, int slot, const contact& c, const convert
     }
     address_entry& entry = book.entry_table[size_t(slot)];
     if (!c.card.empty() && rec->card == c.card) {  // the card kov read or wrote last time
-        if (from_folder) rec->synced_sum = sum_of_card(c.card);
+        if (folder) rec->synced_sum = folder->mark(c.card);
         return;
     }
     // Each side against its own state: the entry as it was, the card as it was (read by
@@ -110,7 +110,7 @@ void update_entry(address_store& book, int slot, const contact& c, const convert
     if (!said.empty()) r.lines.push_back(person_label(c) + ": " + joined(said));
     rec->card = c.card;
     rec->card_fields = entry_bytes(m.base);
-    if (from_folder) rec->synced_sum = sum_of_card(c.card);
+    if (folder) rec->synced_sum = folder->mark(c.card);
 }
 
 // The entry deleted in kov that the person is, by UID, or for a card without one by the
@@ -151,13 +151,16 @@ bool adopt_card(address_store& book, int slot, const contact& c, side_file& card
 
 }  // namespace
 
+const char* const not_synced_here =
+    "kov has not synced with this folder before (the last sync was with another): nobody is taken as deleted there";
+
 void take_folder_deletes(address_store& book, const std::vector<contact>& people,
-                         const std::vector<std::string>& passed_over, const side_file& last_sync, side_file& cards,
-                         import_report& r) {
+                         const std::vector<std::string>& passed_over, const synced_folder& folder,
+                         const side_file& last_sync, side_file& cards, import_report& r) {
     std::set<std::string> synced;  // the UIDs of the cards the folder held at the last sync
     for (const std::vector<side_record>* list : {&last_sync.records, &last_sync.departed})
         for (const side_record& x : *list)
-            if (!x.synced_sum.empty()) synced.insert(x.uid);
+            if (folder.held(x)) synced.insert(x.uid);
     std::set<std::string> held;
     bool unknown = !passed_over.empty();
     for (const contact& c : people) {
@@ -171,6 +174,13 @@ void take_folder_deletes(address_store& book, const std::vector<contact>& people
         if (synced.count(uid) && !held.count(uid)) gone.push_back(slot);
     }
     for (const std::string& uid : synced) any_held = any_held || held.count(uid);
+    if (synced.empty()) {
+        // Synced with another folder, if with any: this one tells nothing of deletes.
+        const bool elsewhere = std::any_of(last_sync.records.begin(), last_sync.records.end(),
+                                           [&](const side_record& x) { return !x.synced_sum.empty() && !held.count(x.uid); });
+        if (elsewhere) r.lines.push_back(not_synced_here);
+        return;
+    }
     if (gone.empty()) return;
     if (!any_held) {
         r.lines.push_back("the folder holds none of the cards of the last sync (it is empty, not mounted or another "
@@ -238,8 +248,8 @@ void uids_read::grow() {
     }
 }
 
-people_import::people_import(address_store& book, side_file* cards, bool from_folder)
-    : book_(book), cards_(cards), from_folder_(from_folder), before_(book.entry_count) {
+people_import::people_import(address_store& book, side_file* cards, const synced_folder* folder)
+    : book_(book), cards_(cards), folder_(folder), before_(book.entry_count) {
     index_entries_before();
 }
 
@@ -256,7 +266,7 @@ int people_import::slot_before(const address_entry& e) const {
 void people_import::add(const contact& c) {
     address_store& book = book_;
     side_file* cards = cards_;
-    const bool from_folder = from_folder_;
+    const synced_folder* folder = folder_;
     import_report& r = r_;
     const int before = before_;
     ++people_;
@@ -273,7 +283,7 @@ void people_import::add(const contact& c) {
         if (cards && !c.uid.empty() && !conv.empty && !c.unreadable) {
             if (const int slot = slot_of_uid(book, c.uid); slot >= 0) {
                 const address_entry was = book.entry_table[size_t(slot)];
-                update_entry(book, slot, c, conv, *cards, from_folder, r);
+                update_entry(book, slot, c, conv, *cards, folder, r);
                 if (slot < before && !(was == book.entry_table[size_t(slot)])) index_entries_before();
                 return;
             }
@@ -281,7 +291,7 @@ void people_import::add(const contact& c) {
         if (cards && !conv.empty && !c.unreadable && (!c.uid.empty() || !c.card.empty())) {
             const int slot = slot_before(conv.entry);
             if (slot < before && adopt_card(book, slot, c, *cards)) {
-                if (from_folder) cards->find(book.entry_uid[size_t(slot)])->synced_sum = sum_of_card(c.card);
+                if (folder) cards->find(book.entry_uid[size_t(slot)])->synced_sum = folder->mark(c.card);
                 ++r.matched;
                 r.lines.push_back(person_label(c) + ": already in the book: its card is kept with the entry");
                 return;
@@ -290,8 +300,8 @@ void people_import::add(const contact& c) {
         std::string again;  // why a person deleted in kov comes in again
         if (cards && !conv.empty && !c.unreadable)
             if (const auto d = departed_person(*cards, c, conv); d != cards->departed.end()) {
-                // Only a card the folder changed since kov last read or wrote it brings them back.
-                if (!from_folder || c.uid.empty() || d->synced_sum.empty() || d->synced_sum == sum_of_card(c.card)) {
+                // Only a card the folder changed since kov last read or wrote it there brings them back.
+                if (!folder || c.uid.empty() || !folder->held(*d) || d->synced_sum == folder->mark(c.card)) {
                     ++r.left_out;
                     r.lines.push_back(person_label(c) + ": deleted in kov since the last sync: not added again");
                     return;
@@ -329,7 +339,7 @@ void people_import::add(const contact& c) {
                 rec.uid = uid;
                 rec.card = c.card;
                 rec.card_fields = entry_bytes(conv.entry);
-                if (from_folder) rec.synced_sum = sum_of_card(c.card);
+                if (folder) rec.synced_sum = folder->mark(c.card);
             }
         }
         if (!again.empty()) said.insert(said.begin(), again);
@@ -354,8 +364,8 @@ import_report people_import::report() {
 }
 
 import_report import_people(address_store& book, const std::vector<contact>& people, side_file* cards,
-                            bool from_folder) {
-    people_import adding(book, cards, from_folder);
+                            const synced_folder* folder) {
+    people_import adding(book, cards, folder);
     for (const contact& c : people) adding.add(c);
     return adding.report();
 }
@@ -375,6 +385,8 @@ command_result run_import(const std::string& file, const std::string& book_path,
     std::optional<std::string> problem;
     side_file cards, as_read;  // as_read: what is on disk: the side file is written when it differs
     std::optional<people_import> adding;
+    std::optional<synced_folder> here;  // the vdir read, as the sync state names it
+    if (folder) here.emplace(file);
     bool opened = false;
     // The book is opened at the first person (a file the readers refuse leaves it alone), and
     // each person of a file goes into it as they are read: only those who fit are kept.
@@ -386,7 +398,7 @@ command_result run_import(const std::string& file, const std::string& book_path,
         cards = read_side_file(book_path);
         take_uids(book, cards);
         as_read = cards;
-        adding.emplace(book, &cards, folder);
+        adding.emplace(book, &cards, here ? &*here : nullptr);
     };
     // A book that the open made and that gets nobody is not left behind.
     auto drop_made_book = [&] {
@@ -425,7 +437,7 @@ command_result run_import(const std::string& file, const std::string& book_path,
         return fail(*problem);
     }
     import_report report = adding->report();
-    if (folder) take_folder_deletes(book, people.people, passed_over, as_read, cards, report);
+    if (folder) take_folder_deletes(book, people.people, passed_over, *here, as_read, cards, report);
     if (report.added == 0) drop_made_book();
     if (report.added > 0 || report.updated > 0 || report.removed > 0) {
         sort_entries_by_name(book);

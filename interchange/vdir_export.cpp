@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "interchange/adding_people.h"
 #include "interchange/book_file.h"
 #include "interchange/card_files.h"
 #include "interchange/field_merge.h"
+#include "interchange/synced_folder.h"
 #include "interchange/vdir.h"
 #include "os/book_file.h"
 #include "os/failure.h"
@@ -57,14 +59,17 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
     std::vector<passed_over_file> passed_over;
     const std::map<std::string, folder_card> cards = cards_by_uid(folder, names, passed_over);
     std::vector<std::string> lines;
-    // The folder kov synced with last: it holds one of the cards it held then.
+    const synced_folder here(folder);
+    // The folder as kov synced with it last: it holds one of the cards it held then.
     bool known = false;
     for (const std::vector<side_record>* list : {&side.records, &side.departed})
-        for (const side_record& r : *list) known = known || (!r.synced_sum.empty() && cards.count(r.uid));
-    if (!known && std::any_of(side.records.begin(), side.records.end(),
-                              [](const side_record& r) { return !r.synced_sum.empty(); }))
+        for (const side_record& r : *list) known = known || (here.held(r) && cards.count(r.uid));
+    auto any_record = [&](auto which) { return std::any_of(side.records.begin(), side.records.end(), which); };
+    if (!known && any_record([&](const side_record& r) { return here.held(r); }))
         lines.push_back("the folder holds none of the cards of the last sync (it is empty, not mounted or another "
                         "folder): nobody is taken as deleted there");
+    else if (!known && any_record([&](const side_record& r) { return !r.synced_sum.empty() && !cards.count(r.uid); }))
+        lines.push_back(not_synced_here);
     int written = 0, removed = 0;
     // kov makes the card files' names: a link another user put at one is not followed.
     replace_options made;
@@ -93,11 +98,11 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
         auto synced = [&](const std::string& card) {
             rec.card = card;
             rec.card_fields = entry_bytes(e);
-            rec.synced_sum = sum_of_card(card);
+            rec.synced_sum = here.mark(card);
         };
         const auto there = cards.find(uid);
         if (there == cards.end()) {
-            if (!rec.synced_sum.empty() && known) {
+            if (here.held(rec) && known) {
                 // Deleted in the folder since the last sync.
                 if (!changed_in_kov) {
                     lines.push_back(entry_name(e) + ": deleted in the folder since the last sync: not written again "
@@ -119,7 +124,7 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
             continue;
         }
         const std::string& now = there->second.bytes;
-        const bool as_synced = rec.synced_sum == sum_of_card(now) || (!rec.card.empty() && rec.card == now);
+        const bool as_synced = rec.synced_sum == here.mark(now) || (!rec.card.empty() && rec.card == now);
         if (as_synced || rec.card.empty()) {
             // The folder's card is as kov last read or wrote it, or kov holds no card of the
             // entry: what the entry holds beyond what the folder's card gives goes into it.
@@ -141,14 +146,13 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
         const auto there = cards.find(d.uid);
         if (there == cards.end()) continue;
         const std::string& now = there->second.bytes;
-        const bool as_synced = d.synced_sum.empty() ? is_marked_and_unchanged(now) : d.synced_sum == sum_of_card(now);
+        const bool as_synced = here.held(d) ? d.synced_sum == here.mark(now) : is_marked_and_unchanged(now);
         if (!as_synced) {
             const std::string name = entry_name_of_fields(d.fields);
             lines.push_back(there->second.name + (name.empty() ? "" : " (" + name + ")") +
-                            (d.synced_sum.empty()
-                                 ? ": deleted in kov, but kov never read this card from the folder: left there"
-                                 : ": deleted in kov, but changed in the folder since the last sync: left there, and "
-                                   "the next import adds it again"));
+                            (here.held(d) ? ": deleted in kov, but changed in the folder since the last sync: left "
+                                            "there, and the next import adds it again"
+                                          : ": deleted in kov, but kov never read this card from the folder: left there"));
             continue;
         }
         if (::unlink((folder + "/" + there->second.name).c_str()) != 0) {

@@ -27,6 +27,12 @@ bool leads_to(const std::string& path, const std::string& file) {
     return !ec && !ec2 && where == what;
 }
 
+std::string real_path(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(path, ec);
+    return ec ? path : real.string();
+}
+
 bool is_read_only_file(const std::string& path) {
     struct stat st;
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;

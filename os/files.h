@@ -20,6 +20,10 @@ bool leads_to(const std::string& path, const std::string& file);
 // left alone also by a user (root) whom the system would let open it for writing.
 bool is_read_only_file(const std::string& path);
 
+// The path with its links, "." and ".." taken out (the path itself when it cannot be: a
+// folder that does not exist, say).
+std::string real_path(const std::string& path);
+
 // The folder part of a path ("." for a bare name, "/" for a name in the root).
 std::string directory_of(const std::string& path);
 

@@ -20,8 +20,9 @@ struct side_record {
     std::string card_fields;  // the entry's fields as that card gave them: kov changed the
                               // entry since when its fields differ
     std::string card_sum{};   // the card's key in NAME.bodies, as the index names it ("" for none)
-    std::string synced_sum{};  // the sum (sum_of_card) of the entry's card as the vdir held it when
-                               // kov last read or wrote it there ("" when the folder had none)
+    std::string synced_sum{};  // the sums of the entry's card as a vdir held it when kov last read
+                               // or wrote it there, and of the vdir's path ("" for none); see
+                               // interchange/synced_folder.h
 };
 
 // The format's members, so that one is added in one place: an index member is kept in

@@ -212,8 +212,11 @@ TEST(VdirSync, EveryEntryReachesAnEmptyFolder) {
     const std::string other = r.dir.file("other");
     std::filesystem::create_directory(other);
     EXPECT_EQ(command({"--export", "vdir", other, r.book}).out,
-              "the folder holds none of the cards of the last sync (it is empty, not mounted or another folder): "
-              "nobody is taken as deleted there\n13 written, 0 removed\n");
+              "kov has not synced with this folder before (the last sync was with another): nobody is taken as "
+              "deleted there\n13 written, 0 removed\n");
+    // The first folder's state is its own: it is as the book.
+    EXPECT_EQ(r.import().out, "0 added, 0 shortened, 0 left out\n");
+    EXPECT_EQ(r.export_().out, "0 written, 0 removed\n");
 }
 
 // A phone's 2.1 card goes into the folder as vCard 3.0, its quoted-printable values decoded.
@@ -284,8 +287,15 @@ TEST(VdirSync, ADeleteInTheFolderReachesTheBook) {
     std::filesystem::create_directory(elsewhere);
     write_file(elsewhere + "/dan.vcf", card_of("dan-4", "Dan Dale", "4"));
     EXPECT_EQ(command({"--import", elsewhere, r.book}).out,
+              "kov has not synced with this folder before (the last sync was with another): nobody is taken as "
+              "deleted there\n1 added, 0 shortened, 0 left out\n");
+    // The folder emptied (not mounted, say): nobody is deleted either.
+    std::filesystem::remove(elsewhere + "/dan.vcf");
+    write_file(elsewhere + "/new.vcf", card_of("eve-5", "Eve Eden", "5"));
+    EXPECT_EQ(command({"--import", elsewhere, r.book}).out,
               "the folder holds none of the cards of the last sync (it is empty, not mounted or another folder): "
               "nobody is taken as deleted there\n1 added, 0 shortened, 0 left out\n");
+    session(r.book, "{Down}{Down}{Down}{Del}{Esc}");  // Eden goes again (Brown, Cole, Dale, Eden, Young)
     session(r.book, "{Down}{Down}{Del}{Esc}");  // Dale goes again (Brown, Cole, Dale, Young)
     // Bob's telephone is changed in kov; then both cards are deleted in the folder.
     session(r.book, "{Tab}{F2}{F2}{F2}{F2}{F2}{F2}{F2}{F1}0999{Enter}{F2}{Esc}");
