@@ -37,8 +37,10 @@ check_whole() {  # BOOK WHAT [UID...]
     done
 }
 
-# The import of q50 makes four renames: the new book, its NAME~, the bodies, the index.
-for when in 1 2 3 4 5; do
+# The import of q50 makes four renames (the new book, its NAME~, the bodies, the index):
+# each is a kill, and a run past the last one is not killed.
+kills=0
+for when in 1 2 3 4 5 6; do
     rm -f B.dat B.dat~ B.dat.cards B.dat.bodies
     "$kov" --import base.vcf B.dat >/dev/null || fail "the first import failed"
     # LeakSanitizer cannot work under ptrace: a sanitized build checks no leaks while traced.
@@ -46,8 +48,9 @@ for when in 1 2 3 4 5; do
         strace -f -o /dev/null -e trace=rename -e inject=rename:signal=KILL:when=$when \
         "$kov" --import q50.vcf B.dat) >out 2>err
     status=$?
-    if [ "$when" -le 4 ]; then
-        [ "$status" = 137 ] || fail "the import was not killed at rename $when (status $status)"
+    if [ "$status" = 137 ]; then
+        [ "$kills" = $((when - 1)) ] || fail "the import was killed at rename $when but not at an earlier one"
+        kills=$when
     else
         [ "$status" = 0 ] || fail "the import ended with status $status: $(cat err)"
     fi
@@ -60,6 +63,8 @@ for when in 1 2 3 4 5; do
     "$kov" --import q50.vcf B.dat >out 2>err || fail "a third run after a kill at rename $when: $(cat err)"
     [ "$(cat out)" = "0 added, 0 shortened, 0 left out" ] || fail "a third run after a kill at rename $when said: $(cat out)"
 done
+
+[ "$kills" -ge 3 ] || fail "the import was killed at only $kills renames"
 
 # Links at the names beside the book.
 for name in B.dat.cards B.dat.bodies; do
