@@ -439,8 +439,20 @@ command_result run_import(const std::string& file, const std::string& book_path,
     import_report report = adding->report();
     if (folder) take_folder_deletes(book, people.people, passed_over, *here, as_read, cards, report);
     if (report.added == 0) drop_made_book();
-    if (report.added > 0 || report.updated > 0 || report.removed > 0) {
-        sort_entries_by_name(book);
+    const bool book_changes = report.added > 0 || report.updated > 0 || report.removed > 0;
+    if (book_changes) sort_entries_by_name(book);
+    const bool keeps_cards = book.entry_count > 0 || report.removed > 0;
+    side_file now;
+    if (keeps_cards) {
+        complete_uids(book);
+        now = side_file_for(book, cards);
+        // The cards before the book: a run ended between the two finds them beside it.
+        if (os_result<void> bodies = write_card_bodies(book_path, now, &as_read); !bodies.ok()) {
+            result.status = 1;
+            result.err += side_file_not_saved(bodies.failure());
+        }
+    }
+    if (book_changes) {
         // Saved as kov saves: the old contents kept as NAME~, a failure leaving the book as it was.
         replace_report saved;
         if (os_result<void> written = write_address_file(book_path, book, faults, save_options, &saved); !written.ok()) {
@@ -450,14 +462,11 @@ command_result run_import(const std::string& file, const std::string& book_path,
         if (!saved.no_backup_reason.empty())
             result.out += visible_text("no copy of the book as it was could be kept (" + saved.no_backup_reason + ")") + "\n";
     }
-    if (book.entry_count > 0 || report.removed > 0) {
-        complete_uids(book);
-        const side_file now = side_file_for(book, cards);
-        if (os_result<void> written = update_side_file(book_path, as_read, now, faults); !written.ok()) {
+    if (keeps_cards && result.status == 0)
+        if (os_result<void> written = update_side_file(book_path, as_read, now); !written.ok()) {
             result.status = 1;
             result.err += side_file_not_saved(written.failure());
         }
-    }
     for (const std::string& note : as_read.passed_over) result.out += visible_text(note) + "\n";
     for (const std::string& note : people.notes) result.out += visible_text(note) + "\n";
     if (report.without_icu)

@@ -210,7 +210,11 @@ std::string format_card_bodies(const side_file& side, const side_file* also) {
                 if (text.empty()) continue;
                 const std::string key = body_sum(text);
                 if (!written.insert(key).second) continue;
+                // The record it was saved for, so that an index that did not follow can be
+                // made good from it.
                 put(out, "sum", key);
+                put(out, "uid", r.uid);
+                if (!r.card_fields.empty()) put(out, "card-fields", r.card_fields);
                 put(out, "body", text);
             }
     }
@@ -224,16 +228,35 @@ bool take_card_bodies(side_file& side, std::string_view bytes) {
     for (side_record& r : side.records)
         for (const side_body_member& m : side_body_members)
             if ((r.*m.text).empty() && !(r.*m.key).empty()) wanted.emplace(r.*m.key, &(r.*m.text));
+    std::set<std::string_view> named;  // the UIDs the index has
+    for (const side_record& r : side.records) named.insert(r.uid);
     std::set<std::string> found;
-    std::string_view tag, key, body;
+    std::vector<side_record> unplaced;
+    std::string_view tag, key, value, body;
     for (size_t at = bodies_magic.size(); at < bytes.size();) {
-        if (!take(bytes, at, tag, key) || tag != "sum" || !take(bytes, at, tag, body) || tag != "body") break;
+        if (!take(bytes, at, tag, key) || tag != "sum") break;
+        std::string_view uid, card_fields;
+        bool whole = false;
+        while (!whole && take(bytes, at, tag, value)) {
+            if (tag == "uid") uid = value;
+            else if (tag == "card-fields") card_fields = value;
+            else if (tag == "body") body = value, whole = true;
+            // other tags are of a later kov: skipped
+        }
+        if (!whole) break;
+        if (body_sum(body) != key) continue;  // damaged
         const auto [first, last] = wanted.equal_range(key);
-        if (first == last || body_sum(body) != key) continue;  // not wanted, or damaged
         for (auto w = first; w != last; ++w) *w->second = body;
-        found.emplace(key);
+        if (first != last) found.emplace(key);
+        else if (!uid.empty() && !named.count(uid)) {
+            side_record& r = unplaced.emplace_back();
+            r.uid = uid;
+            r.card = body;
+            r.card_fields = card_fields;
+        }
     }
     side.bodies_on_disk = std::move(found);
+    side.unplaced = std::move(unplaced);
     return true;
 }
 
@@ -251,12 +274,10 @@ side_file read_side_index(const std::string& book_path) {
 
 side_file read_side_file(const std::string& book_path) {
     side_file side = read_side_index(book_path);
-    bool wants_bodies = false;
-    for (const side_record& r : side.records)
-        for (const side_body_member& m : side_body_members) wants_bodies = wants_bodies || !(r.*m.key).empty();
-    if (!wants_bodies) return side;
+    // The bodies also when the index names none: a save may have ended before its index.
     const auto bytes = read_beside(card_bodies_name(book_path), largest_bodies, side.passed_over);
     if (!bytes || !take_card_bodies(side, *bytes)) side.bodies_on_disk.clear();
+    if (!side.unplaced.empty()) side.present = true;
     // A body that is not there is no card: the record's key goes with it.
     for (side_record& r : side.records)
         for (const side_body_member& m : side_body_members)
@@ -291,6 +312,8 @@ std::string_view name_part(std::string_view fields) {
 
 void take_uids(address_store& store, side_file& side) {
     const size_t records = side.records.size();
+    // Room for the records the unplaced bodies may give, made before any UID is looked at.
+    side.records.reserve(records + side.unplaced.size());
     std::vector<bool> used(records);
     std::vector<std::string> fields(size_t(store.entry_count));
     // A UID is given once (a damaged side file may hold one twice).
@@ -328,6 +351,19 @@ void take_uids(address_store& store, side_file& side) {
             const size_t found =
                 find_record([&](const side_record& r) { return !r.card_fields.empty() && r.card_fields == mine; }, records);
             if (found < records) give(slot, found);
+        }
+        // ... or those of a card whose body was saved but whose index was not...
+        for (int slot = 0; slot < store.entry_count; ++slot) {
+            if (!store.entry_uid[size_t(slot)].empty()) continue;
+            const std::string& mine = fields[size_t(slot)];
+            for (side_record& r : side.unplaced)
+                if (!r.uid.empty() && r.card_fields == mine && !given.count(r.uid) && !side.find(r.uid)) {
+                    side.records.push_back(std::move(r));
+                    r = side_record{};
+                    used.push_back(false);
+                    give(slot, side.records.size() - 1);
+                    break;
+                }
         }
         // ... else their name, where one entry and one record left over have it.
         for (int slot = 0; slot < store.entry_count; ++slot) {
@@ -414,6 +450,7 @@ bool renew_side_file(const address_store& store, side_file& side) {
     std::vector<side_record> old;  // the records left over: their entries are gone
     std::move(records.begin() + long(count), records.end(), std::back_inserter(old));
     records.resize(count);
+    side.unplaced.clear();  // what take_uids did not place stays only in the bodies file
     auto present = [&](const std::string& uid) { return slot_of.count(uid) > 0; };
     const size_t deleted_before = side.deleted.size();
     side.deleted.erase(std::remove_if(side.deleted.begin(), side.deleted.end(),
@@ -503,13 +540,31 @@ bool same_index(const side_file& a, const side_file& b) {
 
 }  // namespace
 
+namespace {
+
+os_result<void> replace_bodies(const std::string& book_path, const side_file& side, const side_file* before,
+                               file_faults* faults) {
+    return replace_file(card_bodies_name(book_path), format_card_bodies(side, before), faults,
+                        beside_book_options(book_path, card_bodies_name(book_path)));
+}
+
+}  // namespace
+
+os_result<void> write_card_bodies(const std::string& book_path, side_file& side, const side_file* before,
+                                  file_faults* faults) {
+    if (bodies_written(side)) return {};
+    os_result<void> written = replace_bodies(book_path, side, before, faults);
+    if (written.ok())
+        for (const side_record& r : side.records)
+            for (const side_body_member& m : side_body_members)
+                if (!(r.*m.text).empty()) side.bodies_on_disk.insert(body_sum(r.*m.text));
+    return written;
+}
+
 os_result<void> write_side_file(const std::string& book_path, const side_file& side, file_faults* faults,
                                 const side_file* before) {
     if (!bodies_written(side))
-        if (os_result<void> bodies = replace_file(card_bodies_name(book_path), format_card_bodies(side, before), faults,
-                                                  beside_book_options(book_path, card_bodies_name(book_path)));
-            !bodies.ok())
-            return bodies;
+        if (os_result<void> bodies = replace_bodies(book_path, side, before, faults); !bodies.ok()) return bodies;
     return replace_file(side_file_name(book_path), format_side_file(side), faults,
                         beside_book_options(book_path, side_file_name(book_path)));
 }

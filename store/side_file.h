@@ -65,6 +65,10 @@ struct side_file {
     // The files beside the book that stood at its side files' names and could not be read (a
     // FIFO, a device, a directory): "PATH: passed over: why", for the report.
     std::vector<std::string> passed_over;
+    // The cards NAME.bodies holds for UIDs the index does not name (their index was not
+    // saved after them): each with its UID and card_fields, for take_uids to give to the
+    // entry those fields are; the rest are not written again.
+    std::vector<side_record> unplaced;
 
     side_record* find(std::string_view uid);
     const side_record* find(std::string_view uid) const;
@@ -82,8 +86,9 @@ std::string format_side_file(const side_file& side);
 // The bodies file for `side` (and, so that an index still in place finds its cards, those
 // of `also` that are loaded).
 std::string format_card_bodies(const side_file& side, const side_file* also = nullptr);
-// Puts the bodies that `side`'s records name in the bodies file's `bytes` into them; a
-// record whose body is not there has no card. Returns false for bytes that are no bodies file.
+// Puts the bodies that `side`'s records name in the bodies file's `bytes` into them (a
+// record whose body is not there has no card), and those of UIDs the index does not name
+// into side.unplaced. Returns false for bytes that are no bodies file.
 bool take_card_bodies(side_file& side, std::string_view bytes);
 
 // The side file beside the book with every card, or an empty one when it is missing or
@@ -103,7 +108,8 @@ std::string entry_bytes(const address_entry& e);
 // and, for equal entries, its count among them, so that an export of an unchanged book
 // gives the same UIDs every time. When the book's entries are not those the side file was
 // saved with (side.stale is set then), an entry left over takes the record left over whose
-// card gave it its fields, else the only one left over with its name.
+// card gave it its fields, else the unplaced card that gave it its fields (which becomes a
+// record), else the only record left over with its name.
 void take_uids(address_store& store, side_file& side);
 
 // Gives every entry without a UID one as above (a new entry, say).
@@ -124,6 +130,12 @@ bool renew_side_file(const address_store& store, side_file& side);
 // another of the files kept for it (store/book_files.h) refused.
 replace_options beside_book_options(const std::string& book_path, const std::string& written);
 
+// Replaces NAME.bodies with the bodies of `side` (and those of `before`, see
+// format_card_bodies) unless it holds them already; side.bodies_on_disk then knows them. A
+// save that changes the book writes them before it: a run ended between the two finds its
+// cards beside the book (side_file::unplaced).
+os_result<void> write_card_bodies(const std::string& book_path, side_file& side, const side_file* before = nullptr,
+                                  file_faults* faults = nullptr);
 // Replaces the side file beside the book safely: the bodies first when the index needs one
 // that is not on disk (with `before`'s too, see format_card_bodies), then the index.
 os_result<void> write_side_file(const std::string& book_path, const side_file& side,

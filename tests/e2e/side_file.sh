@@ -2,7 +2,7 @@
 # The book and the files beside it (NAME.cards, NAME.bodies) through real runs of kov:
 # - an import killed at each of its renames (strace delivers SIGKILL at the Nth rename),
 #   then run again: every person is in the book once, and the export carries every UID and
-#   e-mail of the cards;
+#   e-mail of the cards (also before the rerun, once the book was saved);
 # - a symbolic link at a side file's name onto the book or NAME~ is refused, a hard link
 #   there is replaced: the book is never written through either;
 # - as a second user in a directory that takes no new file, the side file is not written:
@@ -54,6 +54,9 @@ for when in 1 2 3 4 5 6; do
     else
         [ "$status" = 0 ] || fail "the import ended with status $status: $(cat err)"
     fi
+    # Killed once the book was saved, its cards are found beside it without a rerun.
+    "$kov" --export csv B.dat >out.csv 2>err || fail "an export after a kill at rename $when: $(cat err)"
+    [ "$(wc -l <out.csv)" = 56 ] && check_whole B.dat "an export after a kill at rename $when"
     "$kov" --import q50.vcf B.dat >out 2>err || fail "rerun after a kill at rename $when: status $?: $(cat err)"
     case $(tail -1 out) in
         "50 added, 0 shortened, 0 left out" | "0 added, 0 shortened, 0 left out"* ) ;;

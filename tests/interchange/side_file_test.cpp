@@ -72,6 +72,23 @@ TEST(SideFileHeal, ARerunOfAnImportWhoseSideFileDidNotFollowAddsNobodyTwice) {
     EXPECT_EQ(command({"--import", r.more, r.book}).out, "0 added, 0 shortened, 0 left out\n");
 }
 
+// A run ended after the book and the cards' bodies, before the index: the cards are found
+// beside the book, and the export carries them without a rerun.
+TEST(SideFileHeal, CardsSavedBeforeAnIndexThatDidNotFollowAreFoundAgain) {
+    pair_rig r;
+    const pair_rig::kept before = r.keep();
+    ASSERT_EQ(command({"--import", r.more, r.book}).status, 0);
+    write_file(side_file_name(r.book), before.index);
+    const command_result out = command({"--export", "vcard", r.book});
+    ASSERT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(count_of(out.out, "BEGIN:VCARD"), 3u);
+    for (const char* uid : {"a-1", "b-2", "c-3"}) {
+        EXPECT_EQ(count_of(out.out, std::string("UID:") + uid + "\r\n"), 1u) << uid << "\n" << out.out;
+        EXPECT_EQ(count_of(out.out, std::string("EMAIL:") + uid + "@example.org"), 1u) << uid;
+    }
+    EXPECT_EQ(command({"--import", r.more, r.book}).out, "0 added, 0 shortened, 0 left out\n");
+}
+
 // The same when the side file was saved and the book was not: the rerun adds them once.
 TEST(SideFileHeal, ARerunOfAnImportWhoseBookWasNotSavedAddsThemOnce) {
     pair_rig r;
