@@ -9,6 +9,9 @@ dir=$(mktemp -d "${TMPDIR:-/tmp}/kov-spellings.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 cd "$dir" || exit 1
+# Countries are named in the locale's language: English here.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES
 
 card() { printf 'BEGIN:VCARD\r\nVERSION:3.0\r\n%s\r\nEND:VCARD\r\n' "$1"; }
 {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -338,6 +339,9 @@ TEST(Import, WithoutIcuANameOfAnotherScriptKeepsItsCodePageLettersAndTheReportSa
 TEST(Import, WithoutMeCabAJapaneseNameIsReadByChineseReadingsAndTheReportSaysSo) {
     if (!icu_available()) GTEST_SKIP() << "ICU is not installed";
     import_rig r;
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    setenv("LANG", "C.UTF-8", 1);  // the country in English
     use_mecab_library_for_tests("libkov-no-such-mecab.so");
     // 鈴木 花子 of 東京都, 日本; and 김 민준 by the full name alone, family name first.
     const command_result res = run_import(

@@ -3,6 +3,7 @@
 // Hepburn, and the customary spellings of Korean family names.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "os/icu_latin.h"
@@ -131,6 +132,12 @@ TEST(Spellings, CountriesByTheirNames) {
         {"bg", part::text, "България", "Bulgariya"},
     };
     for (const auto& c : cases) check(c);
+    // In the language of the user's locale, where it has a name in Latin letters.
+    setenv("LANG", "de_DE.UTF-8", 1);
+    check({"", part::address_line, "Ελλάδα", "Griechenland"});
+    setenv("LANG", "ru_RU.UTF-8", 1);  // Греция is no name for the post here
+    check({"", part::address_line, "Ελλάδα", "Greece"});
+    setenv("LANG", "C.UTF-8", 1);
 }
 
 TEST(Spellings, ThePersonsLanguageByTheirLettersCardCountryOrTelephone) {
