@@ -452,8 +452,37 @@ std::vector<std::string> values_of(const std::string& cell) {
 // address with the types of its column or label; the telephone and address kov took are
 // the preferred ones, so that the card gives the row's entry (where it would not, kov's
 // own X-KOV- values go along).
-vcard card_of_row(const header_map& headers, const row_reader& in, const contact& c,
+// The named e-mail and telephone columns a file has, found once for all its rows: each
+// column's place and the types of a card's property.
+struct typed_columns {
+    std::vector<std::pair<size_t, std::vector<std::string>>> emails, phones;
+};
+
+typed_columns typed_columns_of(const header_map& headers) {
+    typed_columns t;
+    for (const std::string& column : email_columns) {
+        const std::optional<size_t> at = headers.find(column);
+        if (!at) continue;
+        const std::string l = lower_ascii(column);
+        t.emails.emplace_back(*at, l.find("home") != std::string::npos   ? std::vector<std::string>{"home"}
+                                   : l.find("work") != std::string::npos ? std::vector<std::string>{"work"}
+                                                                         : std::vector<std::string>{});
+    }
+    for (const auto& [column, types] : typed_phone_columns)
+        if (const std::optional<size_t> at = headers.find(column)) t.phones.emplace_back(*at, types);
+    return t;
+}
+
+// The person's fields as the card gives them are the row's: then so is the entry.
+bool same_fields(const contact& a, const contact& b) {
+    return a.last_name == b.last_name && a.first_name == b.first_name && a.given_name == b.given_name &&
+           a.address_lines == b.address_lines && a.postal_code == b.postal_code && a.telephone == b.telephone &&
+           a.organisation == b.organisation && a.phonetic_last == b.phonetic_last && a.phonetic_given == b.phonetic_given;
+}
+
+vcard card_of_row(const header_map& headers, const typed_columns& columns, const row_reader& in, const contact& c,
                   const std::vector<row_address>& addresses) {
+    auto field = [&](size_t at) { return at < in.r.fields.size() ? in.r.fields[at] : std::string(); };
     vcard card;
     card.version = std::string(export_version);
     auto add = [&](std::string_view name, const std::vector<std::string>& types, const std::vector<std::string>& parts) {
@@ -486,12 +515,7 @@ vcard card_of_row(const header_map& headers, const row_reader& in, const contact
         if (label.find('*') != std::string::npos) types.push_back("pref");
         add_email(in.get(p + "Value"), types);
     }
-    for (const std::string& column : email_columns) {
-        const std::string l = lower_ascii(column);
-        add_email(in.get(column), l.find("home") != std::string::npos   ? std::vector<std::string>{"home"}
-                                  : l.find("work") != std::string::npos ? std::vector<std::string>{"work"}
-                                                                        : std::vector<std::string>{});
-    }
+    for (const auto& [at, types] : columns.emails) add_email(field(at), types);
     bool shown = false;  // the telephone kov took has its TEL
     auto add_phone = [&](const std::string& cell, std::vector<std::string> types) {
         for (const std::string& v : values_of(cell)) {
@@ -509,13 +533,14 @@ vcard card_of_row(const header_map& headers, const row_reader& in, const contact
         const std::string p = "Phone " + std::to_string(n) + " - ";
         add_phone(in.get(p + "Value"), types_of_label(in.get(p + "Type") + in.get(p + "Label")));
     }
-    for (const auto& [column, types] : typed_phone_columns) add_phone(in.get(column), types);
+    for (const auto& [at, types] : columns.phones) add_phone(field(at), types);
     for (size_t i = 0; i < addresses.size(); ++i) {
         std::vector<std::string> types = addresses[i].types;
         if (i == 0) types.push_back("pref");
         add("ADR", types, std::vector<std::string>(addresses[i].parts.begin(), addresses[i].parts.end()));
     }
     // Whatever the card would not give back as the row does goes along exactly.
+    if (same_fields(card_contact(1, card), c)) return card;
     const address_entry from_row = entry_from_contact(c).entry;
     const address_entry from_card = entry_from_contact(card_contact(1, card)).entry;
     bool lines_differ = false;
@@ -555,6 +580,7 @@ std::optional<read_failure> read_csv(std::string_view bytes, const read_handler&
         return read_failure{header.line, "not a vCard file, and as CSV its header row names none of the columns kov "
                                          "reads (such as Last Name, First Name, Home Street, Phone 1 - Value)"};
     const size_t columns = headers.columns();
+    const typed_columns columns_typed = typed_columns_of(headers);
     while (!rows.at_end()) {
         const row r = rows.next([columns](size_t column, std::string&& field, row& in) {
             if (column < columns) in.fields.push_back(std::move(field));
@@ -598,7 +624,7 @@ std::optional<read_failure> read_csv(std::string_view bytes, const read_handler&
         read_address(addresses, c);
         read_telephone(headers, in, c);
         // The row's parts and e-mails, kept beside the book as a card's are.
-        c.card = card_text(card_of_row(headers, in, c, addresses));
+        c.card = card_text(card_of_row(headers, columns_typed, in, c, addresses));
         to.person(std::move(c));
     }
     return std::nullopt;
