@@ -106,11 +106,11 @@ os_result<opened_book> open_locked(const std::string& path, bool reader, const s
         // A read-only book stays closed also for root, whom the system would let write it.
         if (!reader && is_read_only_file(path)) return refused(EACCES);
         const int flags = reader ? O_RDONLY : O_RDWR | O_CREAT | O_APPEND;
-        unique_fd fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
-        if (!fd) return refused(errno);
+        os_result<unique_fd> opened = open_regular_file(path, flags);
+        if (!opened) return opened.failure();
+        unique_fd fd = std::move(*opened);
         struct stat st;
         if (::fstat(fd.get(), &st) != 0) return refused(errno);
-        if (!S_ISREG(st.st_mode)) return not_a_file(st.st_mode);
         ::fcntl(fd.get(), F_SETFL, reader ? 0 : O_APPEND);
         if (::flock(fd.get(), (reader ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR))
             return os_failure{book_in_use, EWOULDBLOCK, path};

@@ -58,11 +58,12 @@ void sync_directory(const std::string& path) {
 
 // The whole contents of a file, or nothing when it cannot be read.
 std::optional<std::string> read_all(const std::string& path, int& error) {
-    unique_fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd) {
-        error = errno;
+    os_result<unique_fd> opened = open_regular_file(path);
+    if (!opened) {
+        error = opened.failure().error ? opened.failure().error : EINVAL;
         return std::nullopt;
     }
+    unique_fd fd = std::move(*opened);
     std::string bytes;
     char buffer[65536];
     for (;;) {
