@@ -70,7 +70,8 @@ bool other_script(char32_t c) {
 }
 
 // Each letter by its nearest spelling; a capital spelt with several letters keeps one
-// capital when a small letter follows it (Þórðardóttir Thórdardóttir, not THórdardóttir).
+// capital when a small letter follows it (Þórðardóttir Thórdardóttir, not THórdardóttir),
+// and when it stands alone.
 void spell_letters(const std::vector<char32_t>& letters, cp437_spelling& out) {
     for (size_t i = 0; i < letters.size(); ++i) {
         const char32_t c = letters[i];
@@ -79,7 +80,9 @@ void spell_letters(const std::vector<char32_t>& letters, cp437_spelling& out) {
             const std::string u = utf8_encode(c);
             if (out.dropped.find(u) == std::string::npos) out.dropped += u;
         }
-        if (spelled.size() > 1 && is_capital(c) && i + 1 < letters.size() && is_small(letters[i + 1]))
+        // (A letter alone, as one typed key by key, is a capital and small ones, Þ as Th.)
+        const bool small_follows = i + 1 < letters.size() ? is_small(letters[i + 1]) : letters.size() == 1;
+        if (spelled.size() > 1 && is_capital(c) && small_follows)
             for (size_t k = 1; k < spelled.size(); ++k)
                 if (spelled[k] >= 'A' && spelled[k] <= 'Z') spelled[k] = char(spelled[k] - 'A' + 'a');
         out.text += spelled;

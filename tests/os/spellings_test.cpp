@@ -97,6 +97,7 @@ TEST(Spellings, EachLanguageByItsOwnTransform) {
         // Icelandic: one capital for Þ before small letters.
         {"", part::family_name, "Þórðardóttir", "Th\xA2rdard\xA2ttir"},
         {"", part::family_name, "ÞÓR", "THOR"},
+        {"", part::family_name, "Þ", "Th"},
     };
     for (const auto& c : cases) check(c);
 }
