@@ -47,6 +47,19 @@ for variable in QELSNO QELPRG KOV_PRN KOV_LPT1 KOV_LPT2 NO_COLOR ESCDELAY; do
     "$kov" --help | grep -q "$variable" || fail "kov --help does not name $variable"
 done
 grep -q KOVBASE.TXT "$doc/kov.1" || fail "kov.1 does not name KOVBASE.TXT"
+# The label sheets' options in both, --offset with its directions in the README as in kov.1.
+readme="$(dirname "$doc")/README.md"
+for option in labels envelopes sheets; do
+    grep -q "^\.B.* \\\\-\\\\-$option" "$doc/kov.1" || fail "the SYNOPSIS of kov.1 does not show --$option"
+    "$kov" --help | grep -qE "^       kov --$option( |\$)" || fail "the usage of kov --help does not show --$option"
+done
+for option in start copies outline offset align filter category order repeat from preview; do
+    grep -q "\\\\-\\\\-$option" "$doc/kov.1" || fail "kov.1 does not give --$option"
+    grep -q -- "--$option" "$readme" || fail "the README does not give --$option"
+done
+grep -q 'millimetres to move everything right and down (negative: left and up)' "$doc/kov.1" || fail "kov.1 does not give --offset's directions"
+tr '\n' ' ' <"$readme" | grep -q 'moves everything by millimetres for a printer that prints off (X to the right and Y down; negative values move it left and up)' ||
+    fail "the README does not give --offset's directions"
 for option in import export; do
     grep -q "^\.B.* \\\\-\\\\-$option" "$doc/kov.1" || fail "the SYNOPSIS of kov.1 does not show --$option"
     "$kov" --help | grep -q "^       kov --$option " || fail "the usage of kov --help does not show --$option"
