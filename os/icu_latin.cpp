@@ -414,34 +414,46 @@ std::optional<std::string> japanese(icu_library& icu, const std::vector<char32_t
         utf8 += utf8_encode(c);
         kanji = kanji || is_han(c);
     }
-    if (!kanji) return capital(kana_latin(utf8));
-    auto words = japanese_words(utf8);
+    std::optional<std::vector<japanese_word>> words;
+    if (kanji) words = japanese_words(utf8);
     if (!words) {
-        without_reader = true;
-        // Kanji by Chinese readings, kana by Hepburn: each run apart.
+        if (kanji) without_reader = true;
+        // Kana alone is one word; without MeCab ICU's word breaks, each word's kana by
+        // Hepburn and its kanji by Chinese readings; a name is one word.
+        const std::u16string text = to_utf16(utf8);
+        std::optional<std::vector<int32_t>> breaks;
+        if (!name && kanji) breaks = word_breaks(icu, text, "ja");  // its dictionary is of kanji
+        if (!breaks) breaks = std::vector<int32_t>{0, int32_t(text.size())};
         std::string out;
-        std::vector<char32_t> run_of;
-        auto flush = [&]() -> bool {
-            if (run_of.empty()) return true;
-            std::string part;
-            if (is_kana(run_of[0])) {
-                std::string k;
-                for (char32_t c : run_of) k += utf8_encode(c);
-                part = kana_latin(k);
-            } else if (auto latin = through_icu(icu, run_of, "ja")) {
-                part = *latin;
-            } else {
-                return false;
+        for (size_t k = 0; k + 1 < breaks->size(); ++k) {
+            const std::vector<char32_t> piece =
+                from_utf16(text.substr(size_t((*breaks)[k]), size_t((*breaks)[k + 1] - (*breaks)[k])));
+            std::string latin;
+            std::vector<char32_t> run_of;  // kana and kanji apart
+            auto flush = [&]() -> bool {
+                if (run_of.empty()) return true;
+                std::string part;
+                if (is_kana(run_of[0])) {
+                    std::string k8;
+                    for (char32_t c : run_of) k8 += utf8_encode(c);
+                    part = kana_latin(k8);
+                } else if (auto l = through_icu(icu, run_of, "ja")) {
+                    part = *l;
+                } else {
+                    return false;
+                }
+                latin += part;
+                run_of.clear();
+                return true;
+            };
+            for (char32_t c : piece) {
+                if (!run_of.empty() && is_kana(c) != is_kana(run_of[0]) && !flush()) return std::nullopt;
+                run_of.push_back(c);
             }
-            out += out.empty() ? capital(part) : part;
-            run_of.clear();
-            return true;
-        };
-        for (char32_t c : letters) {
-            if (!run_of.empty() && is_kana(c) != is_kana(run_of[0]) && !flush()) return std::nullopt;
-            run_of.push_back(c);
+            if (!flush()) return std::nullopt;
+            if (!out.empty()) out += ' ';
+            out += capital(latin);
         }
-        if (!flush()) return std::nullopt;
         return out;
     }
     std::string out;
