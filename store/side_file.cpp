@@ -7,6 +7,8 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "os/book_file.h"
 #include "os/folder_files.h"
@@ -44,7 +46,8 @@ bool take(std::string_view bytes, size_t& at, std::string_view& tag, std::string
     const std::string_view number = bytes.substr(blank + 1, end - blank - 1);
     if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string_view::npos)
         return false;
-    const size_t length = std::stoul(std::string(number));
+    size_t length = 0;
+    for (char digit : number) length = length * 10 + size_t(digit - '0');
     if (end + 1 + length + 1 > bytes.size() || bytes[end + 1 + length] != '\n') return false;
     value = bytes.substr(end + 1, length);
     at = end + 1 + length + 1;
@@ -68,12 +71,6 @@ std::string body_sum(std::string_view body) {
     char text[48];
     std::snprintf(text, sizeof text, "%016llx-%zu", static_cast<unsigned long long>(fnv1a(body)), body.size());
     return text;
-}
-
-// The key a record's body member has now: that of its text when loaded, else as read.
-std::string key_of(const side_record& r, const side_body_member& m) {
-    const std::string& text = r.*m.text;
-    return text.empty() ? r.*m.key : body_sum(text);
 }
 
 // The version of an index's first line, or 0 when it is no index.
@@ -154,9 +151,7 @@ std::optional<side_file> parse_side_file(std::string_view bytes) {
             if (tag == m.tag) r.*m.text = value;
         for (const side_body_member& m : side_body_members) {
             if (read_version == 1 && tag == m.tag) r.*m.text = value;  // in the index itself
-            if (read_version > 1 && tag.size() == m.tag.size() + 4 && tag.substr(0, m.tag.size()) == m.tag &&
-                tag.substr(m.tag.size()) == "-sum")
-                r.*m.key = value;
+            if (read_version > 1 && tag == m.key_tag) r.*m.key = value;
         }
         // other tags are of a later kov: skipped
     }
@@ -172,8 +167,13 @@ void each_index_line(const side_file& side, F put) {
         put("uid", r.uid);
         for (const side_index_member& m : side_index_members)
             if (!(r.*m.text).empty()) put(m.tag, r.*m.text);
-        for (const side_body_member& m : side_body_members)
-            if (const std::string key = key_of(r, m); !key.empty()) put(std::string(m.tag) + "-sum", key);
+        for (const side_body_member& m : side_body_members) {
+            // The key of a body this run holds is made from it; one carried is as read.
+            const std::string& text = r.*m.text;
+            const std::string made = text.empty() ? std::string() : body_sum(text);
+            const std::string_view key = text.empty() ? std::string_view(r.*m.key) : std::string_view(made);
+            if (!key.empty()) put(m.key_tag, key);
+        }
     }
     for (const std::string& uid : side.deleted) put("deleted", uid);
     for (const side_record& d : side.departed) {
@@ -288,7 +288,10 @@ side_file read_side_file(const std::string& book_path) {
 std::string sum_of_card(std::string_view card) { return body_sum(card); }
 
 std::string entry_bytes(const address_entry& e) {
+    size_t size = 0;
+    for (field_id id : file_field_order) with_field(e, id, [&](const auto& field) { size += field.view().size() + 1; });
     std::string out;
+    out.reserve(size);
     for (field_id id : file_field_order) {
         with_field(e, id, [&](const auto& field) { out += field.view(); });
         out += '@';
@@ -310,14 +313,31 @@ std::string_view name_part(std::string_view fields) {
 
 }  // namespace
 
+namespace {
+
+// Whether `bytes` are the entry's fields as entry_bytes gives them, without making them.
+bool are_fields_of(std::string_view bytes, const address_entry& e) {
+    size_t at = 0;
+    for (field_id id : file_field_order) {
+        const std::string_view field = with_field(e, id, [](const auto& f) { return f.view(); });
+        if (bytes.size() < at + field.size() + 1 || bytes.compare(at, field.size(), field) != 0 ||
+            bytes[at + field.size()] != '@')
+            return false;
+        at += field.size() + 1;
+    }
+    return at == bytes.size();
+}
+
+}  // namespace
+
 void take_uids(address_store& store, side_file& side) {
     const size_t records = side.records.size();
     // Room for the records the unplaced bodies may give, made before any UID is looked at.
     side.records.reserve(records + side.unplaced.size());
     std::vector<bool> used(records);
-    std::vector<std::string> fields(size_t(store.entry_count));
     // A UID is given once (a damaged side file may hold one twice).
-    std::set<std::string_view> given;
+    std::unordered_set<std::string_view> given;
+    given.reserve(size_t(store.entry_count));
     auto give = [&](int slot, size_t r) {
         used[r] = true;
         given.insert(side.records[r].uid);
@@ -334,9 +354,8 @@ void take_uids(address_store& store, side_file& side) {
     };
     for (int slot = 0; slot < store.entry_count; ++slot) {
         store.entry_uid[size_t(slot)].clear();
-        fields[size_t(slot)] = entry_bytes(store.entry_table[size_t(slot)]);
-        const std::string& mine = fields[size_t(slot)];
-        const size_t found = find_record([&](const side_record& r) { return r.fields == mine; }, size_t(slot));
+        const address_entry& e = store.entry_table[size_t(slot)];
+        const size_t found = find_record([&](const side_record& r) { return are_fields_of(r.fields, e); }, size_t(slot));
         if (found < records) give(slot, found);
     }
     side.stale = side.present && (std::find(used.begin(), used.end(), false) != used.end() ||
@@ -344,6 +363,9 @@ void take_uids(address_store& store, side_file& side) {
                                                [](const std::string& uid) { return uid.empty(); }) !=
                                       store.entry_uid.begin() + store.entry_count);
     if (side.stale) {
+        std::vector<std::string> fields(size_t(store.entry_count));
+        for (int slot = 0; slot < store.entry_count; ++slot)
+            fields[size_t(slot)] = entry_bytes(store.entry_table[size_t(slot)]);
         // The entries left over, matched by content: the fields their card gave them...
         for (int slot = 0; slot < store.entry_count; ++slot) {
             if (!store.entry_uid[size_t(slot)].empty()) continue;
@@ -402,6 +424,8 @@ std::vector<std::string> uids_of(const address_store& store) {
 }
 
 void complete_uids(address_store& store) {
+    const auto end = store.entry_uid.begin() + store.entry_count;
+    if (std::none_of(store.entry_uid.begin(), end, [](const std::string& uid) { return uid.empty(); })) return;
     const std::vector<std::string> uids = uids_of(store);
     for (size_t slot = 0; slot < uids.size(); ++slot) store.entry_uid[slot] = uids[slot];
 }
@@ -410,7 +434,8 @@ bool renew_side_file(const address_store& store, side_file& side) {
     std::vector<side_record>& records = side.records;
     const size_t count = size_t(store.entry_count);
     // Each entry's slot by its UID (the UIDs are the store's own, which stay where they are).
-    std::map<std::string_view, size_t> slot_of;
+    std::unordered_map<std::string_view, size_t> slot_of;
+    slot_of.reserve(count);
     for (size_t slot = 0; slot < count; ++slot) slot_of.emplace(store.entry_uid[slot], slot);
     // Where each record goes: its entry's slot (a record for each, the first of a UID), the
     // records left over after them.
@@ -443,9 +468,9 @@ bool renew_side_file(const address_store& store, side_file& side) {
         }
     for (size_t slot = 0; slot < count; ++slot) {
         // What the record held is kept; its fields are the entry's now.
-        std::string fields = entry_bytes(store.entry_table[slot]);
-        changed = changed || fields != records[slot].fields;
-        records[slot].fields = std::move(fields);
+        if (are_fields_of(records[slot].fields, store.entry_table[slot])) continue;
+        records[slot].fields = entry_bytes(store.entry_table[slot]);
+        changed = true;
     }
     std::vector<side_record> old;  // the records left over: their entries are gone
     std::move(records.begin() + long(count), records.end(), std::back_inserter(old));

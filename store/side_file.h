@@ -35,6 +35,7 @@ struct side_index_member {
 };
 struct side_body_member {
     std::string_view tag;
+    std::string_view key_tag;  // the tag followed by "-sum"
     std::string side_record::*text;
     std::string side_record::*key;
 };
@@ -44,7 +45,7 @@ inline constexpr side_index_member side_index_members[] = {
     {"synced-sum", &side_record::synced_sum},
 };
 inline constexpr side_body_member side_body_members[] = {
-    {"card", &side_record::card, &side_record::card_sum},
+    {"card", "card-sum", &side_record::card, &side_record::card_sum},
 };
 
 struct side_file {
