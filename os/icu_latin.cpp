@@ -385,6 +385,20 @@ std::optional<std::string> through_icu(icu_library& icu, const std::vector<char3
 // Lu 88 Hao); a name stays one word (Xiaoming).
 std::optional<std::string> chinese(icu_library& icu, const std::vector<char32_t>& letters, latin_rule::part what) {
     const bool name = what == latin_rule::part::family_name || what == latin_rule::part::given_name;
+    if (what == latin_rule::part::family_name && letters.size() >= 3) {
+        // A whole name where the family name stands (王小明): the family name, of one
+        // character or one of the double ones, then the given name (Wang Xiaoming).
+        static const std::u32string doubles[] = {U"欧阳", U"歐陽", U"司马", U"司馬", U"诸葛", U"諸葛", U"上官", U"东方",
+                                                 U"東方", U"皇甫", U"尉迟", U"尉遲", U"公孙", U"公孫", U"慕容", U"令狐",
+                                                 U"夏侯", U"长孙", U"長孫", U"宇文", U"司徒", U"端木", U"轩辕", U"軒轅"};
+        size_t family = 1;
+        for (const std::u32string& d : doubles)
+            if (std::u32string(letters.begin(), letters.begin() + 2) == d) family = 2;
+        auto last = through_icu(icu, std::vector<char32_t>(letters.begin(), letters.begin() + long(family)), "zh");
+        auto given = through_icu(icu, std::vector<char32_t>(letters.begin() + long(family), letters.end()), "zh");
+        if (!last || !given) return std::nullopt;
+        return capital(*last) + " " + capital(*given);
+    }
     std::string utf8;
     for (char32_t c : letters) utf8 += utf8_encode(c);
     const std::u16string text = to_utf16(utf8);

@@ -94,6 +94,9 @@ TEST(Spellings, EachLanguageByItsOwnTransform) {
         // Chinese in words, a name in one.
         {"", part::address_line, "朝阳区建国路88号", "Chaoyang Qu Jianguo Lu 88 Hao"},
         {"", part::given_name, "小明", "Xiaoming"},
+        {"", part::family_name, "王", "Wang"},
+        {"", part::family_name, "王小明", "Wang Xiaoming"},  // a whole name where the family name stands
+        {"", part::family_name, "欧阳明华", "Ouyang Minghua"},
         // Icelandic: one capital for Þ before small letters.
         {"", part::family_name, "Þórðardóttir", "Th\xA2rdard\xA2ttir"},
         {"", part::family_name, "ÞÓR", "THOR"},
