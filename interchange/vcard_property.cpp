@@ -164,6 +164,28 @@ std::vector<std::string> components(const vcard_property& p) {
 std::string text_value(const vcard_property& p) {
     return (plain_utf8(p) ? unescaped(p.value, false) : unescaped(value_bytes(p), false)).front();
 }
+std::vector<std::string> list_values(const vcard_property& p) {
+    std::vector<std::string> out;
+    const std::string value = value_bytes(p);
+    std::string one;
+    auto end_one = [&] {
+        if (std::string t = trimmed(one); !t.empty()) out.push_back(std::move(t));
+        one.clear();
+    };
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            const char next = value[++i];
+            one += next == 'n' || next == 'N' ? ' ' : next;
+        } else if (value[i] == ',') {
+            end_one();
+        } else {
+            one += value[i];
+        }
+    }
+    end_one();
+    return out;
+}
+
 std::string component(const std::vector<std::string>& parts, size_t i) { return i < parts.size() ? parts[i] : ""; }
 
 void assume_card_charset(vcard& card) {

@@ -54,6 +54,9 @@ std::string value_bytes(const vcard_property& p);
 std::vector<std::string> components(const vcard_property& p);
 // The value as one text, its escapes undone.
 std::string text_value(const vcard_property& p);
+// The texts of a list value (CATEGORIES, NICKNAME) split at unescaped commas, each with
+// its escapes undone (a line end as a blank) and trimmed; empty ones left out.
+std::vector<std::string> list_values(const vcard_property& p);
 // The i-th of the parts, "" beyond them.
 std::string component(const std::vector<std::string>& parts, size_t i);
 
