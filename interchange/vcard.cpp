@@ -95,6 +95,7 @@ std::string card_of_entry(const address_entry& e, std::string_view uid) { return
 std::string write_vcards(const address_store& store) {
     std::string out;
     const std::vector<std::string> uids = uids_of(store);
-    for (int slot = 0; slot < store.entry_count; ++slot) out += card_of_entry(store.entry_table[size_t(slot)], uids[size_t(slot)]);
+    for (int slot = 0; slot < store.entry_count; ++slot)
+        out += card_text(entry_card(store.entry_table[size_t(slot)], uids[size_t(slot)]), false);
     return out;
 }

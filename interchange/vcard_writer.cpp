@@ -214,7 +214,7 @@ std::string folded_line(std::string_view line) {
     return out;
 }
 
-std::string card_text(const vcard& card) {
+std::string card_text(const vcard& card, bool fold_text) {
     std::string out = "BEGIN:VCARD\r\n";
     if (!card.version.empty() && !card.first("VERSION")) out += "VERSION:" + card.version + "\r\n";
     for (const vcard_property& p : card.properties) {
@@ -223,7 +223,8 @@ std::string card_text(const vcard& card) {
             continue;
         }
         const std::string line = head_of(p, card.old_style()) + ":" + p.value;
-        put_broken(out, line, card.old_style() && p.quoted_printable());
+        if (fold_text || is_binary(p)) put_broken(out, line, card.old_style() && p.quoted_printable());
+        else out += line + "\r\n";
     }
     return out + "END:VCARD\r\n";
 }

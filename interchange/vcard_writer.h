@@ -26,8 +26,10 @@ vcard_property new_property(std::string_view name, const std::vector<std::string
 std::string folded_line(std::string_view line);
 
 // The card's bytes: BEGIN, its VERSION (when it has one), the properties (each as it came,
-// or written from its parts), END; lines end in CR LF.
-std::string card_text(const vcard& card);
+// or written from its parts), END; lines end in CR LF. A line written from its parts is
+// folded at 75 bytes, or, without `fold_text`, only when its value is base64: abook (0.6.1)
+// does not unfold lines, so that the export for other programs keeps every text on one line.
+std::string card_text(const vcard& card, bool fold_text = true);
 
 // The card as vCard 3.0 for other programs: every value decoded from quoted-printable and
 // its CHARSET, 2.1's bare types and escapes written as 3.0's, vCard 4's PREF, data: URIs and

@@ -103,11 +103,11 @@ std::string exported_card(const address_entry& e, const std::string& uid, const 
 
 std::string card_for_export(const address_entry& e, const std::string& uid, const side_record* rec) {
     std::optional<vcard> card = rec && !rec->card.empty() ? parse_card(rec->card) : std::nullopt;
-    if (!card) return card_of_entry(e, uid);
+    if (!card) return card_text(entry_card(e, uid), false);
     *card = card_in_export_version(*card);
     if (rec->card_fields != entry_bytes(e)) put_entry(*card, entry_before(rec->card_fields, *card), e);
     complete_identity(*card, e, uid);
-    return card_text(*card);
+    return card_text(*card, false);
 }
 
 std::string write_book_cards(const address_store& book, const side_file& side) {

@@ -20,7 +20,7 @@ mkdir in out
 
 # An Android phone's 2.1: quoted-printable with a soft line break, CHARSET, bare types, a
 # photo's base64 without indent.
-printf 'BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=C3=BCrgen;;;\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:J=C3=BCrgen M=C3=BC=\r\nller\r\nTEL;CELL;PREF:+49 170 1\r\nTEL;WORK;FAX:+49 30 2\r\nADR;HOME;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:;;Hauptstra=C3=9Fe 5;Berlin;;10115;Deutschland\r\nNOTE;ENCODING=QUOTED-PRINTABLE:one=0D=0Atwo, three\r\nPHOTO;ENCODING=BASE64;JPEG:/9j/4AAQSkZJRgABAQ\r\nAAAQABAAD/2wBDAA==\r\n\r\nEND:VCARD\r\n' >in/android.vcf
+printf 'BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=C3=BCrgen;;;\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:J=C3=BCrgen M=C3=BC=\r\nller\r\nTEL;CELL;PREF:+49 170 1\r\nTEL;WORK;FAX:+49 30 2\r\nADR;HOME;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:;;Hauptstra=C3=9Fe 5 Hinterhaus dritter Stock links;Berlin;;10115;Deutschland\r\nNOTE;ENCODING=QUOTED-PRINTABLE:one=0D=0Atwo, three\r\nPHOTO;ENCODING=BASE64;JPEG:/9j/4AAQSkZJRgABAQ\r\nAAAQABAAD/2wBDAA==\r\n\r\nEND:VCARD\r\n' >in/android.vcf
 # Outlook's 2.1 in Windows-1252, a LABEL in quoted-printable.
 printf 'BEGIN:VCARD\r\nVERSION:2.1\r\nN;LANGUAGE=de:Gr\xfcn;Anna\r\nFN:Anna Gr\xfcn\r\nORG:Gr\xfcn GmbH\r\nADR;WORK;PREF:;;Ring 1;K\xf6ln;;50667;Germany\r\nLABEL;WORK;PREF;ENCODING=QUOTED-PRINTABLE:Ring 1=0D=0AK=F6ln 50667\r\nEMAIL;PREF;INTERNET:anna@example.de\r\nEND:VCARD\r\n' >in/outlook.vcf
 # A company's card without VERSION or UID, its name only in ORG, ESC sequences in it; and
@@ -80,6 +80,12 @@ for f in out/*.vcf; do
     [ "$(grep -c '^\[[0-9]*\]' abook.txt)" = "$want" ] && [ "$(grep -c '^name=.' abook.txt)" = "$want" ] ||
         fail "abook lists of $f: $(cat abook.txt)"
 done
+
+# abook does not unfold lines: the export keeps each text on one line, so a long address
+# comes whole.
+abook --convert --informat vcard --infile out/all.vcf --outformat abook --outfile - >abook.txt 2>&1
+grep -qx "country=Deutschland" abook.txt && grep -qx "address=Hauptstraße 5 Hinterhaus dritter Stock links" abook.txt ||
+    fail "abook's address of Jürgen Müller: $(grep -A8 'name=Jürgen Müller' abook.txt)"
 
 # khard: vdirs of every card written (a UID once in each, as khard wants), each card listed
 # with a name.

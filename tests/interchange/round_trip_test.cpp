@@ -9,6 +9,8 @@
 #include "store/data_file.h"
 #include "store/entry_sort.h"
 #include "store/side_file.h"
+#include "os/cp437.h"
+#include "interchange/vcard.h"
 #include "support/kov_test.h"
 
 namespace {
@@ -92,18 +94,25 @@ TEST(Export, VCardUsesTheStandardPropertiesAndKovsOwn) {
               "END:VCARD\r\n");
 }
 
-TEST(Export, VCardLinesAreFoldedAt75BytesBetweenLetters) {
+// The export keeps each text on one line, for readers that do not unfold (abook); a card
+// kov writes into a folder is folded at 75 bytes, never inside a letter.
+TEST(Export, VCardLinesStandWholeAndFoldedCardsFoldBetweenLetters) {
     address_store s;
     s.append_entry(make_entry(std::string(19, '\x81'), std::string(17, '\x84'), std::string(37, '\x94')));
     const std::string out = write_vcards(s);
+    EXPECT_NE(out.find("\r\nN:" + cp437_to_utf8(std::string(19, '\x81')) + ";" +
+                       cp437_to_utf8(std::string(17, '\x84')) + ";;;\r\n"),
+              std::string::npos)
+        << out;
+    const std::string folded = card_of_entry(s.entry_table[0], "u");
     size_t start = 0;
-    while (start < out.size()) {
-        const size_t end = out.find("\r\n", start);
+    while (start < folded.size()) {
+        const size_t end = folded.find("\r\n", start);
         ASSERT_NE(end, std::string::npos);
-        EXPECT_LE(end - start, 75u) << out.substr(start, end - start);
+        EXPECT_LE(end - start, 75u) << folded.substr(start, end - start);
         start = end + 2;
     }
-    EXPECT_NE(out.find("\r\n \xC3\xB6"), std::string::npos);  // a fold before a whole ö
+    EXPECT_NE(folded.find("\r\n \xC3\xB6"), std::string::npos);  // a fold before a whole ö
 }
 
 TEST(Export, CsvHasAHeaderAndEveryFieldQuoted) {
