@@ -39,6 +39,12 @@ std::optional<std::string> open_book_to_change(const std::string& path, address_
 }
 
 std::optional<std::string> read_book(const std::string& path, address_store& store, const std::string& backup_directory) {
+    locked_book held;
+    return read_book(path, store, held, backup_directory);
+}
+
+std::optional<std::string> read_book(const std::string& path, address_store& store, locked_book& held,
+                                     const std::string& backup_directory) {
     os_result<opened_book> opened = open_book_to_read(path);
     if (!opened) {
         const os_failure& failure = opened.failure();
@@ -47,8 +53,8 @@ std::optional<std::string> read_book(const std::string& path, address_store& sto
         if (failure.error == 0) return path + " is not a regular file, so no book";
         return "cannot read " + path + ": " + system_reason(failure.error);
     }
-    auto damage = load_address_file(opened->stream, store);
-    std::fclose(opened->stream);
+    held.stream = opened->stream;
+    auto damage = load_address_file(held.stream, store);
     if (damage) return damaged(path, *damage, backup_directory);
     return std::nullopt;
 }

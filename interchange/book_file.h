@@ -34,6 +34,10 @@ std::optional<std::string> open_book_to_change(const std::string& path, address_
 // missing book, one that is no regular file and a damaged one.
 std::optional<std::string> read_book(const std::string& path, address_store& store,
                                      const std::string& backup_directory = "");
+// The same, the shared lock kept in `held` until it is closed: an export that saves the side
+// file after reading the book keeps every session out until the side file is in place.
+std::optional<std::string> read_book(const std::string& path, address_store& store, locked_book& held,
+                                     const std::string& backup_directory = "");
 
 // The line a command ends with (on the standard error, with status 1) when the UIDs and
 // cards beside the book could not be saved.

@@ -46,7 +46,8 @@ command_result run_export(const std::string& format, const std::string& book_pat
         return result;
     }
     address_store book;
-    if (auto problem = read_book(book_path, book, backup_directory)) {
+    locked_book held;  // until the side file is saved
+    if (auto problem = read_book(book_path, book, held, backup_directory)) {
         result.status = 1;
         result.err = "kov: " + visible_text(*problem) + "\n";
         return result;

@@ -45,7 +45,8 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
         return result;
     }
     address_store book;
-    if (auto problem = read_book(book_path, book)) {
+    locked_book held;  // until the side file is saved
+    if (auto problem = read_book(book_path, book, held)) {
         result.status = 1;
         result.err = "kov: " + visible_text(*problem) + "\n";
         return result;

@@ -46,4 +46,24 @@ tt_keys Escape
 [ "$(tt_wait_exit)" = 0 ] || tt_fail "the session did not end well"
 cmp -s book.dat before.dat || tt_fail "the book changed"
 "$kov" --export vcard book.dat >out.vcf 2>err || tt_fail "the export after the session failed: $(cat err)"
+# An export keeps its shared lock until the side file it makes is in place: held at that
+# rename, it keeps an import (and so a session) out, and the side file is whole after it.
+if command -v strace >/dev/null; then
+    rm -f book.dat.cards book.dat.bodies
+    ( ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 exec strace -f -o /dev/null \
+        -e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:delay_enter=30000000:when=1 \
+        "$kov" --export vcard book.dat >out.vcf 2>err ) &
+    exporter=$!
+    for _ in $(seq 100); do ls .book.dat.cards.new-* >/dev/null 2>&1 && break; sleep 0.1; done
+    ls .book.dat.cards.new-* >/dev/null 2>&1 || tt_fail "the export made no side file"
+    printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nN:Young;Ann;;;\r\nEND:VCARD\r\n' >ann.vcf
+    "$kov" --import ann.vcf book.dat >out 2>err.import && tt_fail "an import while the export saved its side file succeeded"
+    [ "$(cat err.import)" = "$in_use" ] || tt_fail "the import beside the export said: $(cat err.import)"
+    # Without strace the export goes on at once and puts the side file in place.
+    kill -KILL "$exporter" 2>/dev/null
+    wait "$exporter" 2>/dev/null
+    for _ in $(seq 100); do [ -s book.dat.cards ] && break; sleep 0.1; done
+    [ -s book.dat.cards ] || tt_fail "the export's side file was not put in place"
+    cmp -s book.dat before.dat || tt_fail "the book changed beside the export"
+fi
 echo "PASS"
