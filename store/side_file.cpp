@@ -616,11 +616,26 @@ side_file_save begin_side_file_save(const std::string& book_path, const address_
 
 os_result<void> finish_side_file_save(side_file_save& save, const std::string& book_path, const side_file& side,
                                       file_faults* faults) {
-    if (!save.needed) return {};
+    if (save.book_path.empty()) return {};  // the book has no side file
+    if (!save.needed && book_path == save.book_path) return {};
     // The directory is flushed last, for the book's rename and the index's together.
     os_result<void> done;
-    if (save.index && book_path == save.book_path) done = put_in_place(*save.index, faults, false);
-    else done = write_side_file(book_path, side, faults);
+    if (save.index && book_path == save.book_path) {
+        done = put_in_place(*save.index, faults, false);
+    } else if (book_path == save.book_path) {
+        done = write_side_file(book_path, side, faults);
+    } else {
+        // The book went to another file: its cards go with it, taken from beside the old one.
+        side_file moved = side;
+        moved.bodies_on_disk.clear();
+        const side_file old = read_side_file(save.book_path);
+        for (side_record& r : moved.records)
+            for (const side_body_member& m : side_body_members)
+                if (const side_record* o = old.find(r.uid);
+                    o && (r.*m.text).empty() && !(o->*m.text).empty() && body_sum(o->*m.text) == r.*m.key)
+                    r.*m.text = o->*m.text;
+        done = write_side_file(book_path, moved, faults);
+    }
     save.index.reset();
     flush_directory_of(book_path);
     return done;

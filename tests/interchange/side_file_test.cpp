@@ -195,4 +195,23 @@ TEST(SideFileHeal, ASessionSaysWhenTheSideFileCouldNotBeSaved) {
     }
 }
 
+// A session whose book could not be saved in its place and went to another file: the cards
+// go with it, beside the new file.
+TEST(SideFileHeal, ABookSavedToAnotherFileTakesItsCardsWithIt) {
+    pair_rig r;
+    ASSERT_EQ(command({"--import", r.more, r.book}).status, 0);
+    const std::string other = r.dir.file("other.dat");
+    scripted_terminal term;
+    term.add_keys("{Del}{Esc}n" + other + "{Enter}");
+    file_faults faults;
+    faults.rename = {1, EIO};
+    EXPECT_EQ(run_kov({r.book}, environment{}, term, faults), 0);
+    ASSERT_TRUE(file_exists(card_bodies_name(other)));
+    const command_result out = command({"--export", "vcard", other});
+    ASSERT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(count_of(out.out, "BEGIN:VCARD"), 2u) << out.out;
+    EXPECT_EQ(count_of(out.out, "PHOTO;ENCODING=b:QUJD"), 1u) << out.out;
+    for (const char* uid : {"b-2", "c-3"}) EXPECT_EQ(count_of(out.out, std::string("EMAIL:") + uid), 1u) << uid;
+}
+
 }  // namespace
