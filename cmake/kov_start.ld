@@ -1,5 +1,5 @@
 /* The code a start of kov runs up to its first screen, placed together (written by
-   bench/start_layout.py: 289 functions in 181 input sections, then the rest of the 20
+   bench/start_layout.py: 293 functions in 185 input sections, then the rest of the 21
    objects of kov's own that they are in). */
 SECTIONS
 {
@@ -147,7 +147,6 @@ SECTIONS
     *(.text._Z7run_kovRKSt6vectorINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESaIS5_EERKSt3mapIS5_S5_St4lessIS5_ESaISt4pairIKS5_S5_EEER8terminal)
     *(.text._Z18parse_address_fileSt17basic_string_viewIcSt11char_traitsIcEER13address_store)
     *(.text._Z17load_address_fileP8_IO_FILER13address_store)
-    *(.text._ZN12_GLOBAL__N_111read_besideERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEm)
     *(.text._Z11entry_bytesB5cxx11RK13address_entry)
     *(.text._ZNKSt8_Rb_treeINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES5_St9_IdentityIS5_ESt4lessIS5_ESaIS5_EE4findERKS5_)
     *(.text._ZNSt8_Rb_treeINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES5_St9_IdentityIS5_ESt4lessIS5_ESaIS5_EE24_M_get_insert_unique_posERKS5_)
@@ -186,6 +185,11 @@ SECTIONS
     *(.text._Znam)
     *Scrt1.o(.text)
     *crtbeginS.o(.text)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE10_M_disposeEv)
+    *(.text._ZNSt8_Rb_treeISt17basic_string_viewIcSt11char_traitsIcEES3_St9_IdentityIS3_ESt4lessIS3_ESaIS3_EE8_M_eraseEPSt13_Rb_tree_nodeIS3_E.isra.0)
+    *(.text._ZNSt8_Rb_treeINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES5_St9_IdentityIS5_ESt4lessIS5_ESaIS5_EE10_M_insert_IRKS5_NSB_11_Alloc_nodeEEESt17_Rb_tree_iteratorIS5_EPSt18_Rb_tree_node_baseSJ_OT_RT0_.isra.0)
+    *(.text._ZN12_GLOBAL__N_111read_besideERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEmRSt6vectorIS5_SaIS5_EE)
+    *(.text._ZStplIcSt11char_traitsIcESaIcEENSt7__cxx1112basic_stringIT_T0_T1_EERKS8_PKS5_)
     *kov_main.cpp.o(.text .text.*)
     *libkov_book.a:name_list.cpp.o(.text .text.*)
     *libkov_curses.a:curses_terminal.cpp.o(.text .text.*)
@@ -206,6 +210,7 @@ SECTIONS
     *libkov_store.a:data_file.cpp.o(.text .text.*)
     *libkov_os.a:regular_file.cpp.o(.text .text.*)
     *libkov_os.a:whole_file.cpp.o(.text .text.*)
+    *libkov_book.a:entry_form.cpp.o(.text .text.*)
   }
 }
 INSERT BEFORE .text;
