@@ -50,6 +50,8 @@ public:
 
     void add_keys(std::string_view notation);
     void add_key(key_event key) { script_.push_back({key, false}); }
+    // Steps parsed before (parse_keys), for a caller that adds the same keys many times.
+    void add_steps(const std::vector<script_step>& steps) { script_.insert(script_.end(), steps.begin(), steps.end()); }
     // Text that arrives in one read, as a paste does (each word as the terminal decodes it);
     // characters it refuses ring the bell after it.
     void add_pasted(std::string_view text);

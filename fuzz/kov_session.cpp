@@ -26,6 +26,16 @@ const char* const session_keys[] = {
     "1", "9", "@", "{HUP}", "{F2}", "{F4}", "{F7}", "{F8}", "p", "f", "2", "y", "n",
 };
 
+// The keys parsed once, not at every run.
+const std::vector<std::vector<script_step>>& parsed_keys() {
+    static const std::vector<std::vector<script_step>> parsed = [] {
+        std::vector<std::vector<script_step>> all;
+        for (const char* key : session_keys) all.push_back(parse_keys(key));
+        return all;
+    }();
+    return parsed;
+}
+
 // The run works in a directory of its own, removed when the fuzzer ends.
 const std::string& book_file() {
     static const std::string name = [] {
@@ -52,11 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // millions of labels, which is what was asked for, not a fault of the program.
     int digits_in_a_row = 0;
     for (size_t i = 0; i < key_count; ++i) {
-        const char* key = session_keys[data[file_size + i] % std::size(session_keys)];
+        const size_t which = data[file_size + i] % std::size(session_keys);
+        const char* key = session_keys[which];
         bool digit = key[0] >= '0' && key[0] <= '9';
         if (digit && digits_in_a_row == 2) continue;
         digits_in_a_row = digit ? digits_in_a_row + 1 : 0;
-        term.add_keys(key);
+        term.add_steps(parsed_keys()[which]);
     }
     const std::string dir = name.substr(0, name.rfind('/'));
     const environment env{{"KOV_PRN", dir + "/prn"}, {"KOV_LPT1", dir + "/lpt1"}, {"KOV_LPT2", dir + "/lpt2"}};

@@ -8,7 +8,9 @@
 
 namespace session_files {
 
-// A directory of its own under /tmp, made on first use and removed when the process ends.
+// A directory of its own, made on first use and removed when the process ends: under
+// /dev/shm where that is a directory to write in (a file system in memory, so that the many
+// files a run makes and removes cost no disk), else under /tmp.
 inline const std::string& private_directory() {
     struct holder {
         std::string path;
@@ -18,9 +20,11 @@ inline const std::string& private_directory() {
         }
     };
     static const holder dir = [] {
-        char name[] = "/tmp/kov-fuzz-XXXXXX";
-        if (!mkdtemp(name)) std::abort();
-        return holder{name};
+        for (const char* parent : {"/dev/shm", "/tmp"}) {
+            std::string name = std::string(parent) + "/kov-fuzz-XXXXXX";
+            if (mkdtemp(name.data())) return holder{name};
+        }
+        std::abort();
     }();
     return dir.path;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "interchange/card_fields.h"
 #include "interchange/field_merge.h"
@@ -216,7 +217,7 @@ public:
     explicit header_map(const std::set<std::string>& wanted) : wanted_(wanted) {}
     void add(size_t column, std::string_view name) {
         const std::string exact = trimmed(name), folded = lower_ascii(exact);
-        if (!wanted_.count(folded) && !numbered_name(folded)) return;
+        if (!wanted_.count(folded)) return;
         exact_.emplace(exact, column);
         folded_.emplace(folded, column);
         last_ = std::max(last_, column);
@@ -225,9 +226,14 @@ public:
         auto it = exact_.find(name);
         return it == exact_.end() ? std::nullopt : std::optional<size_t>(it->second);
     }
+    // Each name asked for is looked up once for the file (every row asks for the same ones).
     std::optional<size_t> find(const std::string& name) const {
-        auto it = folded_.find(lower_ascii(name));
-        return it == folded_.end() ? std::nullopt : std::optional<size_t>(it->second);
+        auto [known, added] = found_.try_emplace(name);
+        if (added) {
+            auto it = folded_.find(lower_ascii(name));
+            if (it != folded_.end()) known->second = it->second;
+        }
+        return known->second;
     }
     // The columns a row needs: those up to the last one named here.
     size_t columns() const { return folded_.empty() ? 0 : last_ + 1; }
@@ -246,22 +252,12 @@ public:
     }
 
 private:
-    // "phone 3 - value", "address 12 - city": a name of Google's numbered groups.
-    static bool numbered_name(std::string_view name) {
-        for (std::string_view group : {"phone ", "address ", "e-mail ", "organization "}) {
-            if (name.substr(0, group.size()) != group) continue;
-            size_t at = group.size();
-            const size_t digits = at;
-            while (at < name.size() && name[at] >= '0' && name[at] <= '9') ++at;
-            return at > digits && name.substr(at, 3) == " - ";
-        }
-        return false;
-    }
     const std::set<std::string>& wanted_;
     std::map<std::string, size_t> exact_;
     std::map<std::string, size_t> folded_;  // first of each name wins (emplace keeps it)
     size_t last_ = 0;
     mutable std::map<std::string, std::vector<int>> numbers_;
+    mutable std::unordered_map<std::string, std::optional<size_t>> found_;
 };
 
 struct row_reader {
@@ -386,28 +382,51 @@ void read_telephone(const header_map& headers, const row_reader& in, contact& c)
     c.telephone = in.first_of(phone_columns);
 }
 
-std::vector<std::string> known_columns() {
-    std::vector<std::string> all;
-    for (const auto* list : {&last_columns, &given_columns, &middle_columns, &prefix_columns, &full_name_columns,
-                             &phone_columns})
-        all.insert(all.end(), list->begin(), list->end());
-    for (const char* g : {"Phone 1 - Value", "Address 1 - Street", "Address 1 - City", "Address 1 - Postal Code",
-                          "Address 1 - Formatted"})
-        all.push_back(g);
-    for (const address_columns& a : fixed_addresses) {
-        all.insert(all.end(), a.lines.begin(), a.lines.end());
-        for (const auto* part : {&a.city, &a.region, &a.postal, &a.country}) all.insert(all.end(), part->begin(), part->end());
-    }
-    all.insert(all.end(), company_columns.begin(), company_columns.end());
-    all.insert(all.end(), email_columns.begin(), email_columns.end());
-    for (const auto& [name, types] : typed_phone_columns) all.push_back(name);
-    all.insert(all.end(), suffix_columns.begin(), suffix_columns.end());
-    all.insert(all.end(), title_columns.begin(), title_columns.end());
-    for (const own_column& o : own_columns) all.push_back(o.name);
-    std::vector<std::string> unique;
-    for (const std::string& n : all)
-        if (std::find(unique.begin(), unique.end(), n) == unique.end()) unique.push_back(n);
-    return unique;
+// The names of the columns kov reads, made once (a constant table, like the lists above).
+const std::vector<std::string>& known_columns() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const auto* list : {&last_columns, &given_columns, &middle_columns, &prefix_columns, &full_name_columns,
+                                 &phone_columns})
+            all.insert(all.end(), list->begin(), list->end());
+        for (const char* g : {"Phone 1 - Value", "Address 1 - Street", "Address 1 - City", "Address 1 - Postal Code",
+                              "Address 1 - Formatted"})
+            all.push_back(g);
+        for (const address_columns& a : fixed_addresses) {
+            all.insert(all.end(), a.lines.begin(), a.lines.end());
+            for (const auto* part : {&a.city, &a.region, &a.postal, &a.country}) all.insert(all.end(), part->begin(), part->end());
+        }
+        all.insert(all.end(), company_columns.begin(), company_columns.end());
+        all.insert(all.end(), email_columns.begin(), email_columns.end());
+        for (const auto& [name, types] : typed_phone_columns) all.push_back(name);
+        all.insert(all.end(), suffix_columns.begin(), suffix_columns.end());
+        all.insert(all.end(), title_columns.begin(), title_columns.end());
+        for (const own_column& o : own_columns) all.push_back(o.name);
+        std::vector<std::string> unique;
+        for (const std::string& n : all)
+            if (std::find(unique.begin(), unique.end(), n) == unique.end()) unique.push_back(n);
+        return unique;
+    }();
+    return names;
+}
+
+// The same in small letters, with the phonetic columns and Google's numbered groups: the
+// header names a file's reading keeps (a header row of any length costs these alone).
+const std::set<std::string>& wanted_columns() {
+    static const std::set<std::string> wanted = [] {
+        std::set<std::string> names;
+        for (const auto* list : {&phonetic_last_columns, &phonetic_given_columns})
+            for (const std::string& name : *list) names.insert(lower_ascii(name));
+        for (const std::string& name : known_columns()) names.insert(lower_ascii(name));
+        // Google's numbered groups, as far as kov looks ("Phone 3 - Value", "Address 12 - City").
+        for (const char* group : {"phone", "address", "e-mail"})
+            for (int n = 1; n <= 20; ++n)
+                for (const char* part : {"value", "type", "label", "formatted", "street", "city", "po box", "region",
+                                         "postal code", "country", "extended address"})
+                    names.insert(std::string(group) + " " + std::to_string(n) + " - " + part);
+        return names;
+    }();
+    return wanted;
 }
 
 std::string quoted(std::string_view text) {
@@ -565,11 +584,7 @@ std::optional<read_failure> read_csv(std::string_view bytes, const read_handler&
     // An empty file (such as the export of an empty book) holds nobody.
     if (text.find_first_not_of(" \t\n\r") == std::string::npos) return std::nullopt;
     row_scanner rows(text, separator_of(text));
-    std::set<std::string> wanted;
-    for (const auto* list : {&phonetic_last_columns, &phonetic_given_columns})
-        for (const std::string& name : *list) wanted.insert(lower_ascii(name));
-    for (const std::string& name : known_columns()) wanted.insert(lower_ascii(name));
-    header_map headers(wanted);
+    header_map headers(wanted_columns());
     const row header = rows.next([&](size_t column, std::string&& name, row&) { headers.add(column, name); });
     if (header.broken) return read_failure{header.broken_line, "a quoted field of the header row is not closed"};
     bool own = true;

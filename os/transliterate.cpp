@@ -13,18 +13,23 @@
 
 namespace {
 
+// The C.UTF-8 locale, made once for the process and never changed (freed with it): making
+// it is a search of the locale files, too slow for each letter of an address book.
+locale_t utf8_locale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C.UTF-8", locale_t(0));
+    return locale;
+}
+
 // Runs the conversion under the C.UTF-8 locale: transliteration follows the current
 // locale's rules, and a locale without them (or not installed) gives "?" for every letter.
 class utf8_locale_scope {
 public:
     utf8_locale_scope() {
-        own_ = newlocale(LC_ALL_MASK, "C.UTF-8", locale_t(0));
+        own_ = utf8_locale();
         if (own_) old_ = uselocale(own_);
     }
     ~utf8_locale_scope() {
-        if (!own_) return;
-        uselocale(old_);
-        freelocale(own_);
+        if (own_) uselocale(old_);
     }
     utf8_locale_scope(const utf8_locale_scope&) = delete;
     utf8_locale_scope& operator=(const utf8_locale_scope&) = delete;
@@ -43,8 +48,11 @@ std::string cp437_nearest(char32_t c) {
     if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return {};
     utf8_locale_scope scope;
     if (!scope.ready()) return {};
-    iconv_t cd = iconv_open("CP437//TRANSLIT", "UTF-8");
+    // Opened once for the process and put back to its first state before each use: opening
+    // it loads the code page's conversion module, too slow for each letter.
+    static const iconv_t cd = iconv_open("CP437//TRANSLIT", "UTF-8");
     if (cd == iconv_t(-1)) return {};
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string in = utf8_encode(c);
     char out[32];
     char* in_p = in.data();
@@ -53,7 +61,6 @@ std::string cp437_nearest(char32_t c) {
     size_t out_left = sizeof out;
     size_t r = iconv(cd, &in_p, &in_left, &out_p, &out_left);
     if (r != size_t(-1)) iconv(cd, nullptr, nullptr, &out_p, &out_left);  // any shift state ends
-    iconv_close(cd);
     if (r == size_t(-1) || in_left != 0) return {};
     std::string result(out, size_t(out_p - out));
     if (result.find('?') != std::string::npos) return {};
