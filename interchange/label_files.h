@@ -18,8 +18,8 @@ struct labels_file_facts {
 };
 // Who gets a label, and in which order: everyone in the file's order unless set.
 struct label_choice {
-    // The print menu's filter: the text, with exact case, inside the label's third, fourth or
-    // fifth line (address lines 2, 3 and 4 and the postal code of an entry).
+    // The print menu's filter: the text, with exact case, inside address line 2, 3 or 4 or the
+    // postal code (a book's fields as stored, a contact's as its label shows them).
     std::string filter;
     // A category of the person's card (CATEGORIES; a book's entries through the cards kept
     // beside it), in any case.
@@ -27,7 +27,8 @@ struct label_choice {
     // In the order of the postal codes (character by character, as F6 sorts; people with the
     // same code keep the file's order), as bulk mail is sorted.
     bool by_postal_code = false;
-    bool picks(const std::vector<std::string>& lines, const std::vector<std::string>& categories) const;
+    // Whether a person is chosen, by the fields the filter searches and the card's categories.
+    bool picks(const std::vector<std::string>& fields, const std::vector<std::string>& categories) const;
 };
 std::optional<std::vector<label_lines>> labels_of_file(const std::string& path, std::string& error,
                                                        labels_file_facts* facts = nullptr, const label_choice& choice = {});

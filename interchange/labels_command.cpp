@@ -85,6 +85,7 @@ struct person_label {
     std::vector<std::string> lines;
     std::string postal_code;              // UTF-8, as the label shows it
     std::vector<std::string> categories;  // the card's CATEGORIES
+    std::vector<std::string> filtered;    // what the filter searches: address lines 2 to 4 and the postal code
 };
 
 // A person's label: the values the import would store, each whole (a label has room of its
@@ -120,7 +121,8 @@ person_label contact_label(const contact& c) {
     }
     for (size_t i = 0; i < 3; ++i) lines[i + 1] = a[i];
     lines[4] = a[3].empty() ? postal : a[3] + "  " + postal;
-    return {std::move(lines), postal, card_categories(c.card)};
+    std::vector<std::string> filtered = {a[1], a[2], a[3], postal};
+    return {std::move(lines), postal, card_categories(c.card), std::move(filtered)};
 }
 
 // A book opens with its header: numbers and blanks, ended by "@".
@@ -154,7 +156,7 @@ std::optional<std::vector<person_label>> labels_of_people(std::string_view bytes
 
 // The labels a choice picks, in the order it asks for.
 std::vector<label_lines> chosen(std::vector<person_label> people, const label_choice& choice) {
-    std::erase_if(people, [&](const person_label& p) { return !choice.picks(p.lines, p.categories); });
+    std::erase_if(people, [&](const person_label& p) { return !choice.picks(p.filtered, p.categories); });
     if (choice.by_postal_code)
         std::stable_sort(people.begin(), people.end(),
                          [](const person_label& a, const person_label& b) { return a.postal_code < b.postal_code; });
@@ -329,8 +331,12 @@ std::optional<std::vector<label_lines>> labels_of_file(const std::string& path, 
         std::vector<person_label> labels;
         for (int i = 0; i < book->entry_count; ++i) {
             const address_entry& e = book->entry_table[size_t(i)];
+            // The filter searches the fields as stored, their blanks included, as F2's does.
+            std::vector<std::string> filtered;
+            for (std::string_view f : {e.address_2.view(), e.address_3.view(), e.address_4.view(), e.postal_code.view()})
+                filtered.push_back(cp437_to_utf8(f));
             labels.push_back({label_text_utf8(e), cp437_to_utf8(e.postal_code.view()),
-                              categories.empty() ? std::vector<std::string>{} : categories[size_t(i)]});
+                              categories.empty() ? std::vector<std::string>{} : categories[size_t(i)], std::move(filtered)});
         }
         return chosen(std::move(labels), choice);
     }
@@ -339,10 +345,10 @@ std::optional<std::vector<label_lines>> labels_of_file(const std::string& path, 
     return chosen(std::move(*people), choice);
 }
 
-bool label_choice::picks(const std::vector<std::string>& lines, const std::vector<std::string>& categories) const {
+bool label_choice::picks(const std::vector<std::string>& fields, const std::vector<std::string>& categories) const {
     if (!filter.empty()) {
         bool found = false;
-        for (size_t i = 2; i < lines.size() && i <= 4 && !found; ++i) found = lines[i].find(filter) != std::string::npos;
+        for (const std::string& f : fields) found = found || f.find(filter) != std::string::npos;
         if (!found) return false;
     }
     if (!category.empty()) {

@@ -189,6 +189,18 @@ TEST(LabelsOfFile, TheFilterTheCategoryAndTheOrderByPostalCode) {
     auto by_code = labels_of_file(dir.file("book.dat"), error, nullptr, {"Leeds ", "", true});
     ASSERT_TRUE(by_code) << error;
     EXPECT_EQ(first_lines(*by_code), (std::vector<std::string>{"Ann Cedar ", "Ann Ash "}));
+    // In a book the filter searches the fields as stored, as F2's does: a blank that ends a
+    // field is found, and a text across the county and the postal code on the label is not.
+    address_store shire;
+    shire.append_entry(make_entry("Oak", "Al", "1 Shire Lane", "Town", "", "Shire", "P1"));
+    shire.append_entry(make_entry("Elm", "Bo", "2 Road", "Shireton", "", "", "P2"));
+    write_file(dir.file("shire.dat"), format_address_file(shire));
+    for (const auto& [filter, names] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"Shire ", {"Al Oak "}}, {"Shire", {"Al Oak ", "Bo Elm "}}, {"Shire  P1", {}}, {"P2 ", {"Bo Elm "}}}) {
+        auto some = labels_of_file(dir.file("shire.dat"), error, nullptr, {filter, "", false});
+        ASSERT_TRUE(some) << error;
+        EXPECT_EQ(first_lines(*some), names) << filter;
+    }
     // Nobody chosen is said so.
     auto r = labels_command({"--labels", "L7160", "--category", "Nobody", "-o", dir.file("x.pdf"), dir.file("people.vcf")},
                             context_for());
