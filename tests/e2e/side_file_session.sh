@@ -23,7 +23,8 @@ for when in 1 2 3 4 5; do
     rm -f B.dat B.dat~ B.dat.cards B.dat.bodies
     "$kov" --import people.vcf B.dat >/dev/null || tt_fail "the import failed"
     bodies=$(stat -c %i B.dat.bodies)
-    tt_start -C "$dir" -- strace -f -o /dev/null -e trace=rename -e inject=rename:signal=KILL:when=$when "$kov" B.dat
+    # LeakSanitizer cannot work under ptrace: a sanitized build checks no leaks while traced.
+    tt_start -C "$dir" -e "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" -- strace -f -o /dev/null -e trace=rename -e inject=rename:signal=KILL:when=$when "$kov" B.dat
     tt_wait_for "B.dat has 9 entries" || tt_fail "the session did not start"
     tt_keys DC   # Person1, the first of the list, goes
     tt_wait_for "B.dat has 8 entries" || tt_fail "Del deleted nothing"
