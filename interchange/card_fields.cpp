@@ -181,6 +181,7 @@ void put_telephone(vcard& card, const card_sources& src, const address_entry& no
         if (card.version == "4.0") tel.parameters.push_back({"VALUE", "text"});
     } else if (card.version == "4.0" && !tel.has("VALUE", "text") && lower_ascii(tel.value.substr(0, 4)) == "tel:") {
         tel.parameters.push_back({"VALUE", "text"});
+        tel.head.clear();
     }
     set_components(tel, {number}, card);
 }

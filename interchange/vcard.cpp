@@ -37,7 +37,11 @@ vcard card_of_scan(std::string_view text, scanned_card& scanned, std::optional<s
             continue;
         }
         if (p->name == "VERSION" && card.version.empty()) card.version = trimmed(p->value);
-        if (sources) p->source = lines_between(text, l.start, l.end);
+        if (sources) {
+            p->source = lines_between(text, l.start, l.end);
+            // Written anew, it is folded as it came: a line of its own stays one.
+            p->folded = p->source.find("\r\n") + 2 < p->source.size();
+        }
         card.properties.push_back(std::move(*p));
     }
     scanned.lines.clear();

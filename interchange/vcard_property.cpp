@@ -98,7 +98,7 @@ const vcard_parameter* vcard_property::find(std::string_view parameter) const {
 bool vcard_property::preferred() const { return of_type("pref") || find("PREF") != nullptr; }
 
 void vcard_property::remove(std::string_view parameter) {
-    std::erase_if(parameters, [&](const vcard_parameter& p) { return p.name == parameter; });
+    if (std::erase_if(parameters, [&](const vcard_parameter& p) { return p.name == parameter; })) head.clear();
 }
 
 const vcard_property* vcard::first(std::string_view name) const {
@@ -116,6 +116,7 @@ std::optional<vcard_property> parse_property(int line, std::string text) {
     if (colon == std::string_view::npos) return std::nullopt;
     vcard_property p;
     p.line = line;
+    p.head = text.substr(0, colon);
     std::vector<std::string> parts = split_unquoted(std::string_view(text).substr(0, colon), ';');
     std::string name = trimmed(parts[0]);
     if (const size_t dot = name.rfind('.'); dot != std::string::npos) {  // item1.TEL

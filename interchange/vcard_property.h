@@ -19,6 +19,10 @@ struct vcard_property {
     // The lines it came from, as the file holds them, each ended by CR LF; "" for a property
     // kov made or changed, which the writer writes from the parts above.
     std::string source;
+    // Its group, name and parameters as the line spells them, up to the ":" ("" once kov
+    // changed a parameter): a changed value is written after them as they stood.
+    std::string head;
+    bool folded = true;  // a line of its written longer than 75 bytes is folded (it came folded, or kov made it)
 
     bool has(std::string_view parameter, std::string_view value) const;  // value in any case
     const vcard_parameter* find(std::string_view parameter) const;

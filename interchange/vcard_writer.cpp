@@ -182,12 +182,19 @@ std::string escaped_component(std::string_view text, bool old_style) {
 void set_escaped_components(vcard_property& p, const std::vector<std::string>& escaped, const vcard& card) {
     std::string value;
     for (size_t i = 0; i < escaped.size(); ++i) value += (i ? ";" : "") + escaped[i];
-    p.remove("ENCODING");
-    p.remove("CHARSET");
+    const bool was_quoted_printable = p.quoted_printable() && p.has("CHARSET", "UTF-8");
     if (card.old_style() && !is_ascii_text(value)) {
-        p.parameters.push_back({"ENCODING", "QUOTED-PRINTABLE"});
-        p.parameters.push_back({"CHARSET", "UTF-8"});
+        if (!was_quoted_printable) {
+            p.remove("ENCODING");
+            p.remove("CHARSET");
+            p.parameters.push_back({"ENCODING", "QUOTED-PRINTABLE"});
+            p.parameters.push_back({"CHARSET", "UTF-8"});
+            p.head.clear();
+        }
         value = quoted_printable(value);
+    } else {
+        p.remove("ENCODING");
+        p.remove("CHARSET");
     }
     p.value = value;
     p.source.clear();
@@ -222,8 +229,8 @@ std::string card_text(const vcard& card, bool fold_text) {
             out += p.source;
             continue;
         }
-        const std::string line = head_of(p, card.old_style()) + ":" + p.value;
-        if (fold_text || is_binary(p)) put_broken(out, line, card.old_style() && p.quoted_printable());
+        const std::string line = (p.head.empty() ? head_of(p, card.old_style()) : p.head) + ":" + p.value;
+        if ((fold_text && p.folded) || is_binary(p)) put_broken(out, line, card.old_style() && p.quoted_printable());
         else out += line + "\r\n";
     }
     return out + "END:VCARD\r\n";
@@ -236,6 +243,7 @@ vcard card_in_export_version(const vcard& card) {
     for (const vcard_property& from : card.properties) {
         vcard_property p = from;
         p.source.clear();
+        p.head.clear();
         // PROFILE is optional, and some readers refuse it.
         if (p.name == "VERSION" || p.name == "BEGIN" || p.name == "END" || p.name == "PROFILE") continue;
         p.remove("CHARSET");

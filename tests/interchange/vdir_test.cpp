@@ -83,6 +83,35 @@ TEST(Vdir, AnEditGoesBackAsTheSameCardWithOnlyItsAddressChanged) {
     EXPECT_EQ(files_in(folder), (std::vector<std::string>{"bob.vcf", "notes.txt"}));
 }
 
+// A grouped address of Apple's and a card of two telephones: the line edited in kov goes
+// into its component alone, the telephone into the TEL kov showed alone; groups,
+// parameters, the other components and every other line stay byte for byte.
+TEST(Vdir, AnEditChangesTheComponentAndTheTelItCameFromAlone) {
+    temp_dir dir;
+    const std::string folder = dir.file("contacts"), book = dir.file("book.dat");
+    std::filesystem::create_directory(folder);
+    const std::string card =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Apple Inc.//iPhone OS 17.2//EN\r\nN:Avery;Ann;;;\r\nFN:Ann Avery\r\n"
+        "item1.ADR;type=HOME;type=pref:;;5 Acacia Avenue;Reading;Berkshire;RG1 4AB;United Kingdom\r\n"
+        "item1.X-ABADR:gb\r\nTEL;type=WORK;type=FAX:111 111\r\nTEL;type=CELL;type=VOICE:222 222\r\n"
+        "item2.URL;type=pref:https://example.org\r\nitem2.X-ABLabel:_$!<HomePage>!$_\r\n"
+        "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQAAAQABAAD\r\n /2wBDAAIBAQEBAQ==\r\nUID:apple-1\r\nEND:VCARD\r\n";
+    write_file(folder + "/apple-1.vcf", card);
+    ASSERT_EQ(command({"--import", folder, book}).status, 0);
+    session(book, "{Tab}{F2}{F2}{F1}5 Kov Lane{Enter}{F2}{F2}{F2}{F2}{F1}333 333{Enter}{F2}{Esc}");
+    const command_result r = command({"--export", "vdir", folder, book});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string want = card;
+    want.replace(want.find("5 Acacia Avenue"), 15, "5 Kov Lane");
+    want.replace(want.find("222 222"), 7, "333 333");
+    const std::string now = read_file(folder + "/apple-1.vcf");
+    const size_t mark = now.find("X-KOV-SUM:");
+    ASSERT_NE(mark, std::string::npos) << now;
+    EXPECT_EQ(now.substr(0, mark) + now.substr(now.find("\r\n", mark) + 2), want);
+    // Read again, the card gives the entry as edited, and nothing is written twice.
+    EXPECT_EQ(command({"--export", "vdir", folder, book}).out.substr(0, 10), "0 written,");
+}
+
 TEST(Vdir, NewCardsGetSafeNamesAndTheMark) {
     temp_dir dir;
     const std::string folder = dir.file("contacts"), book = dir.file("book.dat");
