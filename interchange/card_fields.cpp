@@ -104,9 +104,22 @@ void put_address(vcard& card, const card_sources& src, const address_entry& befo
                 if (!is.empty()) extra.push_back(is);
                 continue;
             }
+            // A joined line edited part by part ("Kent, UK") gives each part back to its
+            // component; otherwise the first takes the line.
+            std::vector<std::string> parts = {is};
+            if (last - i > 1) {
+                std::vector<std::string> split;
+                for (size_t at = 0;;) {
+                    const size_t comma = is.find(", ", at);
+                    split.push_back(trimmed(is.substr(at, comma == std::string::npos ? std::string::npos : comma - at)));
+                    if (comma == std::string::npos) break;
+                    at = comma + 2;
+                }
+                if (split.size() == last - i) parts = split;
+            }
             for (size_t s = i; s < last; ++s) {
                 const address_line_source& from = sources[s];
-                const std::string text = s == i ? is : "";
+                const std::string text = s - i < parts.size() ? parts[s - i] : "";
                 if (from.component == 2) {
                     street[from.street_line] = text;
                     changed[2] = true;

@@ -46,6 +46,23 @@ for f in "${files[@]}"; do
 done
 "$kov" --export vcard all.dat >out/all.vcf || fail "export of the book of all"
 
+# The contacts CSV of the phone's card and of the Google row, read by Python's csv: the
+# card's parts in Google's columns.
+"$kov" --import in/android.vcf csv.dat >/dev/null && "$kov" --import in/google.csv csv.dat >/dev/null &&
+    "$kov" --export contacts-csv csv.dat >contacts.csv || fail "the contacts CSV"
+$py - contacts.csv <<'PY' || fail "Python's csv reads the contacts CSV: $(cat contacts.csv)"
+import csv, sys
+rows = {r["Family Name"]: r for r in csv.DictReader(open(sys.argv[1], newline="", encoding="utf-8"))}
+m = rows["Müller"]
+assert (m["Given Name"], m["Address 1 - Street"], m["Address 1 - City"], m["Address 1 - Postal Code"],
+        m["Address 1 - Country"]) == ("Jürgen", "Hauptstraße 5 Hinterhaus dritter Stock links", "Berlin", "10115",
+                                      "Deutschland"), m
+assert (m["Phone 1 - Type"], m["Phone 1 - Value"], m["Phone 2 - Type"]) == ("* Mobile", "+49 170 1", "Work Fax"), m
+e = rows["Ek"]
+assert (e["E-mail 1 - Value"], e["E-mail 2 - Value"], e["Organization 1 - Name"], e["Address 1 - City"],
+        e["Address 1 - Country"], e["Phone 1 - Type"]) == ("bo@ek.se", "b@ek.se", "Ek AB", "Lund", "Sweden", "* Mobile"), e
+PY
+
 # Every card: one version, its identity, no encodings of 2.1, no control characters.
 $py - out <<'PY' || fail "the cards as written"
 import glob, os, re, sys

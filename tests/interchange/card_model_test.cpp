@@ -92,6 +92,11 @@ TEST(CardModel, LinesThatCameFromNoComponentGoToTheStreet) {
                        "X-KOV-ADDRESS-4:Top floor \r\nEND:VCARD"));
     // Emptied, the line goes from its component.
     EXPECT_EQ(edited(card, field_id::address_3, ""), replaced(card, ";Cork;", ";;"));
+    // The fourth line holds the rest of a longer address: its parts go back to theirs.
+    const std::string longer = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Cole;Cy;;;\r\nFN:Cy Cole\r\n"
+                               "ADR:;Flat 2;1 Quay;Cork;Munster;T12;Ireland\r\nEND:VCARD\r\n";
+    EXPECT_EQ(edited(longer, field_id::address_4, "Leinster, Eire"), replaced(longer, "Munster;T12;Ireland", "Leinster;T12;Eire"));
+    EXPECT_EQ(edited(longer, field_id::address_4, "Leinster"), replaced(longer, "Munster;T12;Ireland", "Leinster;T12;"));
 }
 
 TEST(CardModel, A21CardIsPatchedInItsOwnVersion) {
