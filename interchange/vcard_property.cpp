@@ -55,10 +55,11 @@ constexpr size_t components_read = 8;
 // Undoes the escapes of a value; a structured one (split) is cut at unescaped semicolons.
 std::vector<std::string> unescaped(std::string_view value, bool split) {
     std::vector<std::string> parts(1);
-    const std::string_view special = split ? "\\;" : "\\";
     for (size_t i = 0; i < value.size(); ++i) {
         // The text up to the next backslash (or semicolon) as it stands, at once.
-        if (const size_t next = std::min(value.find_first_of(special, i), value.size()); next > i) {
+        size_t next = i;
+        while (next < value.size() && value[next] != '\\' && !(split && value[next] == ';')) ++next;
+        if (next > i) {
             parts.back().append(value.substr(i, next - i));
             i = next - 1;
             continue;

@@ -15,9 +15,10 @@ std::string upper_ascii(std::string_view text) {
 }
 
 std::string trimmed(std::string_view text) {
-    const char* blanks = " \t\r\n";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    const size_t last = text.find_last_not_of(blanks);
-    return std::string(text.substr(first, last - first + 1));
+    // A loop of its own: find_first_not_of searches the four blanks anew for each character.
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    size_t first = 0, end = text.size();
+    while (first < end && blank(text[first])) ++first;
+    while (end > first && blank(text[end - 1])) --end;
+    return std::string(text.substr(first, end - first));
 }
