@@ -144,35 +144,45 @@ void put_address(vcard& card, const card_sources& src, const address_entry& befo
     set_escaped_components(adr, parts, card);
 }
 
-void put_name(vcard& card, const card_sources& src, const address_entry& now) {
+// Only the part of the name that changed in kov is written: the card keeps its own
+// spelling of the other (a name in its own script, say).
+void put_name(vcard& card, const card_sources& src, const address_entry& before, const address_entry& now) {
     const std::string last = typed(now, field_id::last_name), first = typed(now, field_id::first_name);
-    const std::string full = join_present({first, last}, " ");
+    const bool last_changed = field_value(before, field_id::last_name) != field_value(now, field_id::last_name);
+    const bool first_changed = field_value(before, field_id::first_name) != field_value(now, field_id::first_name);
+    std::string fn_text = join_present({first, last}, " ");
     if (src.company && first.empty()) {
         vcard_property& org = card.properties[size_t(src.org)];
         std::vector<std::string> parts = escaped_components(org);
         parts[0] = escaped_component(last, card.old_style());
         set_escaped_components(org, parts, card);
+        fn_text = last;
     } else {
+        // Without a name in N (the name came from FN), N takes both of kov's.
+        const bool from_n = src.n >= 0;
         if (!card.first("N")) card.properties.insert(card.properties.begin(), new_property("N", {}, {"", "", "", "", ""}, card));
         vcard_property& n = *card.first("N");
         std::vector<std::string> parts = components(n);
         parts.resize(std::max<size_t>(parts.size(), 5));
-        parts[0] = last;
-        // Title and first name: the card's prefix and additional names stay where the
-        // first name still holds them.
-        std::string rest = first;
-        const std::string prefix = trimmed(parts[3]), additional = trimmed(parts[2]);
-        if (!prefix.empty() && (rest == prefix || rest.rfind(prefix + " ", 0) == 0)) rest = trimmed(rest.substr(prefix.size()));
-        else parts[3].clear();
-        if (!additional.empty() && rest.size() > additional.size() &&
-            rest.compare(rest.size() - additional.size() - 1, std::string::npos, " " + additional) == 0)
-            rest = trimmed(rest.substr(0, rest.size() - additional.size() - 1));
-        else if (rest != additional || additional.empty()) parts[2].clear();
-        else rest.clear();
-        parts[1] = rest;
+        if (last_changed || !from_n) parts[0] = last;
+        if (first_changed || !from_n) {
+            // Title and first name: the card's prefix and additional names stay where the
+            // first name still holds them.
+            std::string rest = first;
+            const std::string prefix = trimmed(parts[3]), additional = trimmed(parts[2]);
+            if (!prefix.empty() && (rest == prefix || rest.rfind(prefix + " ", 0) == 0)) rest = trimmed(rest.substr(prefix.size()));
+            else parts[3].clear();
+            if (!additional.empty() && rest.size() > additional.size() &&
+                rest.compare(rest.size() - additional.size() - 1, std::string::npos, " " + additional) == 0)
+                rest = trimmed(rest.substr(0, rest.size() - additional.size() - 1));
+            else if (rest != additional || additional.empty()) parts[2].clear();
+            else rest.clear();
+            parts[1] = rest;
+        }
         set_components(n, parts, card);
+        if (from_n) fn_text = join_present({parts[3], parts[1], parts[2], parts[0], parts[4]}, " ");
     }
-    const std::string fn_text = full.empty() ? last : full;
+    if (fn_text.empty()) fn_text = last;
     if (vcard_property* fn = card.first("FN")) set_components(*fn, {fn_text}, card);
     else card.properties.insert(card.properties.begin(), new_property("FN", {}, {fn_text}, card));
 }
@@ -375,7 +385,7 @@ contact card_contact(int number, const vcard& card) {
 void put_entry(vcard& card, const address_entry& before, const address_entry& now) {
     auto changed = [&](field_id id) { return field_value(before, id) != field_value(now, id); };
     card_sources src = choose_sources(card);
-    if (changed(field_id::last_name) || changed(field_id::first_name)) put_name(card, src, now);
+    if (changed(field_id::last_name) || changed(field_id::first_name)) put_name(card, src, before, now);
     src = choose_sources(card);
     if (changed(field_id::telephone)) put_telephone(card, src, now);
     src = choose_sources(card);

@@ -80,6 +80,16 @@ TEST(CardModel, AnEditGoesIntoTheComponentAndPropertyItCameFrom) {
     for (const edit& e : edits) EXPECT_EQ(edited(apple, e.id, e.value), replaced(apple, e.from, e.to)) << e.value;
 }
 
+// A name in its own script: the part kov did not change keeps the card's spelling.
+TEST(CardModel, ANameChangesInThePartEditedAlone) {
+    const std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:\xCE\xA0\xCE\xB1\xCF\x80\xCE\xB1\xCE\xB4\xCF\x8C\xCF\x80\xCE\xBF\xCF\x85\xCE\xBB\xCE\xBF\xCF\x82;"
+                             "\xCE\x9C\xCE\xB1\xCF\x81\xCE\xAF\xCE\xB1;;;\r\nFN:x\r\nEND:VCARD\r\n";
+    const std::string out = edited(card, field_id::first_name, "Marina");
+    EXPECT_NE(out.find("\r\nN:\xCE\xA0\xCE\xB1\xCF\x80\xCE\xB1\xCE\xB4\xCF\x8C\xCF\x80\xCE\xBF\xCF\x85\xCE\xBB\xCE\xBF\xCF\x82;Marina;;;\r\n"),
+              std::string::npos)
+        << out;
+}
+
 TEST(CardModel, LinesThatCameFromNoComponentGoToTheStreet) {
     const std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Cole;Cy;;;\r\nFN:Cy Cole\r\n"
                              "ADR;TYPE=work:;;1 Quay\\nBlock B;Cork;;T12;\r\nEND:VCARD\r\n";
