@@ -78,6 +78,9 @@ void BM_side_by_side(benchmark::State& state) {
         state.SkipWithError("FOOTPRINT_PEER is not set");
         return;
     }
+    // The keys that end the peer: FOOTPRINT_PEER_QUIT (abook's is q), else Esc as for kov.
+    const char* quit = std::getenv("FOOTPRINT_PEER_QUIT");
+    const std::string peer_quit = quit && *quit ? quit : "\x1b";
     std::vector<std::string> peer_command;
     std::istringstream words(command);
     for (std::string w; words >> w;) peer_command.push_back(w);
@@ -85,7 +88,7 @@ void BM_side_by_side(benchmark::State& state) {
     series kov, peer;
     for (auto _ : state) {
         start_figures k = measure_start(kov_command, kov_book.dir.path);
-        start_figures p = measure_start(peer_command, peer_book.dir.path);
+        start_figures p = measure_start(peer_command, peer_book.dir.path, "", {}, peer_quit);
         for (const start_figures* f : {&k, &p}) {
             if (!f->error.empty()) {
                 state.SkipWithError(f->error.c_str());

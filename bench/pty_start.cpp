@@ -126,7 +126,7 @@ scratch_dir::~scratch_dir() {
 
 
 start_figures measure_start(const std::vector<std::string>& argv, const std::filesystem::path& dir,
-                            const std::string& keys, const std::vector<std::string>& env) {
+                            const std::string& keys, const std::vector<std::string>& env, const std::string& quit) {
     start_figures f;
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -162,7 +162,7 @@ start_figures measure_start(const std::vector<std::string>& argv, const std::fil
         f.error = "the program showed no idle screen within 10 seconds";
     }
     const auto ending = clock_type::now();
-    (void)!write(master, "\x1b", 1);
+    (void)!write(master, quit.data(), quit.size());
     for (int i = 0; i < 1000; ++i) {
         // Once the terminal is closed the program is ending: it is waited for.
         const bool open = drain(master, seen, 10);
@@ -178,7 +178,7 @@ start_figures measure_start(const std::vector<std::string>& argv, const std::fil
     if (pid > 0) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
-        if (f.error.empty()) f.error = "the program did not end within ten seconds of Esc";
+        if (f.error.empty()) f.error = "the program did not end within ten seconds of its quit keys";
     }
     close(master);
     return f;

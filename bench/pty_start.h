@@ -30,9 +30,11 @@ struct start_figures {
 
 // Starts `argv` in `dir` on a new 80x25 pseudo-terminal (TERM xterm-256color, HOME the
 // directory), waits for its first idle screen and reads its memory figures; then sends
-// `keys` (when any) and waits until it is idle again, sends Esc and times the end (SIGKILL
-// by its id if it is still there after ten seconds). `env` holds further NAME=VALUE settings.
+// `keys` (when any) and waits until it is idle again, sends `quit` (Esc, which ends kov) and
+// times the end (SIGKILL by its id if it is still there after ten seconds). `env` holds
+// further NAME=VALUE settings.
 start_figures measure_start(const std::vector<std::string>& argv, const std::filesystem::path& dir,
-                            const std::string& keys = "", const std::vector<std::string>& env = {});
+                            const std::string& keys = "", const std::vector<std::string>& env = {},
+                            const std::string& quit = "\x1b");
 
 double median(std::vector<double> v);

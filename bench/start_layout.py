@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes cmake/kov_start.ld, the layout that puts the code a start of kov runs together.
+"""Writes cmake/kov_start.ld, the layout that puts what a start of kov runs and reads together.
 
 A start of kov maps its own code by the 64 KiB around every page it runs (the kernel's
 fault-around), so code scattered through the program costs several times its size. This
@@ -11,7 +11,8 @@ the code of kov's own objects that they are in. Functions that are gone since th
 was written match nothing and cost nothing; new code on the start's path lies with the rest
 of its object when the script names that object, else outside, until the script is written
 again. The functions of ncurses' static archives share one section per object, so those
-objects are placed whole.
+objects are placed whole. A second run, under valgrind's lackey, finds the read-only data
+(texts, tables, constants) that the start reads; their sections open the read-only segment.
 
     cmake --build build --target kov && bench/start_layout.py build
 
@@ -19,6 +20,7 @@ needs valgrind (callgrind_control); then build kov again and measure it with
 bench/footprint_bench.cpp (bench/README.md). With --check it writes nothing and names the
 functions of the start that lie outside the layout (status 1 when there are any).
 """
+import bisect
 import os
 import pty
 import re
@@ -55,18 +57,16 @@ def book_bytes():
     return out.encode("ascii")
 
 
-def functions_run(kov, folder):
-    """The (mangled) names of kov's own functions that a start runs up to its first idle screen."""
-    profile = os.path.join(folder, "callgrind.out")
+def start_under_valgrind(kov, folder, tool_args):
+    """Starts kov on the book in `folder` under valgrind with `tool_args` in an 80x25
+    pseudo-terminal and waits for its list screen: its footer, then nothing more for two
+    seconds (valgrind is slow to start). Returns the process id; it is still running."""
     pid, fd = pty.fork()
     if pid == 0:
         os.chdir(folder)
         os.environ.update(TERM="xterm-256color", HOME=folder)
         fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        os.execvp("valgrind", ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + profile,
-                               "--dump-instr=no", "--demangle=no", "--compress-strings=no", kov, "book.dat"])
-    # The screen is complete when its footer has come and nothing more for two seconds
-    # (callgrind is slow to start).
+        os.execvp("valgrind", ["valgrind"] + tool_args + [kov, "book.dat"])
     seen, quiet_since, deadline = b"", time.time(), time.time() + 300
     while time.time() < deadline and (FOOTER not in seen or time.time() - quiet_since < 2):
         ready, _, _ = select.select([fd], [], [], 0.2)
@@ -80,9 +80,21 @@ def functions_run(kov, folder):
             seen += more
             quiet_since = time.time()
     if FOOTER not in seen:
-        os.kill(pid, signal.SIGKILL)
-        os.waitpid(pid, 0)
-        sys.exit("start_layout: kov showed no list screen under callgrind")
+        end(pid)
+        sys.exit("start_layout: kov showed no list screen under valgrind " + tool_args[0])
+    return pid
+
+
+def end(pid):
+    os.kill(pid, signal.SIGKILL)
+    os.waitpid(pid, 0)
+
+
+def functions_run(kov, folder):
+    """The (mangled) names of kov's own functions that a start runs up to its first idle screen."""
+    profile = os.path.join(folder, "callgrind.out")
+    pid = start_under_valgrind(kov, folder, ["--tool=callgrind", "--callgrind-out-file=" + profile,
+                                             "--dump-instr=no", "--demangle=no", "--compress-strings=no"])
     subprocess.run(["callgrind_control", "--dump", str(pid)], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     dumps = []
     for _ in range(100):
@@ -91,8 +103,7 @@ def functions_run(kov, folder):
             break
         time.sleep(0.1)
     time.sleep(0.5)
-    os.kill(pid, signal.SIGKILL)
-    os.waitpid(pid, 0)
+    end(pid)
     if not dumps:
         sys.exit("start_layout: callgrind wrote no profile")
     names, object_file = set(), None
@@ -107,6 +118,35 @@ def functions_run(kov, folder):
     return names | {"_start", "frame_dummy", "register_tm_clones"}
 
 
+def data_read(kov, folder):
+    """The addresses in kov (from its start) of the read-only data a start reads up to its
+    first idle screen, from every load that valgrind's lackey sees."""
+    trace = os.path.join(folder, "lackey.out")
+    pid = start_under_valgrind(kov, folder, ["--tool=lackey", "--trace-mem=yes", "--log-file=" + trace])
+    with open("/proc/%d/maps" % pid) as maps:
+        mappings = [line.split() for line in maps]
+    # Ended by SIGTERM (kov ends as after Esc, and with nothing changed writes nothing), so that
+    # valgrind writes out the whole trace.
+    os.kill(pid, signal.SIGTERM)
+    for _ in range(600):
+        if os.waitpid(pid, os.WNOHANG)[0] == pid:
+            break
+        time.sleep(0.1)
+    else:
+        end(pid)
+    own = [m for m in mappings if len(m) >= 6 and m[5] == os.path.realpath(kov)]
+    base = min(int(m[0].split("-")[0], 16) for m in own)
+    read_only = [tuple(int(x, 16) for x in m[0].split("-")) for m in own if m[1] == "r--p"]
+    found = set()
+    with open(trace) as f:
+        for line in f:
+            if line[:2] in (" L", " M"):
+                address = int(line[3:].split(",")[0], 16)
+                if any(lo <= address < hi for lo, hi in read_only):
+                    found.add(address - base)
+    return found
+
+
 def named_addresses(kov, names):
     """(name, address) of those functions in kov."""
     found = []
@@ -118,11 +158,13 @@ def named_addresses(kov, names):
     return found
 
 
-def input_sections(link_map):
-    """(address, size, section name, input file) of every code section the link placed."""
+def input_sections(link_map, kind=".text"):
+    """(address, size, section name, input file) of every section of a kind (".text",
+    ".rodata") that the link placed."""
     sections, pending = [], None
     placed = False
-    entry = re.compile(r"^ (\.text\S*)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$")
+    kind = re.escape(kind)
+    entry = re.compile(r"^ (%s\S*)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$" % kind)
     wrapped = re.compile(r"^\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$")
     with open(link_map) as f:
         for line in f:
@@ -134,7 +176,7 @@ def input_sections(link_map):
             if m := entry.match(line):
                 sections.append((int(m[2], 16), int(m[3], 16), m[1], m[4]))
                 pending = None
-            elif re.match(r"^ (\.text\S*)$", line):
+            elif re.match(r"^ (%s\S*)$" % kind, line):
                 pending = line.strip()
             elif pending and (m := wrapped.match(line)):
                 sections.append((int(m[1], 16), int(m[2], 16), pending, m[3]))
@@ -144,9 +186,10 @@ def input_sections(link_map):
     return [s for s in sections if s[1] > 0]
 
 
-def pattern(name, input_file):
-    """The linker script's pattern for one input section."""
-    if name not in SHARED_NAMES:
+def pattern(name, input_file, qualified=False):
+    """The linker script's pattern for one input section: by its name alone when no other
+    object has a section of that name (and `qualified` is not asked), else with its object."""
+    if name not in SHARED_NAMES and not qualified:
         return "*(%s)" % name
     # "/usr/lib/.../libncursesw.a(lib_refresh.o)" or "CMakeFiles/kov.dir/app/kov_main.cpp.o"
     if m := re.match(r"^(.*)\((.*)\)$", input_file):
@@ -204,8 +247,9 @@ def main():
         with open(os.path.join(folder, "book.dat"), "wb") as book:
             book.write(book_bytes())
         names = functions_run(kov, folder)
-    if checking:
-        sys.exit(check(kov, names))
+        if checking:
+            sys.exit(check(kov, names))
+        data = data_read(kov, folder)
     sections = input_sections(link_map)
     chosen = {}
     for _, address in named_addresses(kov, names):
@@ -222,15 +266,33 @@ def main():
         if pattern(name, input_file) in chosen and own_object(input_file) and input_file not in own_objects:
             own_objects.append(input_file)
     lines += [object_pattern(f) for f in own_objects]
+    # The read-only data the start reads (its texts, tables and constants) at the start of the
+    # read-only segment, ahead of the rest. Most of these sections' names (".rodata.str1.1")
+    # are every object's, so each is named with its object.
+    read = {}
+    data_sections = sorted(input_sections(link_map, ".rodata"))
+    starts = [section[0] for section in data_sections]
+    for address in data:
+        i = bisect.bisect_right(starts, address) - 1
+        if i >= 0 and address < data_sections[i][0] + data_sections[i][1]:
+            start, _, name, input_file = data_sections[i]
+            read.setdefault(pattern(name, input_file, qualified=True), start)
+    data_lines = [p for p, _ in sorted(read.items(), key=lambda item: item[1])]
     with open(SCRIPT, "w") as out:
-        out.write("/* The code a start of kov runs up to its first screen, placed together (written by\n"
-                  "   bench/start_layout.py: %d functions in %d input sections, then the rest of the %d\n"
-                  "   objects of kov's own that they are in). */\n" % (len(names), len(lines) - len(own_objects), len(own_objects)))
+        out.write("/* What a start of kov runs and reads up to its first screen, placed together (written\n"
+                  "   by bench/start_layout.py): %d functions in %d input sections, then the rest of the\n"
+                  "   %d objects of kov's own that they are in; and %d sections of read-only data. */\n"
+                  % (len(names), len(lines) - len(own_objects), len(own_objects), len(data_lines)))
         out.write("SECTIONS\n{\n  .text.kov_start :\n  {\n")
         out.writelines("    %s\n" % p for p in lines)
         out.write("  }\n}\nINSERT BEFORE .text;\n")
-    print("start_layout: %d functions, %d input sections, %d objects -> %s" %
-          (len(names), len(lines) - len(own_objects), len(own_objects), os.path.normpath(SCRIPT)))
+        # Inserted before .rodata, the section would come before the page boundary where the
+        # read-only segment starts, among the code: it starts that boundary itself.
+        out.write("SECTIONS\n{\n  . = ALIGN(CONSTANT (MAXPAGESIZE));\n  .rodata.kov_start :\n  {\n")
+        out.writelines("    %s\n" % p for p in data_lines)
+        out.write("  }\n}\nINSERT BEFORE .rodata;\n")
+    print("start_layout: %d functions, %d input sections, %d objects; %d sections of data -> %s" %
+          (len(names), len(lines) - len(own_objects), len(own_objects), len(data_lines), os.path.normpath(SCRIPT)))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
-/* The code a start of kov runs up to its first screen, placed together (written by
-   bench/start_layout.py: 293 functions in 185 input sections, then the rest of the 21
-   objects of kov's own that they are in). */
+/* What a start of kov runs and reads up to its first screen, placed together (written
+   by bench/start_layout.py): 298 functions in 190 input sections, then the rest of the
+   21 objects of kov's own that they are in; and 79 sections of read-only data. */
 SECTIONS
 {
   .text.kov_start :
@@ -186,10 +186,15 @@ SECTIONS
     *Scrt1.o(.text)
     *crtbeginS.o(.text)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE10_M_disposeEv)
-    *(.text._ZNSt8_Rb_treeISt17basic_string_viewIcSt11char_traitsIcEES3_St9_IdentityIS3_ESt4lessIS3_ESaIS3_EE8_M_eraseEPSt13_Rb_tree_nodeIS3_E.isra.0)
     *(.text._ZNSt8_Rb_treeINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES5_St9_IdentityIS5_ESt4lessIS5_ESaIS5_EE10_M_insert_IRKS5_NSB_11_Alloc_nodeEEESt17_Rb_tree_iteratorIS5_EPSt18_Rb_tree_node_baseSJ_OT_RT0_.isra.0)
     *(.text._ZN12_GLOBAL__N_111read_besideERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEmRSt6vectorIS5_SaIS5_EE)
     *(.text._ZStplIcSt11char_traitsIcESaIcEENSt7__cxx1112basic_stringIT_T0_T1_EERKS8_PKS5_)
+    *(.text._ZNSt6vectorINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESaIS5_EED2Ev)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEaSEOS4_.isra.0)
+    *(.text._ZNSt6vectorI11side_recordSaIS0_EE7reserveEm)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE6appendEPKcm)
+    *(.text._ZNSt10_HashtableISt17basic_string_viewIcSt11char_traitsIcEES3_SaIS3_ENSt8__detail9_IdentityESt8equal_toIS3_ESt4hashIS3_ENS5_18_Mod_range_hashingENS5_20_Default_ranged_hashENS5_20_Prime_rehash_policyENS5_17_Hashtable_traitsILb1ELb1ELb1EEEE9_M_rehashEmRKm)
+    *(.text._ZNKSt8__detail20_Prime_rehash_policy11_M_next_bktEm)
     *kov_main.cpp.o(.text .text.*)
     *libkov_book.a:name_list.cpp.o(.text .text.*)
     *libkov_curses.a:curses_terminal.cpp.o(.text .text.*)
@@ -214,3 +219,90 @@ SECTIONS
   }
 }
 INSERT BEFORE .text;
+SECTIONS
+{
+  . = ALIGN(CONSTANT (MAXPAGESIZE));
+  .rodata.kov_start :
+  {
+    *kov_main.cpp.o(.rodata.main.str1.1)
+    *libkov_book.a:startup.cpp.o(.rodata.cst8)
+    *libkov_book.a:startup.cpp.o(.rodata.cst16)
+    *libkov_book.a:startup.cpp.o(.rodata.cst4)
+    *libkov_book.a:name_list.cpp.o(.rodata._Z13run_name_listR7session.str1.1)
+    *libkov_book.a:name_list.cpp.o(.rodata._Z13run_name_listR7session.str1.8)
+    *libkov_book.a:name_list.cpp.o(.rodata.str1.1)
+    *libkov_curses.a:curses_terminal.cpp.o(.rodata._ZN12_GLOBAL__N_115curses_terminal17start_full_screenEv.str1.1)
+    *libkov_curses.a:curses_terminal.cpp.o(.rodata._ZN12_GLOBAL__N_114probe_terminalEPKciRNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE.str1.1)
+    *libkov_curses.a:curses_terminal.cpp.o(.rodata.str1.1)
+    *libkov_curses.a:curses_terminal.cpp.o(.rodata.cst8)
+    *libkov_curses.a:curses_terminal.cpp.o(.rodata.cst2)
+    *libkov_output.a:sheet_destination.cpp.o(.rodata._ZN12_GLOBAL__N_117sheet_destination5closeERKSt8functionIFbvEEi.str1.1)
+    *libkov_output.a:cups_text.cpp.o(.rodata.cst8)
+    *libkov_store.a:data_file.cpp.o(.rodata._Z18parse_address_fileSt17basic_string_viewIcSt11char_traitsIcEER13address_store)
+    *libkov_store.a:data_file.cpp.o(.rodata.CSWTCH.131)
+    *libkov_store.a:data_file.cpp.o(.rodata.file_field_order)
+    *libkov_store.a:side_file.cpp.o(.rodata._Z11entry_bytesB5cxx11RK13address_entry)
+    *libkov_store.a:side_file.cpp.o(.rodata._Z14side_file_nameRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE.str1.1)
+    *libkov_store.a:side_file.cpp.o(.rodata.cst8)
+    *libkov_screen.a:screen.cpp.o(.rodata.cst8)
+    *libkov_screen.a:screen.cpp.o(.rodata.cst4)
+    *libkov_os.a:cp437.cpp.o(.rodata._ZN12_GLOBAL__N_1L6glyphsE)
+    *libkov_os.a:cp437.cpp.o(.rodata.cst16)
+    *libkov_os.a:transliterate.cpp.o(.rodata._Z13cp437_nearestB5cxx11Di.str1.1)
+    *libncursesw.a:lib_color.o(.rodata.str1.1)
+    *libncursesw.a:lib_color.o(.rodata)
+    *libncursesw.a:lib_newterm.o(.rodata.str1.1)
+    *libncursesw.a:lib_newterm.o(.rodata.cst8)
+    *libncursesw.a:lib_refresh.o(.rodata.cst4)
+    *libncursesw.a:lib_set_term.o(.rodata.str1.1)
+    *libncursesw.a:lib_set_term.o(.rodata)
+    *libncursesw.a:lib_set_term.o(.rodata.cst16)
+    *libncursesw.a:lib_set_term.o(.rodata.cst8)
+    *libncursesw.a:lib_wacs.o(.rodata)
+    *libncursesw.a:lib_dft_fgbg.o(.rodata.str1.1)
+    *libtinfo.a:lib_acs.o(.rodata.cst8)
+    *libtinfo.a:lib_acs.o(.rodata.cst16)
+    *libtinfo.a:lib_baudrate.o(.rodata)
+    *libtinfo.a:lib_setup.o(.rodata.str1.1)
+    *libtinfo.a:lib_tparm.o(.rodata)
+    *libtinfo.a:lib_tputs.o(.rodata.str1.1)
+    *libtinfo.a:read_entry.o(.rodata.str1.1)
+    *libtinfo.a:read_entry.o(.rodata.cst8)
+    *libtinfo.a:db_iterator.o(.rodata.str1.1)
+    *libtinfo.a:db_iterator.o(.rodata.str1.8)
+    *libtinfo.a:home_terminfo.o(.rodata.str1.1)
+    *libtinfo.a:init_keytry.o(.rodata)
+    *libtinfo.a:comp_captab.o(.rodata)
+    *libstdc++.a:hashtable_c++0x.o(.rodata._ZNSt8__detail12__prime_listE)
+    *libstdc++.a:hashtable_c++0x.o(.rodata.cst8)
+    *libstdc++.a:fs_path.o(.rodata._ZNSt10filesystem7__cxx114path19preferred_separatorE)
+    *libstdc++.a:fs_path.o(.rodata.cst8)
+    *kov_main.cpp.o(.rodata._Z13early_optionsPKcRKSt6vectorINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESaIS7_EE.str1.1)
+    *libkov_curses.a:curses_terminal.cpp.o(.rodata._ZN12_GLOBAL__N_115curses_terminal11write_plainESt17basic_string_viewIcSt11char_traitsIcEE.str1.1)
+    *libkov_curses.a:curses_terminal.cpp.o(.rodata._ZN12_GLOBAL__N_115curses_terminalD2Ev.str1.1)
+    *libkov_store.a:side_file.cpp.o(.rodata._Z7uids_ofB5cxx11RK13address_store.str1.1)
+    *libkov_os.a:file_replace.cpp.o(.rodata._Z16temporary_prefixRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE.str1.1)
+    *libkov_os.a:files.cpp.o(.rodata.cst2)
+    *libncursesw.a:tty_update.o(.rodata.cst16)
+    *libkov_book.a:startup.cpp.o(.rodata._ZTS15terminal_hangup)
+    *libkov_book.a:startup.cpp.o(.rodata._ZTS11input_ended)
+    *libkov_book.a:startup.cpp.o(.rodata._ZTS12program_exit)
+    *libkov_curses.a:curses_terminal.cpp.o(.rodata._ZN12_GLOBAL__N_115curses_terminal8next_keyERK12screen_image.str1.1)
+    *libstdc++.a:eh_exception.o(.rodata._ZTSSt9exception)
+    *libstdc++.a:eh_personality.o(.rodata._ZL28read_encoded_value_with_basehmPKhPm)
+    *libstdc++.a:stdexcept.o(.rodata._ZTSSt13runtime_error)
+    *libgcc_eh.a:unwind-dw2.o(.rodata)
+    *libgcc_eh.a:unwind-dw2-fde-dip.o(.rodata)
+    *libkov_book.a:startup.cpp.o(.rodata._ZZN12_GLOBAL__N_112show_summaryER7sessionRK14replace_reportRK9os_resultIvEENKUlRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEE0_clESG_.isra.0.str1.8)
+    *libkov_curses.a:curses_terminal.cpp.o(.rodata._ZN12_GLOBAL__N_115curses_terminal4bellEv.str1.1)
+    *libkov_output.a:export.cpp.o(.rodata.cst8)
+    *libkov_store.a:side_file.cpp.o(.rodata.cst2)
+    *libkov_os.a:book_file.cpp.o(.rodata._ZNSt17_Function_handlerIFSt17basic_string_viewIcSt11char_traitsIcEES3_EZ27remove_stale_temporaries_inRKNSt7__cxx1112basic_stringIcS2_SaIcEEESA_EUlS3_E_E9_M_invokeERKSt9_Any_dataOS3_.str1.8)
+    *libkov_os.a:file_replace.cpp.o(.rodata._Z20user_state_directoryRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES6_.str1.1)
+    *libkov_os.a:letter_case.cpp.o(.rodata._ZN12_GLOBAL__N_111utf8_localeEv.str1.1)
+    *libncursesw.a:lib_mvcur.o(.rodata.cst8)
+    *libncursesw.a:lib_set_term.o(.rodata.cst2)
+    *libtinfo.a:lib_setup.o(.rodata.cst16)
+  }
+}
+INSERT BEFORE .rodata;
