@@ -1,8 +1,11 @@
 #include "interchange/report_lines.h"
 
+#include <algorithm>
+
 namespace {
 
-constexpr size_t block_room = 1u << 20;
+// The first block is small (most reports are a few lines); each next one twice the last, up to a megabyte.
+constexpr size_t first_room = 4096, largest_room = 1u << 20;
 
 }  // namespace
 
@@ -12,8 +15,9 @@ report_lines::report_lines(std::initializer_list<std::string_view> lines) {
 
 void report_lines::push_back(std::string_view line) {
     if (blocks_.empty() || blocks_.back().size() + line.size() > blocks_.back().capacity()) {
+        const size_t room = blocks_.empty() ? first_room : std::min(largest_room, 2 * blocks_.back().capacity());
         blocks_.emplace_back();
-        blocks_.back().reserve(std::max(block_room, line.size()));
+        blocks_.back().reserve(std::max(room, line.size()));
     }
     std::string& block = blocks_.back();
     lines_.push_back({uint32_t(blocks_.size() - 1), uint32_t(block.size()), uint32_t(line.size())});
