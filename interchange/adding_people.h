@@ -80,6 +80,8 @@ private:
     // The first of the entries the book had before that equals the entry (before_ for none).
     int slot_before(const address_entry& e) const;
     void index_entries_before();
+    // The first entry of the UID (not empty), or -1; its index follows the book's UIDs.
+    int slot_of_uid(const std::string& uid);
 
     address_store& book_;
     side_file* cards_;
@@ -90,6 +92,9 @@ private:
     int nameless_ = 0;
     uids_read uids_;
     std::unordered_map<std::string, int> entries_before_;  // their bytes, with the first slot of each
+    std::unordered_map<std::string, int> uid_slots_;        // the book's UIDs, with the first slot of each
+    int uids_indexed_ = 0;                                   // the entries uid_slots_ holds
+    bool uids_changed_ = true;                               // an entry's UID changed since it was made
 };
 
 // After a vdir's people were imported: an entry whose card the folder held at the last sync

@@ -350,8 +350,9 @@ contact card_contact(int number, const vcard& card) {
     if (src.adr >= 0) {
         const vcard_property& adr = card.properties[size_t(src.adr)];
         for (const address_line_source& l : address_lines_of(adr)) c.address_lines.push_back(l.text);
-        c.postal_code = trimmed(component(components(adr), 5));
-        c.country = trimmed(component(components(adr), 6));
+        const std::vector<std::string> parts = components(adr);
+        c.postal_code = trimmed(component(parts, 5));
+        c.country = trimmed(component(parts, 6));
     }
     // The person's language, for the spelling of their names in Latin letters: the LANGUAGE
     // of their name or address, else the card's LANG.

@@ -259,8 +259,21 @@ void people_import::index_entries_before() {
 }
 
 int people_import::slot_before(const address_entry& e) const {
+    if (entries_before_.empty()) return before_;
     const auto it = entries_before_.find(entry_bytes(e));
     return it == entries_before_.end() ? before_ : it->second;
+}
+
+int people_import::slot_of_uid(const std::string& uid) {
+    if (uids_changed_ || uids_indexed_ > book_.entry_count) {
+        uid_slots_.clear();
+        uids_indexed_ = 0;
+        uids_changed_ = false;
+    }
+    for (; uids_indexed_ < book_.entry_count; ++uids_indexed_)
+        if (const std::string& u = book_.entry_uid[size_t(uids_indexed_)]; !u.empty()) uid_slots_.emplace(u, uids_indexed_);
+    const auto it = uid_slots_.find(uid);
+    return it == uid_slots_.end() ? -1 : it->second;
 }
 
 void people_import::add(const contact& c) {
@@ -281,7 +294,7 @@ void people_import::add(const contact& c) {
         }
         const converted_entry conv = entry_from_contact(c);
         if (cards && !c.uid.empty() && !conv.empty && !c.unreadable) {
-            if (const int slot = slot_of_uid(book, c.uid); slot >= 0) {
+            if (const int slot = slot_of_uid(c.uid); slot >= 0) {
                 const address_entry was = book.entry_table[size_t(slot)];
                 update_entry(book, slot, c, conv, *cards, folder, r);
                 if (slot < before && !(was == book.entry_table[size_t(slot)])) index_entries_before();
@@ -291,6 +304,7 @@ void people_import::add(const contact& c) {
         if (cards && !conv.empty && !c.unreadable && (!c.uid.empty() || !c.card.empty())) {
             const int slot = slot_before(conv.entry);
             if (slot < before && adopt_card(book, slot, c, *cards)) {
+                uids_changed_ = true;
                 if (folder) cards->find(book.entry_uid[size_t(slot)])->synced_sum = folder->mark(c.card);
                 ++r.matched;
                 r.lines.push_back(person_label(c) + ": already in the book: its card is kept with the entry");
@@ -332,7 +346,10 @@ void people_import::add(const contact& c) {
         book.append_entry(conv.entry, cards ? c.uid : std::string());
         if (cards && !c.card.empty()) {
             // The card is kept with the entry's UID (a card without one gets the entry's own).
-            if (c.uid.empty()) complete_uids(book);
+            if (c.uid.empty()) {
+                complete_uids(book);
+                uids_changed_ = true;
+            }
             const std::string& uid = book.entry_uid[size_t(book.entry_count - 1)];
             if (!cards->find(uid)) {
                 side_record& rec = cards->records.emplace_back();

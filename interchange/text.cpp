@@ -6,12 +6,15 @@
 #include "os/charset.h"
 #include "os/cp437.h"
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) { return lower_ascii(a) == lower_ascii(b); }
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
 
 std::string join_present(const std::vector<std::string>& parts, std::string_view separator) {
     std::string out;
     for (const std::string& p : parts) {
-        const std::string t = trimmed(p);
+        const std::string_view t = blanks_trimmed(p);
         if (t.empty()) continue;
         if (!out.empty()) out += separator;
         out += t;

@@ -8,20 +8,25 @@
 
 namespace {
 
-// Splits on a separator outside double quotes.
-std::vector<std::string> split_unquoted(std::string_view text, char separator) {
-    std::vector<std::string> parts(1);
+// Calls `part` with each piece of the text between separators outside double quotes (the
+// quotes stay in the pieces).
+template <class F>
+void for_each_unquoted(std::string_view text, char separator, F&& part) {
     bool quoted = false;
-    for (char c : text) {
-        if (c == '"') quoted = !quoted;
-        if (c == separator && !quoted) parts.emplace_back();
-        else parts.back() += c;
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"') quoted = !quoted;
+        else if (text[i] == separator && !quoted) {
+            part(text.substr(from, i - from));
+            from = i + 1;
+        }
     }
-    return parts;
+    part(text.substr(from));
 }
 
 std::string unquoted(std::string_view v) {
     std::string out;
+    out.reserve(v.size());
     for (char c : v)
         if (c != '"') out += c;
     return out;
@@ -54,7 +59,9 @@ constexpr size_t components_read = 8;
 
 // Undoes the escapes of a value; a structured one (split) is cut at unescaped semicolons.
 std::vector<std::string> unescaped(std::string_view value, bool split) {
-    std::vector<std::string> parts(1);
+    std::vector<std::string> parts;
+    if (split) parts.reserve(components_read);
+    parts.emplace_back();
     for (size_t i = 0; i < value.size(); ++i) {
         // The text up to the next backslash (or semicolon) as it stands, at once.
         size_t next = i;
@@ -118,29 +125,32 @@ std::optional<vcard_property> parse_property(int line, std::string text) {
     vcard_property p;
     p.line = line;
     p.head = text.substr(0, colon);
-    std::vector<std::string> parts = split_unquoted(std::string_view(text).substr(0, colon), ';');
-    std::string name = trimmed(parts[0]);
-    if (const size_t dot = name.rfind('.'); dot != std::string::npos) {  // item1.TEL
-        p.group = name.substr(0, dot);
-        name = name.substr(dot + 1);
-    }
-    p.name = upper_ascii(name);
-    for (size_t i = 1; i < parts.size(); ++i) {
-        const std::string& part = parts[i];
-        const size_t eq = part.find('=');
-        if (eq == std::string::npos) {
-            // The bare words of 2.1 cards: HOME, VOICE, QUOTED-PRINTABLE, ...
-            const std::string word = upper_ascii(trimmed(part));
-            if (word == "QUOTED-PRINTABLE" || word == "BASE64" || word == "8BIT" || word == "7BIT")
-                p.parameters.push_back({"ENCODING", word});
-            else if (!word.empty())
-                p.parameters.push_back({"TYPE", word});
-            continue;
+    bool named = false;
+    for_each_unquoted(std::string_view(text).substr(0, colon), ';', [&](std::string_view part) {
+        if (!named) {
+            named = true;
+            std::string_view name = blanks_trimmed(part);
+            if (const size_t dot = name.rfind('.'); dot != std::string_view::npos) {  // item1.TEL
+                p.group = std::string(name.substr(0, dot));
+                name = name.substr(dot + 1);
+            }
+            p.name = upper_ascii(name);
+            return;
         }
-        const std::string pname = upper_ascii(trimmed(part.substr(0, eq)));
-        for (const std::string& v : split_unquoted(part.substr(eq + 1), ','))
-            p.parameters.push_back({pname, unquoted(trimmed(v))});
-    }
+        const size_t eq = part.find('=');
+        if (eq == std::string_view::npos) {
+            // The bare words of 2.1 cards: HOME, VOICE, QUOTED-PRINTABLE, ...
+            std::string word = upper_ascii(blanks_trimmed(part));
+            if (word == "QUOTED-PRINTABLE" || word == "BASE64" || word == "8BIT" || word == "7BIT")
+                p.parameters.push_back({"ENCODING", std::move(word)});
+            else if (!word.empty())
+                p.parameters.push_back({"TYPE", std::move(word)});
+            return;
+        }
+        const std::string pname = upper_ascii(blanks_trimmed(part.substr(0, eq)));
+        for_each_unquoted(part.substr(eq + 1), ',',
+                          [&](std::string_view v) { p.parameters.push_back({pname, unquoted(blanks_trimmed(v))}); });
+    });
     text.erase(0, colon + 1);
     p.value = std::move(text);
     return p;

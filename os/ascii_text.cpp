@@ -14,11 +14,13 @@ std::string upper_ascii(std::string_view text) {
     return out;
 }
 
-std::string trimmed(std::string_view text) {
+std::string_view blanks_trimmed(std::string_view text) {
     // A loop of its own: find_first_not_of searches the four blanks anew for each character.
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     size_t first = 0, end = text.size();
     while (first < end && blank(text[first])) ++first;
     while (end > first && blank(text[end - 1])) --end;
-    return std::string(text.substr(first, end - first));
+    return text.substr(first, end - first);
 }
+
+std::string trimmed(std::string_view text) { return std::string(blanks_trimmed(text)); }

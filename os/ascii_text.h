@@ -9,3 +9,5 @@ std::string lower_ascii(std::string_view text);
 std::string upper_ascii(std::string_view text);
 // The text without blanks, tabs and line ends at either end.
 std::string trimmed(std::string_view text);
+// The same, as a view into the text.
+std::string_view blanks_trimmed(std::string_view text);

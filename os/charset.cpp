@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include <iconv.h>
 
@@ -13,6 +14,13 @@ bool is_utf8(std::string_view bytes) {
         char32_t cp = 0, least = 0;
         if (c < 0x80) {
             ++i;
+            // ASCII eight bytes at a time
+            while (i + 8 <= bytes.size()) {
+                uint64_t word;
+                std::memcpy(&word, bytes.data() + i, 8);
+                if (word & 0x8080808080808080u) break;
+                i += 8;
+            }
             continue;
         } else if ((c & 0xE0) == 0xC0) {
             more = 1, cp = c & 0x1F, least = 0x80;

@@ -1,5 +1,6 @@
 #include "os/latin_rule.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -55,6 +56,8 @@ std::string_view trimmed_view(std::string_view s) {
 // Macedonian ј љ њ џ, Ukrainian and Belarusian і): the first of the two, unless the
 // person's other hints name the second.
 std::string language_of_letters(std::string_view text, const std::string& hinted) {
+    // Every letter looked for is outside ASCII.
+    if (std::all_of(text.begin(), text.end(), [](char ch) { return uint8_t(ch) < 0x80; })) return {};
     bool sr_mk = false, uk_be = false;
     for (char32_t c : utf8_decode(text)) {
         switch (c) {
