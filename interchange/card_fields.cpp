@@ -263,8 +263,9 @@ card_sources choose_sources(const vcard& card) {
     return s;
 }
 
-std::vector<address_line_source> address_lines_of(const vcard_property& adr) {
-    const std::vector<std::string> parts = components(adr);
+std::vector<address_line_source> address_lines_of(const vcard_property& adr) { return address_lines_of(components(adr)); }
+
+std::vector<address_line_source> address_lines_of(const std::vector<std::string>& parts) {
     std::vector<address_line_source> lines;
     auto add = [&](size_t c, size_t street_line, const std::string& text) {
         if (const std::string t = trimmed(text); !t.empty()) lines.push_back({c, street_line, t});
@@ -348,9 +349,8 @@ contact card_contact(int number, const vcard& card) {
         c.first_name = c.given_name = "";
     }
     if (src.adr >= 0) {
-        const vcard_property& adr = card.properties[size_t(src.adr)];
-        for (const address_line_source& l : address_lines_of(adr)) c.address_lines.push_back(l.text);
-        const std::vector<std::string> parts = components(adr);
+        const std::vector<std::string> parts = components(card.properties[size_t(src.adr)]);
+        for (address_line_source& l : address_lines_of(parts)) c.address_lines.push_back(std::move(l.text));
         c.postal_code = trimmed(component(parts, 5));
         c.country = trimmed(component(parts, 6));
     }

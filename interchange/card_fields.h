@@ -33,6 +33,8 @@ struct address_line_source {
 // The lines of kov's address in their order: PO box, extended address, the street's lines,
 // locality, region, country; those without text are left out. The postal code is apart.
 std::vector<address_line_source> address_lines_of(const vcard_property& adr);
+// The same of ADR's components (vcard_property.h's components).
+std::vector<address_line_source> address_lines_of(const std::vector<std::string>& parts);
 
 // The person of a card, as the import makes an entry of them ("card 3" as where).
 contact card_contact(int number, const vcard& card);

@@ -116,6 +116,7 @@ void update_entry(address_store& book, int slot, const contact& c, const convert
 // The entry deleted in kov that the person is, by UID, or for a card without one by the
 // fields it gives; nothing when they are nobody deleted.
 std::vector<side_record>::iterator departed_person(side_file& cards, const contact& c, const converted_entry& conv) {
+    if (cards.departed.empty()) return cards.departed.end();
     const std::string fields = entry_bytes(conv.entry);
     return std::find_if(cards.departed.begin(), cards.departed.end(), [&](const side_record& d) {
         if (!c.uid.empty()) return d.uid == c.uid;

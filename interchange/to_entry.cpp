@@ -27,6 +27,7 @@ field_result convert(std::string_view utf8, field_id id, bool exact, const std::
     std::string bytes;
     if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
         // Printable ASCII is code page 437 as it stands (most values are).
+        bytes.reserve(utf8.size() + 1);
         for (char b : utf8) {
             if (b == '@') r.at_sign = true;
             else bytes += b;

@@ -28,6 +28,7 @@ namespace {
 vcard card_of_scan(std::string_view text, scanned_card& scanned, std::optional<std::string>& unreadable, bool sources) {
     vcard card;
     card.begin_line = scanned.first_line;
+    card.properties.reserve(scanned.lines.size());
     for (content_line& l : scanned.lines) {
         std::optional<vcard_property> p =
             looks_like_property(l.text) ? parse_property(l.number, std::move(l.text)) : std::nullopt;

@@ -323,7 +323,25 @@ std::string lines_between(std::string_view text, size_t from, size_t to) {
     return out;
 }
 
+namespace {
+
+// Every line of the text ended by CR LF, and no other CR or LF in it: its lines as they stand.
+bool crlf_lines(std::string_view s) {
+    if (s.size() < 2 || s.substr(s.size() - 2) != "\r\n") return false;
+    for (size_t at = 0; (at = s.find('\r', at)) != std::string_view::npos; ++at)
+        if (at + 1 >= s.size() || s[at + 1] != '\n') return false;
+    for (size_t at = 0; (at = s.find('\n', at)) != std::string_view::npos; ++at)
+        if (at == 0 || s[at - 1] != '\r') return false;
+    return true;
+}
+
+}  // namespace
+
 std::string scanned_card::text() const {
+    if (where.inner.empty()) {
+        const std::string_view whole = where.file.substr(where.from, where.to - where.from);
+        if (crlf_lines(whole)) return std::string(whole);
+    }
     size_t length = 0, at = where.from;
     for (const auto& [skip_from, skip_to] : where.inner) {
         length += lines_length(where.file, at, skip_from);
