@@ -239,12 +239,14 @@ os_result<void> finish_saving_side_file(session& s, side_file_save& save) {
 // Rewrites the data file, asking the user after each failure until it is saved. Returns
 // what the save did with the book as it was. The side file's save that follows flushes the
 // directory for both.
-replace_report rewrite_data_file(session& s, const side_file_save& side) {
+replace_report rewrite_data_file(session& s, side_file_save& side) {
     bool failed = false;
     s.con.show_progress();
     replace_report report;
     replace_options options = book_save_options(s);
     options.sync_directory = !side.needed;
+    // The book's flush takes the index to the disk with it.
+    if (side.index) options.flush_along = &*side.index;
     for (;;) {
         os_result<void> written = write_address_file(s.data_file_name.path, s, &s.save_faults, options, &report);
         if (written.ok()) break;

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "os/file_descriptor.h"
@@ -300,7 +301,9 @@ os_result<void> replace_file(const std::string& path, std::string_view bytes, fi
     }
 
     if (!write_all(fd.get(), bytes, faults, error)) return give_up("writing", error);
+    const bool along = options.flush_along && options.flush_along->send_before_flush_of(fd.get());
     if (!sync_file(fd.get(), faults, error)) return give_up("flushing to disk", error);
+    if (along) options.flush_along->flushed_along();
     if (int closing = fd.close()) return give_up("closing", closing);
 
     // The old file becomes the backup once the new one is in place: a second name for it now,
@@ -366,6 +369,21 @@ os_result<prepared_file> prepare_replacement(const std::string& path, std::strin
     return file;
 }
 
+bool prepared_file::send_before_flush_of(int other) {
+    if (!fd_) return false;
+    // One journal for the file system's metadata: ext4 (whose magic number ext2 and ext3
+    // share, mounted as ext4 today with a journal) and XFS.
+    constexpr unsigned long ext4_magic = 0xEF53, xfs_magic = 0x58465342;
+    struct stat mine, theirs;
+    struct statfs system;
+    if (::fstat(fd_.get(), &mine) != 0 || ::fstat(other, &theirs) != 0 || mine.st_dev != theirs.st_dev ||
+        ::fstatfs(fd_.get(), &system) != 0 ||
+        (static_cast<unsigned long>(system.f_type) != ext4_magic && static_cast<unsigned long>(system.f_type) != xfs_magic))
+        return false;
+    return ::sync_file_range(fd_.get(), 0, 0,
+                             SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0;
+}
+
 os_result<void> put_in_place(prepared_file& file, file_faults* faults, bool sync_directory_after) {
     int error = 0;
     auto give_up = [&](const char* step, int err) {
@@ -373,7 +391,9 @@ os_result<void> put_in_place(prepared_file& file, file_faults* faults, bool sync
         return os_failure{step, err, file.target_};
     };
     if (!file.fd_ || file.temp_.empty()) return give_up("writing", EBADF);
-    if (!sync_file(file.fd_.get(), faults, error)) return give_up("flushing to disk", error);
+    if (file.flushed_ ? file_faults::take(faults ? &faults->sync : nullptr, error)
+                      : !sync_file(file.fd_.get(), faults, error))
+        return give_up("flushing to disk", error);
     if (int closing = file.fd_.close()) return give_up("closing", closing);
     if (file_faults::take(faults ? &faults->rename : nullptr, error) ||
         (::rename(file.temp_.c_str(), file.target_.c_str()) != 0 && (error = errno)))

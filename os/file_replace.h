@@ -53,6 +53,9 @@ struct replace_options {
     // Flush the directory once the new file is in place. A caller that puts another file in
     // place beside it next may leave that to the last one (flush_directory_of).
     bool sync_directory = true;
+    // A file made ready ahead (prepare_replacement) that this file's flush is to take to the
+    // disk along with its own (see prepared_file::send_before_flush_of).
+    class prepared_file* flush_along = nullptr;
 };
 
 // The step of the failure when a final symbolic link leads to one of options.never_onto.
@@ -90,8 +93,8 @@ os_result<void> replace_file(const std::string& path, std::string_view bytes, fi
 
 // A replacement with options.only_by_rename made ready ahead: the new contents written to
 // a temporary file beside the target and on their way to the disk, to be put in place by
-// put_in_place (a save of another file meanwhile often takes them to the disk with its
-// own). Dropped unused, it takes its temporary file away.
+// put_in_place (a save of another file meanwhile may take them to stable storage with its
+// own: replace_options::flush_along). Dropped unused, it takes its temporary file away.
 class prepared_file {
 public:
     prepared_file() = default;
@@ -101,11 +104,23 @@ public:
         fd_ = std::move(other.fd_);
         temp_ = std::move(other.temp_);
         target_ = std::move(other.target_);
+        flushed_ = other.flushed_;
         return *this;
     }
     ~prepared_file() { drop(); }
     const std::string& target() const { return target_; }  // the file it replaces, links followed
     void drop();
+
+    // Just before the flush of `other` (a file being saved): sends this file's data to the
+    // disk and waits until it is written there. Where one journal keeps the metadata of
+    // every file of the file system (ext4, XFS), the other file's flush then commits this
+    // file's size and blocks with its own, and the disk's cache flush that ends it takes this
+    // file's data to stable storage too. Returns whether that holds here (the same file
+    // system, of such a kind, and the data written without a failure).
+    bool send_before_flush_of(int other);
+    // The other file's flush succeeded after send_before_flush_of said so: put_in_place
+    // need not flush this file again.
+    void flushed_along() { flushed_ = true; }
 
 private:
     friend os_result<prepared_file> prepare_replacement(const std::string&, std::string_view, file_faults*,
@@ -113,14 +128,16 @@ private:
     friend os_result<void> put_in_place(prepared_file&, file_faults*, bool);
     unique_fd fd_;
     std::string temp_, target_;
+    bool flushed_ = false;
 };
 
 // Checks the name as replace_file does with options.only_by_rename, and writes `bytes` to a
 // temporary file beside the target (not yet flushed: put_in_place does that).
 os_result<prepared_file> prepare_replacement(const std::string& path, std::string_view bytes, file_faults* faults,
                                              const replace_options& options);
-// Flushes the prepared file, renames it over its target and, with `sync_directory`, flushes
-// the directory; on failure the target is as it was and the temporary file gone.
+// Flushes the prepared file (unless a flush of another file took it along), renames it over
+// its target and, with `sync_directory`, flushes the directory; on failure the target is as
+// it was and the temporary file gone.
 os_result<void> put_in_place(prepared_file& file, file_faults* faults = nullptr, bool sync_directory = true);
 
 // Flushes the directory that `path` stands in to disk, so that renames in it last.

@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include "support/kov_test.h"
 
@@ -109,4 +111,35 @@ TEST(FileReplace, DevicesAreWrittenToAndNeverReplacedOrDeleted) {
     EXPECT_TRUE(remove_plain_file(dir.file("book.dat")));
     EXPECT_FALSE(remove_plain_file(dir.file("book.dat")));
     EXPECT_FALSE(remove_plain_file(dir.path.string()));
+}
+
+// The book's flush takes the index made ready ahead to the disk with it only where one
+// journal holds both files' metadata (ext4, XFS): another file system, or a file system of
+// another kind, leaves the index's flush to put_in_place.
+TEST(FileReplace, AFileMadeReadyAheadGoesToTheDiskWithTheNextFlushOnlyOnOneJournal) {
+    temp_dir dir;
+    replace_options beside;
+    beside.only_by_rename = true;
+    os_result<prepared_file> index = prepare_replacement(dir.file("book.dat.cards"), "the index", nullptr, beside);
+    ASSERT_TRUE(index.ok());
+    struct statfs system {};
+    ASSERT_EQ(statfs(dir.path.c_str(), &system), 0);
+    const bool one_journal = system.f_type == 0xEF53 || system.f_type == 0x58465342;
+    unique_fd here(::open(dir.file("other").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_TRUE(here);
+    EXPECT_EQ(index->send_before_flush_of(here.get()), one_journal);
+    if (struct statfs shm {}; statfs("/dev/shm", &shm) == 0 && shm.f_type != system.f_type) {
+        unique_fd elsewhere(::open("/dev/shm", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (elsewhere) {
+            EXPECT_FALSE(index->send_before_flush_of(elsewhere.get()));
+        }
+    }
+    // Through the book's save, the index then put in place whole.
+    replace_options book;
+    book.flush_along = &*index;
+    ASSERT_TRUE(replace_file(dir.file("book.dat"), "the book", nullptr, book).ok());
+    ASSERT_TRUE(put_in_place(*index).ok());
+    EXPECT_EQ(read_file(dir.file("book.dat")), "the book");
+    EXPECT_EQ(read_file(dir.file("book.dat.cards")), "the index");
+    EXPECT_EQ(files_in(dir), 3u);  // the book, its index and `other`: no temporary file left
 }
