@@ -1,6 +1,6 @@
 /* What a start of kov runs and reads up to its first screen, placed together (written
    by bench/start_layout.py): 298 functions in 190 input sections, then the rest of the
-   21 objects of kov's own that they are in; and 79 sections of read-only data. */
+   21 objects of kov's own that they are in; and 80 sections of read-only data. */
 SECTIONS
 {
   .text.kov_start :
@@ -293,12 +293,13 @@ SECTIONS
     *libstdc++.a:stdexcept.o(.rodata._ZTSSt13runtime_error)
     *libgcc_eh.a:unwind-dw2.o(.rodata)
     *libgcc_eh.a:unwind-dw2-fde-dip.o(.rodata)
-    *libkov_book.a:startup.cpp.o(.rodata._ZZN12_GLOBAL__N_112show_summaryER7sessionRK14replace_reportRK9os_resultIvEENKUlRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEE0_clESG_.isra.0.str1.8)
     *libkov_curses.a:curses_terminal.cpp.o(.rodata._ZN12_GLOBAL__N_115curses_terminal4bellEv.str1.1)
+    *libkov_os.a:file_replace.cpp.o(.rodata._Z20user_state_directoryRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES6_.str1.1)
+    *libkov_book.a:startup.cpp.o(.rodata._ZZN12_GLOBAL__N_112show_summaryER7sessionRK14replace_reportRK9os_resultIvEENKUlRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEE0_clESG_.isra.0.str1.8)
     *libkov_output.a:export.cpp.o(.rodata.cst8)
     *libkov_store.a:side_file.cpp.o(.rodata.cst2)
-    *libkov_os.a:book_file.cpp.o(.rodata._ZNSt17_Function_handlerIFSt17basic_string_viewIcSt11char_traitsIcEES3_EZ27remove_stale_temporaries_inRKNSt7__cxx1112basic_stringIcS2_SaIcEEESA_EUlS3_E_E9_M_invokeERKSt9_Any_dataOS3_.str1.8)
-    *libkov_os.a:file_replace.cpp.o(.rodata._Z20user_state_directoryRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES6_.str1.1)
+    *libkov_screen.a:screen.cpp.o(.rodata._ZN7console12console_charEc.str1.1)
+    *libkov_os.a:book_file.cpp.o(.rodata._Z24remove_stale_temporariesRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES6_.str1.8)
     *libkov_os.a:letter_case.cpp.o(.rodata._ZN12_GLOBAL__N_111utf8_localeEv.str1.1)
     *libncursesw.a:lib_mvcur.o(.rodata.cst8)
     *libncursesw.a:lib_set_term.o(.rodata.cst2)
