@@ -91,8 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto book = std::make_unique<address_store>();
     check_report(r, import_people(*book, r.people));
     check_entries(*book);
-    // Line ends as an editor counts them: LF and CR CR LF end the same lines.
-    if (bytes.find('\r') == std::string::npos && bytes.find('\n') != std::string::npos) {
+    // Line ends as an editor counts them: LF and CR CR LF end the same lines. (Not in a file
+    // read as UTF-16, where a line feed byte is half a letter and three bytes for it would
+    // move every letter after it.)
+    if (bytes.find('\r') == std::string::npos && bytes.find('\n') != std::string::npos &&
+        bytes.find('\0') == std::string::npos) {
         std::string crcrlf;
         for (char c : bytes) crcrlf += c == '\n' ? std::string("\r\r\n") : std::string(1, c);
         expect_same(book.get(), imported(crcrlf).get(), "CR CR LF line ends read otherwise than LF");
