@@ -4,7 +4,8 @@
 A start of kov maps its own code by the 64 KiB around every page it runs (the kernel's
 fault-around), so code scattered through the program costs several times its size. This
 runs the built kov under callgrind in an 80x25 pseudo-terminal on a book of 240 entries up to
-its first idle screen (the list drawn, kov waiting for a key), finds the input section of
+its first idle screen (the list drawn, kov waiting for a key), once alone and once with the
+side file an export makes beside it (NAME.cards, whose index a start reads), finds the input section of
 every function it ran in the link's map (BUILD/kov.map), and writes a linker script that
 places those sections first, in an output section of their own, followed by the rest of
 the code of kov's own objects that they are in. Functions that are gone since the script
@@ -244,12 +245,19 @@ def main():
     if not os.path.exists(link_map):
         sys.exit("start_layout: %s is missing (kov links with its map where the linker takes the layout)" % link_map)
     with tempfile.TemporaryDirectory(prefix="kov-start-layout-") as folder:
-        with open(os.path.join(folder, "book.dat"), "wb") as book:
-            book.write(book_bytes())
-        names = functions_run(kov, folder)
+        plain, beside = os.path.join(folder, "plain"), os.path.join(folder, "with-side-file")
+        for book_folder in (plain, beside):
+            os.mkdir(book_folder)
+            with open(os.path.join(book_folder, "book.dat"), "wb") as book:
+                book.write(book_bytes())
+        # The same book with the side file that an export makes beside it, whose index a
+        # start also reads.
+        subprocess.run([kov, "--export", "vcard", "book.dat"], cwd=beside, check=True,
+                       stdout=subprocess.DEVNULL, env=dict(os.environ, HOME=beside))
+        names = functions_run(kov, plain) | functions_run(kov, beside)
         if checking:
             sys.exit(check(kov, names))
-        data = data_read(kov, folder)
+        data = data_read(kov, plain) | data_read(kov, beside)
     sections = input_sections(link_map)
     chosen = {}
     for _, address in named_addresses(kov, names):
