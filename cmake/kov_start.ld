@@ -1,6 +1,6 @@
 /* What a start of kov runs and reads up to its first screen, placed together (written
-   by bench/start_layout.py): 298 functions in 190 input sections, then the rest of the
-   21 objects of kov's own that they are in; and 80 sections of read-only data. */
+   by bench/start_layout.py): 313 functions in 205 input sections, then the rest of the
+   21 objects of kov's own that they are in; and 82 sections of read-only data. */
 SECTIONS
 {
   .text.kov_start :
@@ -195,6 +195,21 @@ SECTIONS
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE6appendEPKcm)
     *(.text._ZNSt10_HashtableISt17basic_string_viewIcSt11char_traitsIcEES3_SaIS3_ENSt8__detail9_IdentityESt8equal_toIS3_ESt4hashIS3_ENS5_18_Mod_range_hashingENS5_20_Default_ranged_hashENS5_20_Prime_rehash_policyENS5_17_Hashtable_traitsILb1ELb1ELb1EEEE9_M_rehashEmRKm)
     *(.text._ZNKSt8__detail20_Prime_rehash_policy11_M_next_bktEm)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2EOS4_)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE10_M_replaceEmmPKcm)
+    *(.text._ZN12_GLOBAL__N_113are_fields_ofESt17basic_string_viewIcSt11char_traitsIcEERK13address_entry)
+    *(.text._ZN12_GLOBAL__N_14takeESt17basic_string_viewIcSt11char_traitsIcEERmRS3_S5_)
+    *(.text._ZN11side_recordD2Ev)
+    *(.text._ZSteqIcSt11char_traitsIcEEbSt17basic_string_viewIT_T0_ES5_)
+    *(.text._ZNSt6vectorI11side_recordSaIS0_EE12emplace_backIJS0_EEERS0_DpOT_.isra.0)
+    *(.text._ZNKSt10_HashtableISt17basic_string_viewIcSt11char_traitsIcEES3_SaIS3_ENSt8__detail9_IdentityESt8equal_toIS3_ESt4hashIS3_ENS5_18_Mod_range_hashingENS5_20_Default_ranged_hashENS5_20_Prime_rehash_policyENS5_17_Hashtable_traitsILb1ELb1ELb1EEEE4findERKS3_)
+    *(.text._ZZ9take_uidsR13address_storeR9side_fileENKUlmE0_clEm)
+    *(.text._Z15parse_side_fileSt17basic_string_viewIcSt11char_traitsIcEE)
+    *(.text._ZZ9take_uidsR13address_storeR9side_fileENKUlimE_clEim)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE6resizeEmc)
+    *(.text._ZN12_GLOBAL__N_111read_to_endEiRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEm)
+    *(.text._ZSt11_Hash_bytesPKvmm)
+    *(.text._ZNKSt8__detail20_Prime_rehash_policy14_M_need_rehashEmmm)
     *kov_main.cpp.o(.text .text.*)
     *libkov_book.a:name_list.cpp.o(.text .text.*)
     *libkov_curses.a:curses_terminal.cpp.o(.text .text.*)
@@ -295,15 +310,17 @@ SECTIONS
     *libgcc_eh.a:unwind-dw2-fde-dip.o(.rodata)
     *libkov_curses.a:curses_terminal.cpp.o(.rodata._ZN12_GLOBAL__N_115curses_terminal4bellEv.str1.1)
     *libkov_os.a:file_replace.cpp.o(.rodata._Z20user_state_directoryRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES6_.str1.1)
-    *libkov_book.a:startup.cpp.o(.rodata._ZZN12_GLOBAL__N_112show_summaryER7sessionRK14replace_reportRK9os_resultIvEENKUlRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEE0_clESG_.isra.0.str1.8)
-    *libkov_output.a:export.cpp.o(.rodata.cst8)
-    *libkov_store.a:side_file.cpp.o(.rodata.cst2)
-    *libkov_screen.a:screen.cpp.o(.rodata._ZN7console12console_charEc.str1.1)
-    *libkov_os.a:book_file.cpp.o(.rodata._Z24remove_stale_temporariesRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES6_.str1.8)
-    *libkov_os.a:letter_case.cpp.o(.rodata._ZN12_GLOBAL__N_111utf8_localeEv.str1.1)
-    *libncursesw.a:lib_mvcur.o(.rodata.cst8)
-    *libncursesw.a:lib_set_term.o(.rodata.cst2)
-    *libtinfo.a:lib_setup.o(.rodata.cst16)
+    *kov_main.cpp.o(.rodata.str1.1)
+    *libkov_curses.a:curses_terminal.cpp.o(.rodata._ZN12_GLOBAL__N_115curses_terminal4drawERK12screen_imageb.str1.8)
+    *libkov_output.a:destinations.cpp.o(.rodata.cst8)
+    *libkov_store.a:side_file.cpp.o(.rodata._ZN12_GLOBAL__N_113are_fields_ofESt17basic_string_viewIcSt11char_traitsIcEERK13address_entry.str1.8)
+    *libkov_store.a:side_file.cpp.o(.rodata._ZNSt8_Rb_treeINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES5_St9_IdentityIS5_ESt4lessIS5_ESaIS5_EE10_M_insert_IRKS5_NSB_11_Alloc_nodeEEESt17_Rb_tree_iteratorIS5_EPSt18_Rb_tree_node_baseSJ_OT_RT0_.isra.0.str1.1)
+    *libkov_store.a:side_file.cpp.o(.rodata._Z16format_side_fileB5cxx11RK9side_file.str1.1)
+    *libkov_screen.a:screen.cpp.o(.rodata._ZN7consoleC2ER8terminalSt3mapINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES8_St4lessIS8_ESaISt4pairIKS8_S8_EEE.str1.8)
+    *libkov_os.a:book_file.cpp.o(.rodata._ZN12_GLOBAL__N_111open_lockedERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEbS7_.str1.8)
+    *libncursesw.a:tty_update.o(.rodata.cst8)
+    *libncursesw.a:lib_add_wch.o(.rodata.cst16)
+    *libtinfo.a:lib_raw.o(.rodata.cst2)
   }
 }
 INSERT BEFORE .rodata;
