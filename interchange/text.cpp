@@ -12,7 +12,10 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 std::string join_present(const std::vector<std::string>& parts, std::string_view separator) {
+    size_t length = 0;
+    for (const std::string& p : parts) length += p.size() + separator.size();
     std::string out;
+    out.reserve(length);
     for (const std::string& p : parts) {
         const std::string_view t = blanks_trimmed(p);
         if (t.empty()) continue;
@@ -125,10 +128,10 @@ std::string editor_lines(std::string_view text) {
 }
 
 bool is_email_address(std::string_view text) {
-    const std::string t = trimmed(text);
+    const std::string_view t = blanks_trimmed(text);
     const size_t at = t.find('@');
-    if (at == std::string::npos || at == 0 || t.find('@', at + 1) != std::string::npos) return false;
-    if (t.find_first_of(" \t,;<>()") != std::string::npos) return false;
+    if (at == std::string_view::npos || at == 0 || t.find('@', at + 1) != std::string_view::npos) return false;
+    if (t.find_first_of(" \t,;<>()") != std::string_view::npos) return false;
     const size_t dot = t.find('.', at);
-    return dot != std::string::npos && dot > at + 1 && dot + 1 < t.size();
+    return dot != std::string_view::npos && dot > at + 1 && dot + 1 < t.size();
 }

@@ -28,10 +28,12 @@ field_result convert(std::string_view utf8, field_id id, bool exact, const std::
     if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
         // Printable ASCII is code page 437 as it stands (most values are).
         bytes.reserve(utf8.size() + 1);
-        for (char b : utf8) {
-            if (b == '@') r.at_sign = true;
-            else bytes += b;
-        }
+        if (utf8.find('@') == std::string_view::npos) bytes.assign(utf8);
+        else
+            for (char b : utf8) {
+                if (b == '@') r.at_sign = true;
+                else bytes += b;
+            }
     } else {
         std::string cleaned;
         for (char32_t c : utf8_decode(utf8)) {
@@ -54,7 +56,8 @@ field_result convert(std::string_view utf8, field_id id, bool exact, const std::
     }
     const size_t capacity = whole ? std::string::npos - 1 : field_capacity(id) - 1;  // the longest stored text
     if (exact && bytes.size() <= capacity) {
-        r.stored = bytes.empty() ? " " : bytes;
+        if (bytes.empty()) bytes = " ";
+        r.stored = std::move(bytes);
         return r;
     }
     if (exact && !bytes.empty() && bytes.back() == ' ') bytes.pop_back();  // its own blank follows
@@ -63,12 +66,14 @@ field_result convert(std::string_view utf8, field_id id, bool exact, const std::
         while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();  // cut between words: one blank follows
         r.cut = true;
     }
-    r.stored = bytes + " ";
+    bytes += ' ';
+    r.stored = std::move(bytes);
     return r;
 }
 
 // True when the name holds a word of another script that code page 437 cannot hold whole.
 bool needs_latin_letters(const std::string& name) {
+    if (std::all_of(name.begin(), name.end(), [](char ch) { return uint8_t(ch) < 0x80; })) return false;
     for (char32_t ch : utf8_decode(name))
         if (ch >= 0x0370 && !unicode_to_cp437(ch)) return true;
     return false;
@@ -78,18 +83,18 @@ bool needs_latin_letters(const std::string& name) {
 converted_entry convert_contact(const contact& c, std::array<std::string, 9>* whole) {
     converted_entry out;
     // A company can take a label: without a person's name, the organisation is the last name.
-    const bool named = !trimmed(c.last_name).empty() || !trimmed(c.first_name).empty();
+    const bool named = !blanks_trimmed(c.last_name).empty() || !blanks_trimmed(c.first_name).empty();
     std::string last_name = named ? c.last_name : c.organisation;
     std::string first_name = c.first_name;
     std::string given_name = c.given_name;
     // A name in a script the book cannot hold: the card's own phonetic spelling first (the
     // Han characters of a Japanese name would otherwise be read as Chinese).
     std::string phonetic_last, phonetic_first;  // what the report says of each
-    if (named && !trimmed(c.phonetic_last).empty() && needs_latin_letters(last_name)) {
+    if (named && !blanks_trimmed(c.phonetic_last).empty() && needs_latin_letters(last_name)) {
         phonetic_last = trimmed(last_name) + " by the card's phonetic name " + trimmed(c.phonetic_last);
         last_name = c.phonetic_last;
     }
-    if (!trimmed(c.phonetic_given).empty() && !given_name.empty() && needs_latin_letters(given_name)) {
+    if (!blanks_trimmed(c.phonetic_given).empty() && !given_name.empty() && needs_latin_letters(given_name)) {
         phonetic_first = given_name + " by the card's phonetic name " + trimmed(c.phonetic_given);
         if (const size_t at = first_name.find(given_name); at != std::string::npos)
             first_name.replace(at, given_name.size(), trimmed(c.phonetic_given));
@@ -112,7 +117,7 @@ converted_entry convert_contact(const contact& c, std::array<std::string, 9>* wh
         own_address = own_address || c.exact_of(id).has_value();
 
     // A first name of which no letter has a spelling makes no greeting.
-    const bool given_spelled = !trimmed(convert(given_name, field_id::greeting, false, language).stored).empty();
+    const bool given_spelled = !blanks_trimmed(convert(given_name, field_id::greeting, false, language).stored).empty();
     const std::string greeting = given_spelled ? "Dear " + given_name : "";
     struct source {
         field_id id;
@@ -129,18 +134,20 @@ converted_entry convert_contact(const contact& c, std::array<std::string, 9>* wh
         const std::optional<std::string>& own = c.exact_of(s.id);
         const bool is_address = s.id >= field_id::address_1 && s.id <= field_id::address_4;
         const bool exact = own.has_value() || (is_address && own_address);
-        const std::string value = own ? *own : (exact ? std::string() : *s.typed);
+        const std::string_view value = own ? std::string_view(*own) : (exact ? std::string_view() : std::string_view(*s.typed));
         const field_result r = convert(value, s.id, exact, language, whole != nullptr);
-        if (s.id != field_id::greeting && s.id != field_id::telephone && !trimmed(r.stored).empty())
+        if (s.id != field_id::greeting && s.id != field_id::telephone && !blanks_trimmed(r.stored).empty())
             name_or_address = true;
         if (whole) (*whole)[size_t(s.id)] = r.stored;
         else set_field(out.entry, s.id, r.stored);
-        const std::string what = field_description(s.id);
         out.without_icu = out.without_icu || r.without_icu;
         out.without_japanese_reader = out.without_japanese_reader || r.without_japanese_reader;
         const std::string& phonetic = s.id == field_id::last_name    ? phonetic_last
                                       : s.id == field_id::first_name ? phonetic_first
                                                                      : std::string();
+        // The report's name of the field, made only when a line names it.
+        const bool said = !phonetic.empty() || !r.transliterated.empty() || !r.dropped.empty() || r.at_sign || r.cut;
+        const std::string what = said ? field_description(s.id) : std::string();
         if (!phonetic.empty()) {
             out.transliterations.push_back(what + " in Latin letters (" + phonetic +
                                            (r.transliterated.empty() ? "" : " as " + typed_form(r.stored)) + ")");
