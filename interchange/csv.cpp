@@ -237,17 +237,28 @@ public:
     }
     // The columns a row needs: those up to the last one named here.
     size_t columns() const { return folded_.empty() ? 0 : last_ + 1; }
-    // The numbers of Google's groups ("Phone 2 - Value", ...) that the header has.
+    // The numbers of Google's groups ("Phone 2 - Value", ...) that the header has, from 1 to
+    // 20, in order: found among the header's own names (a few), not by asking for each one.
     const std::vector<int>& numbers(const std::string& group) const {
         auto [it, added] = numbers_.try_emplace(group);
-        if (added)
-            for (int n = 1; n <= 20; ++n) {
-                const std::string prefix = group + " " + std::to_string(n) + " - ";
-                bool present = false;
-                for (const char* part : {"Value", "Street", "Formatted", "City", "Postal Code"})
-                    if (find(prefix + part)) present = true;
-                if (present) it->second.push_back(n);
+        if (added) {
+            const std::string prefix = lower_ascii(group) + " ";
+            std::set<int> present;
+            for (auto name = folded_.lower_bound(prefix); name != folded_.end(); ++name) {
+                const std::string_view n(name->first);
+                if (n.substr(0, prefix.size()) != prefix) break;
+                const size_t digits = n.find(' ', prefix.size());
+                if (digits == std::string_view::npos) continue;
+                const std::string_view number = n.substr(prefix.size(), digits - prefix.size());
+                int value = number.empty() || number[0] == '0' ? 99 : 0;
+                for (char c : number) value = c >= '0' && c <= '9' && value <= 20 ? 10 * value + (c - '0') : 99;
+                if (value < 1 || value > 20) continue;
+                const std::string_view part = n.substr(digits);
+                for (const std::string_view p : {" - value", " - street", " - formatted", " - city", " - postal code"})
+                    if (part == p) present.insert(value);
             }
+            it->second.assign(present.begin(), present.end());
+        }
         return it->second;
     }
 
