@@ -73,7 +73,7 @@ field_result convert(std::string_view utf8, field_id id, bool exact, const std::
 
 // True when the name holds a word of another script that code page 437 cannot hold whole.
 bool needs_latin_letters(const std::string& name) {
-    if (std::all_of(name.begin(), name.end(), [](char ch) { return uint8_t(ch) < 0x80; })) return false;
+    if (is_ascii(name)) return false;
     for (char32_t ch : utf8_decode(name))
         if (ch >= 0x0370 && !unicode_to_cp437(ch)) return true;
     return false;
@@ -102,8 +102,14 @@ converted_entry convert_contact(const contact& c, std::array<std::string, 9>* wh
     }
     // The romanization suits the person's language, as all their text, the language their
     // card names, their country or their telephone shows it.
+    // (Text of ASCII alone shows no language by its letters: it is not gathered.)
+    const bool all_ascii = is_ascii(last_name) && is_ascii(first_name) && is_ascii(c.organisation) &&
+                           std::all_of(c.address_lines.begin(), c.address_lines.end(),
+                                       [](const std::string& s) { return is_ascii(s); });
     const std::string language = language_of_person(
-        join_present({last_name, first_name, c.organisation, join_present(c.address_lines, " ")}, " "), c.language,
+        all_ascii ? std::string()
+                  : join_present({last_name, first_name, c.organisation, join_present(c.address_lines, " ")}, " "),
+        c.language,
         c.country.empty() && !c.address_lines.empty() ? c.address_lines.back() : c.country, c.telephone);
     std::vector<std::string> lines = c.address_lines;
     if (lines.size() > 4) {

@@ -181,7 +181,9 @@ std::vector<std::string> components(const vcard_property& p) {
     return plain_utf8(p) ? unescaped(p.value, true) : unescaped(value_bytes(p), true);
 }
 std::string text_value(const vcard_property& p) {
-    std::vector<std::string> parts = plain_utf8(p) ? unescaped(p.value, false) : unescaped(value_bytes(p), false);
+    const bool plain = plain_utf8(p);
+    if (plain && p.value.find('\\') == std::string::npos) return p.value;  // nothing escaped
+    std::vector<std::string> parts = plain ? unescaped(p.value, false) : unescaped(value_bytes(p), false);
     return std::move(parts.front());
 }
 std::vector<std::string> list_values(const vcard_property& p) {

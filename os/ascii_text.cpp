@@ -24,3 +24,9 @@ std::string_view blanks_trimmed(std::string_view text) {
 }
 
 std::string trimmed(std::string_view text) { return std::string(blanks_trimmed(text)); }
+
+bool is_ascii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}

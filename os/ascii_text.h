@@ -11,3 +11,5 @@ std::string upper_ascii(std::string_view text);
 std::string trimmed(std::string_view text);
 // The same, as a view into the text.
 std::string_view blanks_trimmed(std::string_view text);
+// True when every byte is ASCII (below 0x80).
+bool is_ascii(std::string_view text);

@@ -1,9 +1,9 @@
 #include "os/latin_rule.h"
 
-#include <algorithm>
 #include <cctype>
 #include <vector>
 
+#include "os/ascii_text.h"
 #include "os/cp437.h"
 #include "os/east_asian_letters.h"
 
@@ -57,7 +57,7 @@ std::string_view trimmed_view(std::string_view s) {
 // person's other hints name the second.
 std::string language_of_letters(std::string_view text, const std::string& hinted) {
     // Every letter looked for is outside ASCII.
-    if (std::all_of(text.begin(), text.end(), [](char ch) { return uint8_t(ch) < 0x80; })) return {};
+    if (is_ascii(text)) return {};
     bool sr_mk = false, uk_be = false;
     for (char32_t c : utf8_decode(text)) {
         switch (c) {
