@@ -268,7 +268,7 @@ std::vector<address_line_source> address_lines_of(const vcard_property& adr) { r
 std::vector<address_line_source> address_lines_of(const std::vector<std::string>& parts) {
     std::vector<address_line_source> lines;
     auto add = [&](size_t c, size_t street_line, const std::string& text) {
-        if (const std::string t = trimmed(text); !t.empty()) lines.push_back({c, street_line, t});
+        if (std::string t = trimmed(text); !t.empty()) lines.push_back({c, street_line, std::move(t)});
     };
     add(0, 0, component(parts, 0));
     add(1, 0, component(parts, 1));

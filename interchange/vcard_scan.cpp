@@ -275,6 +275,7 @@ private:
         o.card.number = ++cards_;
         o.card.first_line = line_.number;
         o.card.depth = depth;
+        o.card.lines.reserve(8);  // room for a phone's usual card at once
         o.start = line_.start;
         open_.push_back(std::move(o));
     }
