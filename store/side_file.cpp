@@ -402,7 +402,24 @@ void take_uids(address_store& store, side_file& side) {
                     found = r;
                     ++records_named;
                 }
-            if (entries_named == 1 && records_named == 1) give(slot, found);
+            if (entries_named == 1 && records_named == 1) {
+                give(slot, found);
+                continue;
+            }
+            // The index lost or torn: the only card saved beside the book with the name.
+            if (entries_named != 1 || records_named != 0) continue;
+            side_record* card = nullptr;
+            int cards_named = 0;
+            for (side_record& r : side.unplaced)
+                if (!r.uid.empty() && !given.count(r.uid) && !side.find(r.uid) && name_part(r.card_fields) == name) {
+                    card = &r;
+                    ++cards_named;
+                }
+            if (cards_named != 1) continue;
+            side.records.push_back(std::move(*card));
+            *card = side_record{};
+            used.push_back(false);
+            give(slot, side.records.size() - 1);
         }
     }
     complete_uids(store);

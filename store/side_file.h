@@ -110,7 +110,7 @@ std::string entry_bytes(const address_entry& e);
 // gives the same UIDs every time. When the book's entries are not those the side file was
 // saved with (side.stale is set then), an entry left over takes the record left over whose
 // card gave it its fields, else the unplaced card that gave it its fields (which becomes a
-// record), else the only record left over with its name.
+// record), else the only record left over with its name, else the only unplaced card with it.
 void take_uids(address_store& store, side_file& side);
 
 // Gives every entry without a UID one as above (a new entry, say).

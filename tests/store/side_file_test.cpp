@@ -229,6 +229,46 @@ TEST(SideFile, ABookTheSideFileDidNotFollowIsMatchedByContent) {
     }
 }
 
+// With the index lost (or torn) the cards saved beside the book in NAME.bodies go back to
+// their entries: by the fields their card gave, else, for an entry changed since, by a name
+// that one entry and one card alone have.
+TEST(SideFile, AfterTheIndexIsLostTheCardsGoBackByTheirFieldsElseByTheirName) {
+    const address_entry ann = make_entry("Young", "Ann", "1 Quay"), bob = make_entry("Brown", "Bob", "2 Road"),
+                        bob_moved = make_entry("Brown", "Bob", "3 Road"), cy = make_entry("Hill", "Cy"),
+                        cy_other = make_entry("Hill", "Cy", "8 Lane"), cy_moved = make_entry("Hill", "Cy", "9 Pier");
+    const struct {
+        const char* what;
+        std::vector<address_entry> book;
+        std::vector<side_record> cards;
+        std::vector<std::string> uids;  // "" for one made from the entry's fields
+    } cases[] = {
+        {"unchanged", {bob, ann}, {record("ann-1", ann, "card a"), record("bob-1", bob, "card b")}, {"bob-1", "ann-1"}},
+        {"changed since its card", {ann, bob_moved}, {record("ann-1", ann, "card a"), record("bob-1", bob, "card b")},
+         {"ann-1", "bob-1"}},
+        {"a name two cards have", {cy_moved}, {record("cy-1", cy, "card c"), record("cy-2", cy_other, "card d")}, {""}},
+        {"a name two entries have", {cy_moved, cy_other}, {record("cy-1", cy, "card c")}, {"", ""}},
+    };
+    for (const auto& c : cases) {
+        address_store store;
+        for (const address_entry& e : c.book) store.append_entry(e);
+        side_file side;
+        side.present = true;
+        side.unplaced = c.cards;
+        take_uids(store, side);
+        for (size_t slot = 0; slot < c.uids.size(); ++slot) {
+            const std::string& uid = store.entry_uid[slot];
+            if (c.uids[slot].empty()) {
+                EXPECT_EQ(uid.substr(0, 4), "kov-") << c.what;
+                continue;
+            }
+            EXPECT_EQ(uid, c.uids[slot]) << c.what;
+            const side_record* r = side.find(uid);
+            ASSERT_NE(r, nullptr) << c.what;
+            EXPECT_FALSE(r->card.empty()) << c.what;
+        }
+    }
+}
+
 // The records follow the entries, by UID: kept with all they hold, in the book's order, one
 // made for a new entry, those of entries gone among the deleted; whether anything changed.
 TEST(SideFile, RenewedForTheBookTheRecordsFollowTheEntries) {
