@@ -120,9 +120,10 @@ vcard_property* vcard::first(std::string_view name) {
 }
 
 std::optional<vcard_property> parse_property(int line, std::string text) {
+    std::optional<vcard_property> made;  // one object returned on every path: made in place, never moved
     const size_t colon = value_start(text);
-    if (colon == std::string_view::npos) return std::nullopt;
-    vcard_property p;
+    if (colon == std::string_view::npos) return made;
+    vcard_property& p = made.emplace();
     p.line = line;
     p.head = text.substr(0, colon);
     bool named = false;
@@ -153,7 +154,7 @@ std::optional<vcard_property> parse_property(int line, std::string text) {
     });
     text.erase(0, colon + 1);
     p.value = std::move(text);
-    return p;
+    return made;
 }
 
 std::string value_bytes(const vcard_property& p) {
