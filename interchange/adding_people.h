@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "interchange/contact.h"
@@ -80,6 +81,12 @@ private:
     // The first of the entries the book had before that equals the entry (before_ for none).
     int slot_before(const address_entry& e) const;
     void index_entries_before();
+    // Whether the person is certain to be left out only because the book is full, told
+    // without converting them: no entry has their UID, nobody was deleted in kov, and their
+    // last name, not empty, is no entry's that the book had before.
+    bool beyond_the_full_book(const contact& c);
+    // The person is left out: the line says why, then what else there is to say.
+    void left_out(const contact& c, const std::string& why, std::vector<std::string> said);
     // The first entry of the UID (not empty), or -1; its index follows the book's UIDs.
     int slot_of_uid(const std::string& uid);
 
@@ -92,6 +99,7 @@ private:
     int nameless_ = 0;
     uids_read uids_;
     std::unordered_map<std::string, int> entries_before_;  // their bytes, with the first slot of each
+    std::unordered_set<std::string> last_names_before_;   // their last names
     std::unordered_map<std::string, int> uid_slots_;        // the book's UIDs, with the first slot of each
     int uids_indexed_ = 0;                                   // the entries uid_slots_ holds
     bool uids_changed_ = true;                               // an entry's UID changed since it was made

@@ -256,7 +256,19 @@ people_import::people_import(address_store& book, side_file* cards, const synced
 
 void people_import::index_entries_before() {
     entries_before_.clear();
-    for (int slot = 0; slot < before_; ++slot) entries_before_.emplace(entry_bytes(book_.entry_table[size_t(slot)]), slot);
+    last_names_before_.clear();
+    for (int slot = 0; slot < before_; ++slot) {
+        entries_before_.emplace(entry_bytes(book_.entry_table[size_t(slot)]), slot);
+        last_names_before_.insert(book_.entry_table[size_t(slot)].last_name.str());
+    }
+}
+
+bool people_import::beyond_the_full_book(const contact& c) {
+    if (book_.entry_count < MAX_ENTRIES || c.unreadable) return false;
+    if (cards_ && (!cards_->departed.empty() || (!c.uid.empty() && slot_of_uid(c.uid) >= 0))) return false;
+    // A last name that is not blank makes an entry; one that no entry before has makes none equal to them.
+    const std::optional<std::string> last = plain_last_name(c);
+    return last && !blanks_trimmed(*last).empty() && !last_names_before_.count(*last);
 }
 
 int people_import::slot_before(const address_entry& e) const {
@@ -292,6 +304,12 @@ void people_import::add(const contact& c) {
                 r.lines.push_back(person_label(c) + ": left out: its UID is that of " + *first);
                 return;
             }
+        }
+        if (beyond_the_full_book(c)) {
+            // Most of a long file, once the book is full: what the full conversion would tell.
+            left_out(c, "the book is full", c.notes);
+            r.full = true;
+            return;
         }
         const converted_entry conv = entry_from_contact(c);
         if (cards && !c.uid.empty() && !conv.empty && !c.unreadable) {
@@ -339,9 +357,7 @@ void people_import::add(const contact& c) {
             r.full = true;
         }
         if (!why.empty()) {
-            ++r.left_out;
-            said.insert(said.begin(), "left out: " + why);
-            r.lines.push_back(person_label(c) + ": " + joined(said));
+            left_out(c, why, std::move(said));
             return;
         }
         book.append_entry(conv.entry, cards ? c.uid : std::string());
@@ -370,6 +386,12 @@ void people_import::add(const contact& c) {
         said.insert(said.end(), conv.changes.begin(), conv.changes.end());
         if (!said.empty()) r.lines.push_back(person_label(c) + ": " + joined(said));
     }
+}
+
+void people_import::left_out(const contact& c, const std::string& why, std::vector<std::string> said) {
+    ++r_.left_out;
+    said.insert(said.begin(), "left out: " + why);
+    r_.lines.push_back(person_label(c) + ": " + joined(said));
 }
 
 import_report people_import::report() {

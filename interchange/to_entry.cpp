@@ -11,6 +11,10 @@
 
 namespace {
 
+bool printable_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
 struct field_result {
     std::string stored;
     std::string dropped;  // letters without a spelling, UTF-8
@@ -25,7 +29,7 @@ struct field_result {
 field_result convert(std::string_view utf8, field_id id, bool exact, const std::string& language = {}, bool whole = false) {
     field_result r;
     std::string bytes;
-    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+    if (printable_ascii(utf8)) {
         // Printable ASCII is code page 437 as it stands (most values are).
         bytes.reserve(utf8.size() + 1);
         if (utf8.find('@') == std::string_view::npos) bytes.assign(utf8);
@@ -79,11 +83,15 @@ bool needs_latin_letters(const std::string& name) {
     return false;
 }
 
+// A company can take a label: without a person's name, the organisation is the last name.
+bool has_name(const contact& c) {
+    return !blanks_trimmed(c.last_name).empty() || !blanks_trimmed(c.first_name).empty();
+}
+
 // The entry, and with `whole` each value uncut into `values` instead of the entry's fields.
 converted_entry convert_contact(const contact& c, std::array<std::string, 9>* whole) {
     converted_entry out;
-    // A company can take a label: without a person's name, the organisation is the last name.
-    const bool named = !blanks_trimmed(c.last_name).empty() || !blanks_trimmed(c.first_name).empty();
+    const bool named = has_name(c);
     std::string last_name = named ? c.last_name : c.organisation;
     std::string first_name = c.first_name;
     std::string given_name = c.given_name;
@@ -182,4 +190,11 @@ std::array<std::string, 9> whole_values(const contact& c) {
     std::array<std::string, 9> values;
     convert_contact(c, &values);
     return values;
+}
+
+std::optional<std::string> plain_last_name(const contact& c) {
+    // Such a name needs no phonetic spelling nor language, and is converted as it stands.
+    const std::string& last_name = has_name(c) ? c.last_name : c.organisation;
+    if (c.exact_of(field_id::last_name) || !printable_ascii(last_name)) return std::nullopt;
+    return convert(last_name, field_id::last_name, false).stored;
 }

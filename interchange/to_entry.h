@@ -1,6 +1,7 @@
 // A contact made an entry as the entry form stores typed text, and what that changed.
 #pragma once
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,3 +30,7 @@ converted_entry entry_from_contact(const contact& c);
 // The nine values (by field_id) as entry_from_contact spells them, each whole: not cut to
 // its field's length, for a label, which has room of its own. Each ends in its one blank.
 std::array<std::string, 9> whole_values(const contact& c);
+// The entry's last name as entry_from_contact spells it, when that is certain without the
+// whole conversion: the name (or for a person without one the organisation) is printable
+// ASCII and no value of kov's own; nothing otherwise.
+std::optional<std::string> plain_last_name(const contact& c);

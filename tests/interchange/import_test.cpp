@@ -98,6 +98,49 @@ TEST(Import, EntriesAlreadyThereStayAndTheSameEntryIsNotAddedTwice) {
     EXPECT_EQ(s.entry_table[2], before.entry_table[0]);
 }
 
+// Once the book is full, most people are told left out without their whole conversion:
+// each of these gets the line that the full conversion gives, wherever they stand.
+TEST(Import, AFullBookTellsEachPersonAsTheWholeConversionDoes) {
+    auto card = [](const std::string& lines) { return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n"; };
+    const std::string tricky = card("N:B005;;;;\r\n")                  // equal to an entry
+                               + card("N:B006;Ann;;;\r\n")             // an entry's last name, not equal
+                               + card("N:@;;;;\r\n")                   // "@" only: empty after conversion
+                               + card("EMAIL:x@example.org\r\n")       // no name or address
+                               + card("N:M\xC3\xBCller;J\xC3\xBCrgen;;;\r\n")  // not ASCII
+                               + card("N:Plain;Pat;;;\r\n") + card("ORG:Acme Ltd\r\n");
+    const std::string fillers = cards(5);
+    struct order {
+        std::string file, out;
+    } orders[] = {
+        {tricky + fillers,
+         "card 1 (B005): already in the book: its card is kept with the entry\n"
+         "card 3 (@): left out: no name or address; \"@\" dropped from the last name\n"
+         "card 4: left out: no name or address\n"
+         "card 9 (Ann P001): left out: the book is full\n"
+         "card 10 (Ann P002): left out: the book is full\n"
+         "card 11 (Ann P003): left out: the book is full\n"
+         "card 12 (Ann P004): left out: the book is full\n"
+         "5 added, 0 shortened, 6 left out: the book is full, 1 matched to entries already in the book\n"},
+        {fillers + tricky,
+         "card 6 (B005): already in the book: its card is kept with the entry\n"
+         "card 7 (Ann B006): left out: the book is full\n"
+         "card 8 (@): left out: no name or address; \"@\" dropped from the last name\n"
+         "card 9: left out: no name or address\n"
+         "card 10 (J\xC3\xBCrgen M\xC3\xBCller): left out: the book is full\n"
+         "card 11 (Pat Plain): left out: the book is full\n"
+         "card 12 (Acme Ltd): left out: the book is full\n"
+         "5 added, 0 shortened, 6 left out: the book is full, 1 matched to entries already in the book\n"},
+    };
+    for (const order& o : orders) {
+        import_rig r;
+        r.make_book(235, "");
+        const command_result res = run_import(r.file("people.vcf", o.file), r.book, saves());
+        EXPECT_EQ(res.status, 0);
+        EXPECT_EQ(res.out, o.out);
+        EXPECT_EQ(r.load().entry_count, 240);
+    }
+}
+
 TEST(Import, StopsAt240AndSaysHowManyWereLeftOut) {
     import_rig r;
     r.make_book(236);
