@@ -145,6 +145,12 @@ run_figures run(const std::vector<std::string>& argv) {
     return f;
 }
 
+// kov --import of `file` into a book made anew at `book` (its side files gone with it).
+run_figures import_into_new_book(const std::string& file, const std::string& book) {
+    for (const char* kept : {"", ".cards", ".bodies"}) std::filesystem::remove(book + kept);
+    return run({KOV_PROGRAM, "--import", file, book});
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -168,10 +174,7 @@ void BM_import_beside_abook(benchmark::State& state) {
     const bool abook = has_program("abook");
     std::vector<double> kov_ms, abook_ms;
     for (auto _ : state) {
-        std::filesystem::remove(book);
-        std::filesystem::remove(book + ".cards");
-        std::filesystem::remove(book + ".bodies");
-        const run_figures k = run({KOV_PROGRAM, "--import", file, book});
+        const run_figures k = import_into_new_book(file, book);
         if (k.seconds < 0 || k.status != 0) {
             state.SkipWithError("kov --import failed");
             return;
@@ -275,10 +278,7 @@ void BM_import_million_cards(benchmark::State& state) {
     write_bytes(file, bytes);
     long peak = 0;
     for (auto _ : state) {
-        std::filesystem::remove(book);
-        std::filesystem::remove(book + ".cards");
-        std::filesystem::remove(book + ".bodies");
-        const run_figures k = run({KOV_PROGRAM, "--import", file, book});
+        const run_figures k = import_into_new_book(file, book);
         if (k.seconds < 0 || k.status != 0) {
             state.SkipWithError("kov --import failed");
             return;

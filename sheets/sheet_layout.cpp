@@ -155,19 +155,21 @@ std::vector<sheet_page> place_labels(const sheet_type& sheet, const std::vector<
                                      const sheet_run_options& options, sheet_run_report& report) {
     std::vector<sheet_page> pages;
     const int per_sheet = std::max(1, sheet.labels_per_sheet());
+    // The box of slot i with nothing in it.
+    auto empty_box = [&](int i) {
+        placed_label p;
+        p.number = i + 1;
+        p.x = sheet.box_left(i) + options.offset_x;
+        p.y = sheet.box_top(i) + options.offset_y;
+        p.width = sheet.label_width;
+        p.height = sheet.label_height;
+        p.empty = true;
+        return p;
+    };
     if (options.outline_page) {
         sheet_page page;
         page.outline_only = true;
-        for (int i = 0; i < per_sheet; ++i) {
-            placed_label p;
-            p.number = i + 1;
-            p.x = sheet.box_left(i) + options.offset_x;
-            p.y = sheet.box_top(i) + options.offset_y;
-            p.width = sheet.label_width;
-            p.height = sheet.label_height;
-            p.empty = true;
-            page.labels.push_back(p);
-        }
+        for (int i = 0; i < per_sheet; ++i) page.labels.push_back(empty_box(i));
         pages.push_back(std::move(page));
         report.pages = 1;
         return pages;
@@ -178,13 +180,8 @@ std::vector<sheet_page> place_labels(const sheet_type& sheet, const std::vector<
     if (!labels.empty() && slot > 0) {
         pages.emplace_back();
         for (int i = 0; i < slot; ++i) {
-            placed_label p;
-            p.number = i + 1;
-            p.x = sheet.box_left(i) + options.offset_x;
-            p.y = sheet.box_top(i) + options.offset_y;
-            p.width = sheet.label_width;
-            p.height = sheet.label_height;
-            p.empty = p.skipped = true;
+            placed_label p = empty_box(i);
+            p.skipped = true;
             pages.back().labels.push_back(p);
         }
     }

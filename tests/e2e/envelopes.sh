@@ -11,20 +11,7 @@
 kov=$1
 . "$(dirname "$0")/lib/cupsd.sh"
 cupsd_require
-[ -x "$(dirname "$kov")/kov-sheet" ] || { echo "SKIP: kov-sheet is not built (apt-get install libcairo2-dev)"; exit 77; }
-[ -f "$cupsd_generic_pdf_ppd" ] || { echo "SKIP: no $cupsd_generic_pdf_ppd (apt-get install cups-filters)"; exit 77; }
-
-dir=$(mktemp -d "${TMPDIR:-/tmp}/kov-envelopes.XXXXXX")
-export HOME=$dir/home
-mkdir -p "$HOME"
-trap 'cupsd_stop; [ -n "$KEEP" ] || rm -rf "$dir"' EXIT
-fail() {
-    echo "FAIL: $1" >&2
-    echo "--- cupsd error log:" >&2
-    cupsd_error_log >&2
-    exit 1
-}
-cupsd_start "$dir" || fail "cupsd did not start"
+cupsd_sheet_test envelopes
 cupsd_queue Office Letter "$cupsd_generic_pdf_ppd" || fail "lpadmin Office"
 cupsd_queue A4 A4 "$cupsd_generic_pdf_ppd" || fail "lpadmin A4"
 

@@ -9,20 +9,7 @@
 kov=$1
 . "$(dirname "$0")/lib/cupsd.sh"
 cupsd_require
-[ -x "$(dirname "$kov")/kov-sheet" ] || { echo "SKIP: kov-sheet is not built (apt-get install libcairo2-dev)"; exit 77; }
-[ -f "$cupsd_generic_pdf_ppd" ] || { echo "SKIP: no $cupsd_generic_pdf_ppd (apt-get install cups-filters)"; exit 77; }
-
-dir=$(mktemp -d "${TMPDIR:-/tmp}/kov-rolls.XXXXXX")
-export HOME=$dir/home
-mkdir -p "$HOME"
-trap 'cupsd_stop; [ -n "$KEEP" ] || rm -rf "$dir"' EXIT
-fail() {
-    echo "FAIL: $1" >&2
-    echo "--- cupsd error log:" >&2
-    cupsd_error_log >&2
-    exit 1
-}
-cupsd_start "$dir" || fail "cupsd did not start"
+cupsd_sheet_test rolls
 # The generic PDF printer with the roll's page added; the queue's default stays Letter, so
 # the page comes from what the job asks for.
 sed -e 's|^\*DefaultPageSize: Letter|&\n*PageSize 29x90mm/29 x 90 mm: ""|' \
@@ -73,13 +60,7 @@ if [ -x "$ptouch" ]; then
     "$ptouch" cat "ptouch:0/ppd/ptouch-driver/Brother-QL-570-ptouch-ql.ppd" >"$dir/ql570.ppd" || fail "no QL-570 PPD"
     cupsd_queue QL "62mm" "$dir/ql570.ppd" || fail "lpadmin QL"
     "$kov" --labels DK-1201 -d QL people.csv 2>report.txt || fail "kov --labels DK-1201 -d QL failed: $(cat report.txt)"
-    cupsd_completed=$((cupsd_completed + 1))
-    for _ in $(seq 300); do
-        [ "$(lpstat -W completed -o 2>/dev/null | wc -l)" -ge "$cupsd_completed" ] && break
-        sleep 0.1
-    done
-    [ "$(lpstat -W completed -o | wc -l)" -ge "$cupsd_completed" ] || fail "the QL-570 job did not complete"
-    [ -s "$dir/out/QL.ps" ] || fail "the QL-570 driver wrote nothing"
+    cupsd_wait_printed QL || fail "the QL-570 job did not complete, or its driver wrote nothing"
     # Each page opens with the printer's print information command (ESC i z): two of them,
     # each for media 29 mm wide.
     offsets=$(LC_ALL=C grep -obUaP '\x1biz' "$dir/out/QL.ps" | cut -d: -f1)

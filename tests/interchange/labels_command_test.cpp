@@ -342,6 +342,21 @@ struct preview_rig {
     std::string keys_;
 };
 
+// The test's own scripted terminal lent to the command, so that its screens stay to be read.
+std::unique_ptr<terminal> borrowed_terminal(scripted_terminal& term) {
+    struct borrowed : terminal {
+        explicit borrowed(scripted_terminal& t) : t_(t) {}
+        int rows() const override { return t_.rows(); }
+        int columns() const override { return t_.columns(); }
+        bool has_colour() const override { return true; }
+        key_event next_key(const screen_image& s) override { return t_.next_key(s); }
+        void show(const screen_image& s) override { t_.show(s); }
+        void bell() override {}
+        scripted_terminal& t_;
+    };
+    return std::make_unique<borrowed>(term);
+}
+
 TEST(LabelsPreview, ShowsTheWholeSheetAndEscPrintsNothing) {
     temp_dir dir;
     std::string cards;
@@ -368,19 +383,7 @@ TEST(LabelsPreview, DrawsPaperBoxesAndTheStartLabel) {
     term.add_keys("{PgDn}{Enter}");
     labels_context c = context_for();
     c.sheet_program.clear();  // Enter then asks for the helper: the message shows it was asked to print
-    c.open_terminal = [&](std::string&) {
-        struct borrowed : terminal {
-            explicit borrowed(scripted_terminal& t) : t_(t) {}
-            int rows() const override { return t_.rows(); }
-            int columns() const override { return t_.columns(); }
-            bool has_colour() const override { return true; }
-            key_event next_key(const screen_image& s) override { return t_.next_key(s); }
-            void show(const screen_image& s) override { t_.show(s); }
-            void bell() override {}
-            scripted_terminal& t_;
-        };
-        return std::unique_ptr<terminal>(new borrowed(term));
-    };
+    c.open_terminal = [&](std::string&) { return borrowed_terminal(term); };
     auto r = labels_command({"--labels", "L7160", "--start", "2", "--preview", dir.file("a.vcf")}, c);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 1);
@@ -411,19 +414,7 @@ TEST(LabelsPreview, EnvelopesAsTheyAreRead) {
     scripted_terminal term(25, 80);
     term.add_keys("{PgDn}{Esc}");
     labels_context c = context_for();
-    c.open_terminal = [&](std::string&) {
-        struct borrowed : terminal {
-            explicit borrowed(scripted_terminal& t) : t_(t) {}
-            int rows() const override { return t_.rows(); }
-            int columns() const override { return t_.columns(); }
-            bool has_colour() const override { return true; }
-            key_event next_key(const screen_image& s) override { return t_.next_key(s); }
-            void show(const screen_image& s) override { t_.show(s); }
-            void bell() override {}
-            scripted_terminal& t_;
-        };
-        return std::unique_ptr<terminal>(new borrowed(term));
-    };
+    c.open_terminal = [&](std::string&) { return borrowed_terminal(term); };
     auto r = labels_command({"--envelopes", "DL", "--from", "Kim Sender|9 Home Row", "--preview", dir.file("a.vcf")}, c);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->err, "kov: nothing printed\n");

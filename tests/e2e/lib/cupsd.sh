@@ -86,15 +86,20 @@ CONF
 cupsd_generic_pdf_ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
 cupsd_queue() { lpadmin -p "$1" -E -v "file://$cupsd_dir/out/$1.ps" -P "${3:-$cupsd_ppd}" -o "PageSize=$2" 2>/dev/null; }
 
-# cupsd_wait_job QUEUE: the next job has been printed; its pages as a PDF in $pdf.
-cupsd_wait_job() {
+# cupsd_wait_printed QUEUE: the next job has been printed, into $cupsd_dir/out/QUEUE.ps.
+cupsd_wait_printed() {
     cupsd_completed=$((cupsd_completed + 1))
     for _ in $(seq 300); do
         [ "$(lpstat -W completed -o 2>/dev/null | wc -l)" -ge "$cupsd_completed" ] && break
         sleep 0.1
     done
     [ "$(lpstat -W completed -o | wc -l)" -ge "$cupsd_completed" ] || return 1
-    [ -s "$cupsd_dir/out/$1.ps" ] || return 1
+    [ -s "$cupsd_dir/out/$1.ps" ]
+}
+
+# cupsd_wait_job QUEUE: the next job has been printed; its pages as a PDF in $pdf.
+cupsd_wait_job() {
+    cupsd_wait_printed "$1" || return 1
     pdf=$cupsd_dir/$1-$cupsd_completed.pdf
     local at
     at=$(head -c 4096 "$cupsd_dir/out/$1.ps" | grep -abo '%PDF-' | head -1 | cut -d: -f1)
@@ -107,3 +112,23 @@ cupsd_wait_job() {
 }
 
 cupsd_error_log() { tail -20 "$cupsd_dir/cups/error_log" 2>/dev/null; }
+
+# The start of a label-sheet test against its own cupsd: skips (77) without kov-sheet beside
+# $kov or without the generic PDF printer; makes $dir (named after $1, with HOME inside it),
+# removed at the end unless KEEP is set, after the command $2 if one is given; defines fail
+# (its message, then cupsd's error log); and starts cupsd there.
+cupsd_sheet_test() {
+    [ -x "$(dirname "$kov")/kov-sheet" ] || { echo "SKIP: kov-sheet is not built (apt-get install libcairo2-dev)"; exit 77; }
+    [ -f "$cupsd_generic_pdf_ppd" ] || { echo "SKIP: no $cupsd_generic_pdf_ppd (apt-get install cups-filters)"; exit 77; }
+    dir=$(mktemp -d "${TMPDIR:-/tmp}/kov-$1.XXXXXX")
+    export HOME=$dir/home
+    mkdir -p "$HOME"
+    trap "${2:+$2; }"'cupsd_stop; [ -n "${KEEP:-}" ] || rm -rf "$dir"' EXIT
+    fail() {
+        echo "FAIL: $1" >&2
+        echo "--- cupsd error log:" >&2
+        cupsd_error_log >&2
+        exit 1
+    }
+    cupsd_start "$dir" || fail "cupsd did not start"
+}
