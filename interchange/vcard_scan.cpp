@@ -106,6 +106,7 @@ struct gathering {
     bool in_quotes = false;
     size_t colon = std::string::npos;
     bool quoted_printable = false, base64 = false;
+    bool sized = false;  // its room made for the lines that continue it
 
     void begin(int number_, size_t start_, const physical_line& line) {
         number = number_;
@@ -117,7 +118,7 @@ struct gathering {
         scanned = 0;
         in_quotes = false;
         colon = std::string::npos;
-        quoted_printable = base64 = false;
+        quoted_printable = base64 = sized = false;
     }
     void find_colon() {
         if (colon != std::string::npos) return;
@@ -155,6 +156,28 @@ struct gathering {
     }
 };
 
+// The length the physical lines from `at` on add to the logical line when they continue
+// it: folds, and for a value that says so, quoted-printable soft line breaks and base64
+// lines. Counted before the first of them is joined, so that the line's room is made once
+// whatever their number (a line of millions of folds is not copied as it doubles).
+size_t continued_length(std::string_view text, size_t at, gathering& g) {
+    if (g.blank) return 0;
+    size_t length = 0;
+    g.find_colon();
+    bool soft_break = g.ends_in_soft_break();
+    while (at < text.size()) {
+        const physical_line l = line_at(text, at);
+        if (is_card_edge(l.text)) break;
+        const bool folded = !l.text.empty() && (l.text[0] == ' ' || l.text[0] == '\t');
+        if (folded || (soft_break && !is_blank(l.text))) length += l.text.size() - 1;  // the indent, or the "=" it ends
+        else if (is_base64_line(l.text) && g.holds_base64()) length += trim_view(l.text).size();
+        else break;
+        soft_break = g.quoted_printable && !l.text.empty() && l.text.back() == '=';
+        at = l.next;
+    }
+    return length;
+}
+
 struct open_card {
     scanned_card card;
     size_t start = 0;  // where its BEGIN:VCARD line starts
@@ -189,6 +212,7 @@ public:
                         continue;
                     }
                     if (!edge_here && !(blank_skipped && looks_like_property(l.text))) {
+                        make_room(here);
                         line_.text.pop_back();
                         line_.text += l.text;
                         soft_break = line_.ends_in_soft_break();
@@ -198,11 +222,13 @@ public:
                     soft_break = blank_skipped = false;
                 }
                 if (!edge_here && !l.text.empty() && (l.text[0] == ' ' || l.text[0] == '\t') && !line_.blank) {
+                    make_room(here);
                     line_.text += l.text.substr(1);
                     soft_break = line_.ends_in_soft_break();
                     continue;
                 }
                 if (!edge_here && is_base64_line(l.text) && line_.holds_base64()) {
+                    make_room(here);
                     line_.text += trim_view(l.text);
                     continue;
                 }
@@ -234,6 +260,13 @@ public:
     }
 
 private:
+    // Before the first line joined to the logical line: room for all that continue it.
+    void make_room(size_t at) {
+        if (line_.sized) return;
+        line_.sized = true;
+        if (const size_t more = continued_length(text_, at, line_)) line_.text.reserve(line_.text.size() + more);
+    }
+
     // The logical line gathered.
     void take() {
         const size_t next = line_.end;
