@@ -200,7 +200,15 @@ std::string format_side_file(const side_file& side) {
 }
 
 std::string format_card_bodies(const side_file& side, const side_file* also) {
-    std::string out(bodies_magic);
+    // Each body once, with the record it was saved for, so that an index that did not follow
+    // can be made good from it; the file made in room of its size, counted first (bodies of
+    // any length are copied once).
+    struct body {
+        std::string key;
+        const side_record* record;
+        const std::string* text;
+    };
+    std::vector<body> bodies;
     std::set<std::string> written;
     for (const side_file* from : {&side, also}) {
         if (!from) continue;
@@ -208,15 +216,23 @@ std::string format_card_bodies(const side_file& side, const side_file* also) {
             for (const side_body_member& m : side_body_members) {
                 const std::string& text = r.*m.text;
                 if (text.empty()) continue;
-                const std::string key = body_sum(text);
-                if (!written.insert(key).second) continue;
-                // The record it was saved for, so that an index that did not follow can be
-                // made good from it.
-                put(out, "sum", key);
-                put(out, "uid", r.uid);
-                if (!r.card_fields.empty()) put(out, "card-fields", r.card_fields);
-                put(out, "body", text);
+                std::string key = body_sum(text);
+                if (written.insert(key).second) bodies.push_back({std::move(key), &r, &text});
             }
+    }
+    size_t size = bodies_magic.size();
+    const auto put_size = [](std::string_view tag, std::string_view bytes) { return tag.size() + 23 + bytes.size(); };
+    for (const body& b : bodies)
+        size += put_size("sum", b.key) + put_size("uid", b.record->uid) + put_size("card-fields", b.record->card_fields) +
+                put_size("body", *b.text);
+    std::string out;
+    out.reserve(size);
+    out += bodies_magic;
+    for (const body& b : bodies) {
+        put(out, "sum", b.key);
+        put(out, "uid", b.record->uid);
+        if (!b.record->card_fields.empty()) put(out, "card-fields", b.record->card_fields);
+        put(out, "body", *b.text);
     }
     return out;
 }
