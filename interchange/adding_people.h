@@ -73,11 +73,15 @@ private:
 class people_import {
 public:
     people_import(address_store& book, side_file* cards, const synced_folder* folder = nullptr);
-    void add(const contact& c);
+    void add(const contact& c) { add(c, nullptr); }
+    // The same, the card of a person who becomes an entry taken rather than copied.
+    void add(contact&& c) { add(c, &c.card); }
     // What became of everyone, once the last person is added.
     import_report report();
 
 private:
+    // `card`, when given, is the person's card, which a new entry's record may take.
+    void add(const contact& c, std::string* card);
     // The first of the entries the book had before that equals the entry (before_ for none).
     int slot_before(const address_entry& e) const;
     void index_entries_before();

@@ -289,7 +289,7 @@ int people_import::slot_of_uid(const std::string& uid) {
     return it == uid_slots_.end() ? -1 : it->second;
 }
 
-void people_import::add(const contact& c) {
+void people_import::add(const contact& c, std::string* card) {
     address_store& book = book_;
     side_file* cards = cards_;
     const synced_folder* folder = folder_;
@@ -371,9 +371,10 @@ void people_import::add(const contact& c) {
             if (!cards->find(uid)) {
                 side_record& rec = cards->records.emplace_back();
                 rec.uid = uid;
-                rec.card = c.card;
+                if (card) rec.card = std::move(*card);
+                else rec.card = c.card;
                 rec.card_fields = entry_bytes(conv.entry);
-                if (folder) rec.synced_sum = folder->mark(c.card);
+                if (folder) rec.synced_sum = folder->mark(rec.card);
             }
         }
         if (!again.empty()) said.insert(said.begin(), again);
@@ -460,7 +461,7 @@ command_result run_import(const std::string& file, const std::string& book_path,
             if (!bytes) return fail("cannot read " + file + ": " + system_reason(bytes.failure().error) + "; nothing was imported");
             const read_handler to{[&](contact&& c) {
                                       open_book();
-                                      if (adding) adding->add(c);
+                                      if (adding) adding->add(std::move(c));
                                   },
                                   [&](std::string&& note) { people.notes.push_back(std::move(note)); }};
             failure = read_people(*bytes, to);
@@ -482,10 +483,10 @@ command_result run_import(const std::string& file, const std::string& book_path,
     const bool book_changes = report.added > 0 || report.updated > 0 || report.removed > 0;
     if (book_changes) sort_entries_by_name(book);
     const bool keeps_cards = book.entry_count > 0 || report.removed > 0;
-    side_file now;
+    side_file& now = cards;  // renewed in place: the cards are not held twice
     if (keeps_cards) {
         complete_uids(book);
-        now = side_file_for(book, cards);
+        (void)renew_side_file(book, cards);
         // The cards before the book: a run ended between the two finds them beside it.
         if (os_result<void> bodies = write_card_bodies(book_path, now, &as_read); !bodies.ok()) {
             result.status = 1;
