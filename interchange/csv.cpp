@@ -60,6 +60,9 @@ const std::vector<std::string> suffix_columns = {"Name Suffix", "Suffix"};
 const std::vector<std::string> title_columns = {"Organization 1 - Title", "Job Title"};
 const std::vector<std::string> company_columns = {"Company", "Organization", "Organisation", "Organization 1 - Name",
                                                   "Organization Name", "Company Name"};
+// The groups a person is in: Google's labels ("* myContacts ::: Friends", its own groups
+// marked "* "), in older exports its group membership, Outlook's categories ("Friends;Work").
+const std::vector<std::string> category_columns = {"Labels", "Group Membership", "Categories"};
 // The name in Latin letters or kana: Google's Yomi and phonetic columns.
 const std::vector<std::string> phonetic_last_columns = {"Family Name Yomi", "Phonetic Last Name"};
 const std::vector<std::string> phonetic_given_columns = {"Given Name Yomi", "Phonetic First Name"};
@@ -426,7 +429,7 @@ const std::vector<std::string>& known_columns() {
 const std::set<std::string>& wanted_columns() {
     static const std::set<std::string> wanted = [] {
         std::set<std::string> names;
-        for (const auto* list : {&phonetic_last_columns, &phonetic_given_columns})
+        for (const auto* list : {&phonetic_last_columns, &phonetic_given_columns, &category_columns})
             for (const std::string& name : *list) names.insert(lower_ascii(name));
         for (const std::string& name : known_columns()) names.insert(lower_ascii(name));
         // Google's numbered groups, as far as kov looks ("Phone 3 - Value", "Address 12 - City").
@@ -476,6 +479,31 @@ std::vector<std::string> values_of(const std::string& cell) {
         if (more == std::string::npos) return out;
         at = more + 3;
     }
+}
+
+// The categories of a row, from every column of groups, each once (in any case) in the
+// order they come: Google's values at ":::" without the "* " of its own groups, Outlook's at ";".
+std::vector<std::string> categories_of(const row_reader& in) {
+    std::vector<std::string> out;
+    auto add = [&](std::string v) {
+        if (v.size() > 1 && v[0] == '*') v = trimmed(v.substr(1));
+        if (v.empty() || std::any_of(out.begin(), out.end(), [&](const std::string& o) { return equal_ignoring_case(o, v); }))
+            return;
+        out.push_back(std::move(v));
+    };
+    for (const std::string& column : category_columns)
+        for (const std::string& value : values_of(in.get(column))) {
+            if (column != "Categories") {
+                add(value);
+                continue;
+            }
+            for (size_t at = 0; at <= value.size();) {
+                const size_t end = std::min(value.find(';', at), value.size());
+                add(trimmed(value.substr(at, end - at)));
+                at = end + 1;
+            }
+        }
+    return out;
 }
 
 // The row as a vCard 3.0 of its parts: N, FN, ORG, TITLE, every e-mail, telephone and
@@ -529,6 +557,13 @@ vcard card_of_row(const header_map& headers, const typed_columns& columns, const
         add("N", {}, {family, given, additional, prefix, suffix});
     if (!c.organisation.empty()) add("ORG", {}, {c.organisation});
     if (const std::string title = in.first_of(title_columns); !title.empty()) add("TITLE", {}, {title});
+    if (const std::vector<std::string> categories = categories_of(in); !categories.empty()) {
+        std::string list;  // each category escaped, its commas too, the list at ","
+        for (const std::string& category : categories) list += (list.empty() ? "" : ",") + escaped_component(category, false);
+        vcard_property p = new_property("CATEGORIES", {}, {}, card);
+        set_escaped_components(p, {list}, card);
+        card.properties.push_back(std::move(p));
+    }
     if (!c.phonetic_last.empty()) add("X-PHONETIC-LAST-NAME", {}, {c.phonetic_last});
     if (!c.phonetic_given.empty()) add("X-PHONETIC-FIRST-NAME", {}, {c.phonetic_given});
     std::set<std::string> emails;
@@ -682,6 +717,7 @@ namespace {
 // telephone and address with its label, the organisation.
 struct contacts_row {
     std::string name, given, additional, family, prefix, suffix, organisation, title;
+    std::vector<std::string> categories;                               // the card's CATEGORIES
     std::vector<std::pair<std::string, std::string>> emails, phones;  // label, value
     struct address {
         std::string label, formatted;
@@ -740,7 +776,9 @@ contacts_row row_of_card(const vcard& card) {
     for (size_t i : order) {
         const vcard_property& p = card.properties[i];
         const bool shown = int(i) == src.tel || int(i) == src.adr;
-        if (p.name == "EMAIL") {
+        if (p.name == "CATEGORIES") {
+            for (std::string& category : list_values(p)) r.categories.push_back(one_line(category));
+        } else if (p.name == "EMAIL") {
             if (const std::string v = one_line(text_value(p)); !v.empty()) r.emails.emplace_back(label_of(p, p.preferred()), v);
         } else if (p.name == "TEL") {
             std::string v = one_line(text_value(p));
@@ -823,7 +861,13 @@ std::string write_contacts_csv(const address_store& store, const side_file* side
         std::string line;
         auto put = [&](const std::string& v, bool telephone = false) { line += (line.empty() ? "" : ",") + cell(v, telephone); };
         for (const std::string* v : {&r.name, &r.given, &r.additional, &r.family, &r.prefix, &r.suffix}) put(*v);
-        put("* myContacts");
+        // Google's own group, then the labels of the card's categories, Google's own marked "* ".
+        std::string groups = "* myContacts";
+        for (const std::string& category : r.categories) {
+            if (equal_ignoring_case(category, "myContacts") || equal_ignoring_case(category, "My Contacts")) continue;
+            groups += std::string(" ::: ") + (equal_ignoring_case(category, "starred") ? "* " : "") + category;
+        }
+        put(groups);
         for (size_t i = 0; i < emails; ++i) {
             put(i < r.emails.size() ? r.emails[i].first : "");
             put(i < r.emails.size() ? r.emails[i].second : "");

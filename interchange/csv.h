@@ -32,7 +32,8 @@ std::string write_csv(const address_store& store);
 // in: Name (FN), Given, Additional and Family Name, Name Prefix and Suffix (N), every
 // EMAIL, TEL and ADR with Google's label from its types (Mobile, Work, Home, Work Fax, ...;
 // "* " before the telephone and address kov shows, which come first), street, city,
-// region, postal code and country each in its column, and Organization 1 - Name and
-// Title. Other entries give their values as typed (without the stored trailing blank),
-// the address lines as the street of one home address with the postal code of its own.
+// region, postal code and country each in its column, Organization 1 - Name and Title,
+// and the card's categories in Group Membership. Other entries give their values as typed
+// (without the stored trailing blank), the address lines as the street of one home address
+// with the postal code of its own.
 std::string write_contacts_csv(const address_store& store, const side_file* side = nullptr);

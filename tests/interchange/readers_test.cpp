@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "interchange/card_categories.h"
 #include "interchange/import.h"
 #include "interchange/to_entry.h"
 #include "os/icu_latin.h"
@@ -72,6 +73,32 @@ TEST(Readers, OutlookCsvInWindows1252WithSemicolons) {
     ASSERT_EQ(people.size(), 1u);
     expect_entry(people[0].entry, make_entry("Sorensen", "Fru Birgitte", "Norregade 7", "2. sal", "Kobenhavn",
                                              "Danmark", "1165", "+45 33 12 34 56", "Dear Birgitte"));
+}
+
+TEST(Readers, TheGroupsOfACsvRowAreTheCategoriesOfItsCard) {
+    using names = std::vector<std::string>;
+    struct {
+        const char* file;
+        std::vector<names> categories;  // of each row
+    } cases[] = {
+        // Google's labels, its own groups marked "* "; an older export's group membership.
+        {"Name,Family Name,Labels\r\nAnn Ash,Ash,* myContacts ::: Friends ::: * starred\r\nBo Birch,Birch,\r\n",
+         {{"myContacts", "Friends", "starred"}, {}}},
+        {"Name,Family Name,Group Membership\r\nAnn Ash,Ash,\"* My Contacts ::: Chris,tmas ::: friends\"\r\n",
+         {{"My Contacts", "Chris,tmas", "friends"}}},
+        // Outlook's categories at ";", blanks and empty ones left out; each once in any case.
+        {"First Name,Last Name,Categories\r\nAnn,Ash,Friends; Work;;friends\r\nBo,Birch, \r\n",
+         {{"Friends", "Work"}, {}}},
+        // Both kinds in one file: every column read.
+        {"First Name,Last Name,Labels,Categories\r\nAnn,Ash,Friends,Work;Friends\r\n", {{"Friends", "Work"}}},
+    };
+    for (const auto& c : cases) {
+        const read_result r = read_people(c.file);
+        ASSERT_FALSE(r.failure) << c.file;
+        std::vector<names> got;
+        for (const contact& p : r.people) got.push_back(card_categories(p.card));
+        EXPECT_EQ(got, c.categories) << c.file;
+    }
 }
 
 TEST(Readers, ThunderbirdCsvWithLettersOutsideTheCodePage) {
