@@ -13,7 +13,7 @@
 int main(int argc, char** argv) {
     keep_running_past_file_size_limit();
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (auto command = interchange_command(args, program_environment())) return finish_command(*command);
+    if (auto command = interchange_command(args, program_environment(), true)) return finish_command(*command);
     std::fputs("kov-interchange: usage: kov-interchange --import FILE|DIR BOOK, or --export FORMAT BOOK\n", stderr);
     return 2;
 }

@@ -5,7 +5,8 @@
 #include "interchange/vdir_export.h"
 #include "os/file_replace.h"
 
-std::optional<command_result> interchange_command(const std::vector<std::string>& args, const environment& env) {
+std::optional<command_result> interchange_command(const std::vector<std::string>& args, const environment& env,
+                                                  bool in_pieces) {
     if (!asks_for_interchange(args)) return std::nullopt;
     const bool vdir = args[0] == "--export" && args.size() > 1 && args[1] == "vdir";
     if (args.size() != (vdir ? 4u : 3u)) {
@@ -17,6 +18,6 @@ std::optional<command_result> interchange_command(const std::vector<std::string>
     }
     if (vdir) return run_vdir_export(args[2], args[3]);
     const replace_options saves = book_backup_options(env);
-    return args[0] == "--import" ? run_import(args[1], args[2], saves)
+    return args[0] == "--import" ? run_import(args[1], args[2], saves, nullptr, in_pieces)
                                  : run_export(args[1], args[2], 1, saves.backup_directory);
 }

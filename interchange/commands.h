@@ -16,5 +16,7 @@ inline bool asks_for_interchange(const std::vector<std::string>& args) {
 // Runs --import FILE BOOK or --export FORMAT BOOK; nothing when the arguments ask for
 // neither (the full-screen program runs). Wrong arguments give status 2 and the usage.
 // The environment says where the book's old copy goes when its directory takes none; the
-// export goes to the standard output (file descriptor 1).
-std::optional<command_result> interchange_command(const std::vector<std::string>& args, const environment& env);
+// export goes to the standard output (file descriptor 1). `in_pieces`: a long report is
+// given by the result's more_out (see run_import), for a program that writes it out.
+std::optional<command_result> interchange_command(const std::vector<std::string>& args, const environment& env,
+                                                  bool in_pieces = false);

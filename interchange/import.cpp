@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <set>
 #include <variant>
 
@@ -412,7 +413,7 @@ import_report import_people(address_store& book, const std::vector<contact>& peo
 }
 
 command_result run_import(const std::string& file, const std::string& book_path, const replace_options& save_options,
-                          file_faults* faults) {
+                          file_faults* faults, bool in_pieces) {
     command_result result;
     auto fail = [&](const std::string& message) {
         result.status = 1;
@@ -515,8 +516,29 @@ command_result run_import(const std::string& file, const std::string& book_path,
     if (report.without_japanese_reader)
         result.out += japanese_missing_reason() + ": Japanese kanji read by their Chinese readings\n";
     // Names and values come from the file: their control characters are shown, never sent.
+    if (in_pieces) {
+        // Written as it is read back from the report's blocks, a piece at a time.
+        auto lines = std::make_shared<report_lines>(std::move(report.lines));
+        result.more_out = [lines, summary = report.summary() + "\n"](const std::function<bool(std::string_view)>& write) {
+            constexpr size_t piece_size = 64u << 10;
+            std::string piece;
+            piece.reserve(piece_size + 256);
+            bool more = true;
+            lines->drain([&](std::string_view line) {
+                if (!more) return;
+                piece += visible_text(line);
+                piece += '\n';
+                if (piece.size() >= piece_size) {
+                    more = write(piece);
+                    piece.clear();
+                }
+            });
+            if (more) write(piece + summary);
+        };
+        return result;
+    }
     size_t length = result.out.size();
-    for (size_t i = 0; i < report.lines.size(); ++i) length += report.lines[i].size() + 1;
+    length += report.lines.bytes() + report.lines.size();
     result.out.reserve(length + length / 8);  // room made once: a report of a million lines is not copied as it grows
     report.lines.drain([&](std::string_view line) {
         result.out += visible_text(line);

@@ -15,6 +15,8 @@ std::optional<read_failure> read_people(std::string_view bytes, const read_handl
 // The whole command: reads FILE whole, opens and locks BOOK (a missing book is a new one)
 // as the full-screen program does, adds the people, sorts by name and saves the book as kov
 // saves it, with `save_options` (the old contents kept as NAME~). Nothing is written on
-// failure. `faults` makes the save fail (tests).
+// failure. `faults` makes the save fail (tests). `in_pieces`: the report's lines, held in a
+// scratch file beyond a block or two, are given after `out` by the result's more_out, a
+// piece at a time, rather than in `out` (the same bytes).
 command_result run_import(const std::string& file, const std::string& book, const replace_options& save_options,
-                          file_faults* faults = nullptr);
+                          file_faults* faults = nullptr, bool in_pieces = false);

@@ -4,7 +4,9 @@
 
 namespace {
 
-// The first block is small (most reports are a few lines); each next one twice the last, up to a megabyte.
+// The first block is small (most reports are a few lines); each next one twice the last, up
+// to a megabyte. A full block of a megabyte goes to the scratch file: a report of any length
+// holds a block or two in memory.
 constexpr size_t first_room = 4096, largest_room = 1u << 20;
 
 }  // namespace
@@ -14,28 +16,51 @@ report_lines::report_lines(std::initializer_list<std::string_view> lines) {
 }
 
 void report_lines::push_back(std::string_view line) {
-    if (blocks_.empty() || blocks_.back().size() + line.size() > blocks_.back().capacity()) {
-        const size_t room = blocks_.empty() ? first_room : std::min(largest_room, 2 * blocks_.back().capacity());
+    if (blocks_.empty() || blocks_.back().text.size() + line.size() > blocks_.back().text.capacity()) {
+        const size_t room = blocks_.empty() ? first_room : std::min(largest_room, 2 * blocks_.back().text.capacity());
+        if (!blocks_.empty() && blocks_.back().text.capacity() >= largest_room) {
+            block& full = blocks_.back();
+            if (scratch_.append(full.text, full.at)) {
+                full.spilled = true;
+                std::string().swap(full.text);
+            }
+        }
         blocks_.emplace_back();
-        blocks_.back().reserve(std::max(room, line.size()));
+        blocks_.back().text.reserve(std::max(room, line.size()));
     }
-    std::string& block = blocks_.back();
-    lines_.push_back({uint32_t(blocks_.size() - 1), uint32_t(block.size()), uint32_t(line.size())});
-    block += line;
+    block& b = blocks_.back();
+    lines_.push_back({uint32_t(blocks_.size() - 1), uint32_t(b.text.size()), uint32_t(line.size())});
+    b.text += line;
+    b.length = b.text.size();
+    bytes_ += line.size();
+}
+
+std::string_view report_lines::text_of(uint32_t i) const {
+    const block& b = blocks_[i];
+    if (!b.spilled) return b.text;
+    if (cached_ != i) {
+        cached_ = UINT32_MAX;
+        if (!scratch_.read(b.at, b.length, cache_)) cache_.assign(b.length, '?');  // the scratch file went bad
+        cached_ = i;
+    }
+    return cache_;
 }
 
 std::string_view report_lines::operator[](size_t i) const {
     const place& p = lines_[i];
-    return std::string_view(blocks_[p.block]).substr(p.from, p.length);
+    return text_of(p.block).substr(p.from, p.length);
 }
 
 void report_lines::drain(const std::function<void(std::string_view)>& each) {
     for (size_t i = 0; i < lines_.size(); ++i) {
         each((*this)[i]);
-        if (i + 1 == lines_.size() || lines_[i + 1].block != lines_[i].block) std::string().swap(blocks_[lines_[i].block]);
+        if (i + 1 == lines_.size() || lines_[i + 1].block != lines_[i].block) std::string().swap(blocks_[lines_[i].block].text);
     }
     lines_.clear();
     blocks_.clear();
+    bytes_ = 0;
+    std::string().swap(cache_);
+    cached_ = UINT32_MAX;
 }
 
 bool report_lines::operator==(const std::vector<std::string>& lines) const {

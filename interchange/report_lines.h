@@ -1,4 +1,4 @@
-// The lines of an import's report, kept in blocks of text: a report of a million lines costs their length, and is never copied as it grows.
+// The lines of an import's report, kept in blocks of text: a report of a million lines is never copied as it grows, and its full blocks wait in a scratch file rather than in memory.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "os/scratch_file.h"
+
 class report_lines {
 public:
     report_lines() = default;
@@ -18,7 +20,10 @@ public:
     void push_back(std::string_view line);
     size_t size() const { return lines_.size(); }
     bool empty() const { return lines_.empty(); }
+    // The line, valid until the next call (a line of a block in the scratch file is read back).
     std::string_view operator[](size_t i) const;
+    // The length of all the lines together.
+    size_t bytes() const { return bytes_; }
     // Hands on each line in order, letting the room of those handed on go as it goes.
     void drain(const std::function<void(std::string_view)>& each);
 
@@ -55,6 +60,18 @@ private:
     struct place {
         uint32_t block, from, length;
     };
-    std::vector<std::string> blocks_;  // each filled up to its room, never moved
+    struct block {
+        std::string text;  // filled up to its room, never moved; "" once in the scratch file
+        size_t length = 0, at = 0;
+        bool spilled = false;  // its text is at `at` in the scratch file
+    };
+    // The block's text, read back into the cache when it was spilled.
+    std::string_view text_of(uint32_t block) const;
+
+    std::vector<block> blocks_;
     std::deque<place> lines_;
+    size_t bytes_ = 0;
+    scratch_file scratch_;
+    mutable std::string cache_;
+    mutable uint32_t cached_ = UINT32_MAX;
 };

@@ -157,6 +157,37 @@ TEST(Import, StopsAt240AndSaysHowManyWereLeftOut) {
     EXPECT_EQ(s.entry_table[239].last_name.str(), "P003 ");
 }
 
+TEST(Import, AReportOfTensOfThousandsOfLinesGivenInPiecesIsTheWholeReportByteForByte) {
+    // Beyond a megabyte the report's blocks wait in a scratch file; the pieces give them back in order.
+    import_rig r;
+    const std::string file = r.file("many.vcf", cards(60000));
+    const command_result whole = run_import(file, r.book, saves());
+    ASSERT_GT(whole.out.size(), 3000000u);
+    ASSERT_FALSE(whole.more_out);
+    std::filesystem::remove(r.book);
+    std::filesystem::remove(r.book + "~");
+    const command_result pieces = run_import(file, r.book, saves(), nullptr, true);
+    EXPECT_EQ(pieces.status, whole.status);
+    ASSERT_TRUE(pieces.more_out);
+    std::string given = pieces.out;
+    int calls = 0;
+    pieces.more_out([&](std::string_view piece) {
+        ++calls;
+        given += piece;
+        return true;
+    });
+    EXPECT_GT(calls, 1);
+    EXPECT_TRUE(given == whole.out);
+    EXPECT_EQ(r.load().entry_count, MAX_ENTRIES);
+    // An output that takes no more (a full disk, a closed pipe) is given nothing after it refused.
+    std::filesystem::remove(r.book);
+    std::filesystem::remove(r.book + "~");
+    const command_result refused = run_import(file, r.book, saves(), nullptr, true);
+    calls = 0;
+    refused.more_out([&](std::string_view) { return ++calls, false; });
+    EXPECT_EQ(calls, 1);
+}
+
 TEST(Import, ASecondCardOfOneUidIsNamedAndNotAddedInAFileOrAFolder) {
     const std::string ann = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:u-1\r\nN:Alpha;Ann;;;\r\nEND:VCARD\r\n";
     const std::string bob = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:u-1\r\nN:Beta;Bob;;;\r\nEND:VCARD\r\n";
