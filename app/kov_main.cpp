@@ -37,7 +37,11 @@ int main(int argc, char** argv) try {
         std::fprintf(stderr, "kov: %s\n", visible_text(error).c_str());  // TERM's value in it, as given
         return 2;
     }
-    return run_kov(args, env, *term);
+    std::vector<std::string> notes;
+    const int status = run_kov(args, env, *term, file_faults{}, &notes);
+    term.reset();  // the terminal given back first, then what the run has to tell
+    for (const std::string& note : notes) std::fprintf(stderr, "kov: %s\n", visible_text(note).c_str());
+    return status;
 } catch (const terminal_unusable& e) {
     // The terminal is given back first (the program's objects are gone), then the reason.
     std::fprintf(stderr, "kov: %s\n", e.what());

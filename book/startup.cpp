@@ -165,6 +165,11 @@ void load_book(session& s, const std::vector<std::string>& args) {
     s.book_loaded = true;
     // The index alone: the cards' bodies stay on disk, carried through the saves by their keys.
     s.book_cards = read_side_index(s.data_file_name.path);
+    // What stands at the side file's name and is no file (a FIFO, a device) is never read; a
+    // save puts the side file in its place by a rename, as the command-line modes do, and the
+    // user hears of it when the screen is given back.
+    if (!s.book_cards.passed_over.empty()) s.book_cards.present = true;
+    for (const std::string& note : s.book_cards.passed_over) s.notes_after_screen.push_back(note);
     take_uids(s, s.book_cards);
     put_colours_in_effect(s);
 }
@@ -392,6 +397,10 @@ int run_kov(const std::vector<std::string>& args, const environment& env, termin
     return run_kov(args, env, term, file_faults{});
 }
 
+int run_kov(const std::vector<std::string>& args, const environment& env, terminal& term, const file_faults& faults) {
+    return run_kov(args, env, term, faults, nullptr);
+}
+
 namespace {
 
 // The run ends before anybody saw the book: it stays as it was found. Work done before that
@@ -407,7 +416,8 @@ void leave_book_as_found(session& s) {
 
 }  // namespace
 
-int run_kov(const std::vector<std::string>& args, const environment& env, terminal& term, const file_faults& faults) {
+int run_kov(const std::vector<std::string>& args, const environment& env, terminal& term, const file_faults& faults,
+            std::vector<std::string>* notes_after_screen) {
     console con(term, env);
     session s(con);
     s.save_faults = faults;
@@ -435,6 +445,7 @@ int run_kov(const std::vector<std::string>& args, const environment& env, termin
         else if (watched && !s.separator_notice.empty())
             show_unprinted_quick_prints(s, s.separator_notice, " The last quick prints went to the printer: ");
         con.show_final();
+        if (notes_after_screen) *notes_after_screen = std::move(s.notes_after_screen);
     } catch (const terminal_unusable&) {
         // The full screen could not start, so nobody has seen the book: it stays as it was,
         // and a book that this run's open made is not left behind.

@@ -14,3 +14,7 @@ int run_kov(const std::vector<std::string>& args, const environment& env, termin
 // The same, with failures injected into the run's saves (tests).
 int run_kov(const std::vector<std::string>& args, const environment& env, terminal& term,
             const file_faults& faults);
+// The same, with what the run has to tell once the screen is given back put in
+// `notes_after_screen` (each a line without "kov: ", for the error output).
+int run_kov(const std::vector<std::string>& args, const environment& env, terminal& term,
+            const file_faults& faults, std::vector<std::string>* notes_after_screen);

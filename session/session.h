@@ -39,6 +39,9 @@ struct session : address_store, list_state {
     bool book_loaded = false;          // the data file was read: from now on the book is saved on the way out
     bool book_created = false;         // the data file did not exist: this run's open made it, empty
     side_file book_cards;              // the side file's index as read at the start: the entries' UIDs
+    // What the run tells on the error output once the screen is given back (the screens stay
+    // as they are): "PATH: passed over: why" for what stood at the side file's name.
+    std::vector<std::string> notes_after_screen;
 
     // Failures to make the saves of this run meet (tests); none unless a test sets them.
     file_faults save_faults;
