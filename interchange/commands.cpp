@@ -16,8 +16,8 @@ std::optional<command_result> interchange_command(const std::vector<std::string>
                                           : "kov: usage: kov --export vcard|csv|contacts-csv BOOK, or --export vdir DIR BOOK\n";
         return usage;
     }
-    if (vdir) return run_vdir_export(args[2], args[3]);
     const replace_options saves = book_backup_options(env);
+    if (vdir) return run_vdir_export(args[2], args[3], saves.backup_directory);
     return args[0] == "--import" ? run_import(args[1], args[2], saves, nullptr, in_pieces)
                                  : run_export(args[1], args[2], 1, saves.backup_directory);
 }

@@ -18,6 +18,7 @@
 #include "os/failure.h"
 #include "os/file_replace.h"
 #include "os/visible_text.h"
+#include "store/book_files.h"
 #include "store/side_file.h"
 
 namespace {
@@ -36,7 +37,8 @@ std::string fields_of_card(const std::string& card) {
 
 }  // namespace
 
-command_result run_vdir_export(const std::string& folder, const std::string& book_path) {
+command_result run_vdir_export(const std::string& folder, const std::string& book_path,
+                               const std::string& state_directory) {
     command_result result;
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -82,7 +84,15 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
     for (const std::string& note : before.passed_over) result.out += visible_text(note) + "\n";
     for (const passed_over_file& p : passed_over)
         result.out += visible_text(p.name + ": passed over: " + passed_over_reason(p.why)) + "\n";
+    // Why the folder's file `name` is one of the book's own, which nothing here writes or removes.
+    auto kept_for_book = [&](const std::string& name) {
+        return output_onto_book_files(folder + "/" + name, book_path, state_directory);
+    };
     auto write = [&](const std::string& name, const std::string& card) {
+        if (const std::optional<std::string> why = kept_for_book(name)) {
+            fail(folder + "/" + name + " was not written: " + in_line(*why));
+            return false;
+        }
         if (os_result<void> saved = replace_file(folder + "/" + name, card, nullptr, made); !saved.ok()) {
             fail(folder + "/" + name + " could not be written (" + saved.failure().reason() + ")");
             return false;
@@ -119,7 +129,8 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
                 marked_card(rec.synced_sum.empty() ? card_for_export(e, uid, &rec) : exported_card(e, uid, &rec));
             const std::string base = card_file_name(uid);
             std::string name = base;
-            for (int n = 2; names.count(name); ++n) name = base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".vcf";
+            for (int n = 2; names.count(name) || kept_for_book(name); ++n)
+                name = base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".vcf";
             names.insert(name);
             if (write(name, card)) synced(card);
             continue;
@@ -156,6 +167,10 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
                                           : ": deleted in kov, but kov never read this card from the folder: left there"));
             continue;
         }
+        if (const std::optional<std::string> why = kept_for_book(there->second.name)) {
+            fail(folder + "/" + there->second.name + " was not deleted: " + in_line(*why));
+            continue;
+        }
         if (::unlink((folder + "/" + there->second.name).c_str()) != 0) {
             fail(folder + "/" + there->second.name + " could not be deleted (" + system_reason(errno) + ")");
             continue;
@@ -170,6 +185,10 @@ command_result run_vdir_export(const std::string& folder, const std::string& boo
             std::any_of(side.departed.begin(), side.departed.end(), [&](const side_record& d) { return d.uid == uid; }) ||
             !is_marked_and_unchanged(there->second.bytes))
             continue;
+        if (const std::optional<std::string> why = kept_for_book(there->second.name)) {
+            fail(folder + "/" + there->second.name + " was not deleted: " + in_line(*why));
+            continue;
+        }
         if (::unlink((folder + "/" + there->second.name).c_str()) == 0) ++removed;
     }
     if (os_result<void> saved = update_side_file(book_path, before, side); !saved.ok()) {

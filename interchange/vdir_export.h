@@ -18,4 +18,8 @@
 // Every file is written to a temporary name and renamed; names kov makes hold only
 // A-Z a-z 0-9 . _ - (a UID never becomes a path). The side file then holds each card as
 // written or found, the state the next import and export compare with.
-command_result run_vdir_export(const std::string& folder, const std::string& book);
+// No file kept for the book (store/book_files.h: the book, its copies in and beside
+// `state_directory`, its side files), by any name or link, is ever written or removed: a new
+// card takes another name, and a card file that is one of them is named and left (status 1).
+command_result run_vdir_export(const std::string& folder, const std::string& book,
+                               const std::string& state_directory = "");
