@@ -25,11 +25,11 @@ void report_lines::push_back(std::string_view line) {
                 std::string().swap(full.text);
             }
         }
-        blocks_.emplace_back();
+        blocks_.emplace_back().first_line = lines_.size();
         blocks_.back().text.reserve(std::max(room, line.size()));
     }
     block& b = blocks_.back();
-    lines_.push_back({uint32_t(blocks_.size() - 1), uint32_t(b.text.size()), uint32_t(line.size())});
+    lines_.push_back(uint32_t(b.text.size()));
     b.text += line;
     b.length = b.text.size();
     bytes_ += line.size();
@@ -46,21 +46,31 @@ std::string_view report_lines::text_of(uint32_t i) const {
     return cache_;
 }
 
+uint32_t report_lines::block_of(size_t line) const {
+    if (found_ >= blocks_.size() || blocks_[found_].first_line > line) found_ = 0;
+    while (found_ + 1 < blocks_.size() && blocks_[found_ + 1].first_line <= line) ++found_;
+    return found_;
+}
+
 std::string_view report_lines::operator[](size_t i) const {
-    const place& p = lines_[i];
-    return text_of(p.block).substr(p.from, p.length);
+    const uint32_t b = block_of(i);
+    const bool last_of_block = b + 1 == blocks_.size() ? i + 1 == lines_.size() : i + 1 == blocks_[b + 1].first_line;
+    const size_t from = lines_[i], to = last_of_block ? blocks_[b].length : lines_[i + 1];
+    return text_of(b).substr(from, to - from);
 }
 
 void report_lines::drain(const std::function<void(std::string_view)>& each) {
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        each((*this)[i]);
-        if (i + 1 == lines_.size() || lines_[i + 1].block != lines_[i].block) std::string().swap(blocks_[lines_[i].block].text);
+    for (uint32_t b = 0; b < blocks_.size(); ++b) {
+        const size_t end = b + 1 == blocks_.size() ? lines_.size() : blocks_[b + 1].first_line;
+        for (size_t i = blocks_[b].first_line; i < end; ++i) each((*this)[i]);
+        std::string().swap(blocks_[b].text);
     }
     lines_.clear();
     blocks_.clear();
     bytes_ = 0;
     std::string().swap(cache_);
     cached_ = UINT32_MAX;
+    found_ = 0;
 }
 
 bool report_lines::operator==(const std::vector<std::string>& lines) const {

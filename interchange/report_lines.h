@@ -57,20 +57,21 @@ public:
     bool operator==(const std::vector<std::string>& lines) const;
 
 private:
-    struct place {
-        uint32_t block, from, length;
-    };
     struct block {
         std::string text;  // filled up to its room, never moved; "" once in the scratch file
         size_t length = 0, at = 0;
         bool spilled = false;  // its text is at `at` in the scratch file
+        size_t first_line = 0;
     };
+    // The block a line is in (looked for from the last one found, for lines in order).
+    uint32_t block_of(size_t line) const;
     // The block's text, read back into the cache when it was spilled.
     std::string_view text_of(uint32_t block) const;
 
     std::vector<block> blocks_;
-    std::deque<place> lines_;
+    std::deque<uint32_t> lines_;  // where each line starts in its block: four bytes a line
     size_t bytes_ = 0;
+    mutable uint32_t found_ = 0;
     scratch_file scratch_;
     mutable std::string cache_;
     mutable uint32_t cached_ = UINT32_MAX;
