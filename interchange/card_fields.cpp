@@ -20,6 +20,11 @@ bool names_someone(const vcard_property& n) {
            !name_part(component(parts, 2)).empty() || !name_part(component(parts, 3)).empty();
 }
 
+// The i-th of the parts, "" beyond them, where it stands.
+std::string_view part_of(const std::vector<std::string>& parts, size_t i) {
+    return i < parts.size() ? std::string_view(parts[i]) : std::string_view();
+}
+
 int index_of(const vcard& card, const vcard_property* p) {
     return p ? int(p - card.properties.data()) : -1;
 }
@@ -226,57 +231,98 @@ const std::vector<exact_property>& exact_properties() {
     return table;
 }
 
-card_sources choose_sources(const vcard& card) {
+namespace {
+
+// What choosing a card's sources reads on the way, for the person's fields to use again.
+struct sources_read {
     card_sources s;
-    const vcard_property* n = card.first("N");
-    const vcard_property* fn = card.first("FN");
+    const vcard_property* n = nullptr;  // the first N
+    std::vector<std::string> n_parts;   // its components
+    std::string org_name;               // the chosen ORG's first component, as a name
+    const vcard_property* lang = nullptr;  // the first LANG
+    bool charset = false;  // some property names a CHARSET
+};
+
+sources_read read_sources(const vcard& card) {
+    sources_read r;
+    card_sources& s = r.s;
+    const vcard_property* fn = nullptr;
     const vcard_property* org = nullptr;
-    for (const vcard_property& p : card.properties)
-        if (p.name == "ORG" && !org && !name_part(components(p).front()).empty()) org = &p;
-    const bool kind_org = std::any_of(card.properties.begin(), card.properties.end(), [](const vcard_property& p) {
-        return p.name == "KIND" && equal_ignoring_case(trimmed(p.value), "org");
-    });
-    s.n = n && names_someone(*n) ? index_of(card, n) : -1;
-    s.fn = fn ? index_of(card, fn) : -1;
-    s.org = index_of(card, org);
-    // A company's card: no person's name, and an FN that is the organisation's or none.
-    const std::string full = fn ? trimmed(text_value(*fn)) : std::string();
-    s.company = org && s.n < 0 && (kind_org || full.empty() || full == trimmed(name_part(components(*org).front())));
+    bool kind_org = false;
     const vcard_property* adr = nullptr;
     const vcard_property* usual = nullptr;
     const vcard_property* tel = nullptr;
     const vcard_property* first_adr = nullptr;
     const vcard_property* first_tel = nullptr;
     for (const vcard_property& p : card.properties) {
-        if (p.name == "ADR") {
+        const std::string_view name = p.name;
+        if (name == "N") {
+            if (!r.n) r.n = &p;
+        } else if (name == "FN") {
+            if (!fn) fn = &p;
+        } else if (name == "ORG") {
+            if (!org)
+                if (std::string first = name_part(first_component(p)); !first.empty()) {
+                    org = &p;
+                    r.org_name = std::move(first);
+                }
+        } else if (name == "KIND") {
+            kind_org = kind_org || equal_ignoring_case(blanks_trimmed(p.value), "org");
+        } else if (name == "ADR") {
             if (!adr && (p.of_type("home") || p.preferred())) adr = &p;
             if (!first_adr) first_adr = &p;
-        }
-        if (p.name == "TEL") {
+        } else if (name == "TEL") {
             if (!tel && p.preferred()) tel = &p;
             if (!usual && (p.of_type("voice") || p.of_type("home") || p.of_type("cell"))) usual = &p;
             if (!first_tel) first_tel = &p;
+        } else if (name == "LANG") {
+            if (!r.lang) r.lang = &p;
         }
+        r.charset = r.charset || p.find("CHARSET");
+    }
+    if (r.n) r.n_parts = components(*r.n);
+    const bool named = r.n && [&] {
+        for (size_t i = 0; i < 4; ++i)
+            if (!name_part(component(r.n_parts, i)).empty()) return true;
+        return false;
+    }();
+    s.n = named ? index_of(card, r.n) : -1;
+    s.fn = index_of(card, fn);
+    s.org = index_of(card, org);
+    // A company's card: no person's name, and an FN that is the organisation's or none.
+    if (org && s.n < 0) {
+        const std::string full = fn ? trimmed(text_value(*fn)) : std::string();
+        s.company = kind_org || full.empty() || full == r.org_name;
     }
     s.adr = index_of(card, adr ? adr : first_adr);
     s.tel = index_of(card, tel ? tel : usual ? usual : first_tel);
-    return s;
+    return r;
 }
+
+}  // namespace
+
+card_sources choose_sources(const vcard& card) { return read_sources(card).s; }
 
 std::vector<address_line_source> address_lines_of(const vcard_property& adr) { return address_lines_of(components(adr)); }
 
 std::vector<address_line_source> address_lines_of(const std::vector<std::string>& parts) {
     std::vector<address_line_source> lines;
-    auto add = [&](size_t c, size_t street_line, const std::string& text) {
-        if (std::string t = trimmed(text); !t.empty()) lines.push_back({c, street_line, std::move(t)});
+    lines.reserve(8);
+    auto add = [&](size_t c, size_t street_line, std::string_view text) {
+        if (const std::string_view t = blanks_trimmed(text); !t.empty()) lines.push_back({c, street_line, std::string(t)});
     };
-    add(0, 0, component(parts, 0));
-    add(1, 0, component(parts, 1));
-    const std::vector<std::string> street = street_lines(component(parts, 2));
-    for (size_t i = 0; i < street.size(); ++i) add(2, i, street[i]);
-    add(3, 0, component(parts, 3));
-    add(4, 0, component(parts, 4));
-    add(6, 0, component(parts, 6));
+    add(0, 0, part_of(parts, 0));
+    add(1, 0, part_of(parts, 1));
+    const std::string_view street = part_of(parts, 2);
+    for (size_t start = 0, line = 0;; ++line) {
+        const size_t end = street.find('\n', start);
+        add(2, line, street.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    add(3, 0, part_of(parts, 3));
+    add(4, 0, part_of(parts, 4));
+    add(6, 0, part_of(parts, 6));
     return lines;
 }
 
@@ -291,17 +337,28 @@ bool family_name_first(const std::string& full) {
 }
 }  // namespace
 
+bool read_by_card_contact(std::string_view name) {
+    static constexpr std::string_view read[] = {"N",   "FN",  "ORG",   "KIND", "ADR", "TEL", "UID", "LANG",
+                                                "SOUND", "X-PHONETIC-LAST-NAME", "X-PHONETIC-FIRST-NAME", "VERSION"};
+    for (std::string_view r : read)
+        if (equal_ignoring_case(name, r)) return true;
+    return name.size() >= 6 && equal_ignoring_case(name.substr(0, 6), "X-KOV-");
+}
+
 contact card_contact(int number, const vcard& card) {
     contact c;
     c.where = "card " + std::to_string(number);
-    const card_sources src = choose_sources(card);
+    const sources_read read = read_sources(card);
+    const card_sources& src = read.s;
     for (const vcard_property& p : card.properties) {
-        if (p.name == "UID" && c.uid.empty()) c.uid = trimmed(text_value(p));
-        for (const exact_property& e : exact_properties())
-            if (p.name == e.name && !c.exact_of(e.id)) c.exact_of(e.id) = text_value(p);
+        const std::string_view name = p.name;
+        if (name == "UID" && c.uid.empty()) c.uid = trimmed(text_value(p));
+        if (name.starts_with("X-KOV-"))
+            for (const exact_property& e : exact_properties())
+                if (name == e.name && !c.exact_of(e.id)) c.exact_of(e.id) = text_value(p);
     }
-    if (const vcard_property* n = card.first("N")) {
-        const std::vector<std::string> parts = components(*n);
+    if (const vcard_property* n = read.n) {
+        const std::vector<std::string>& parts = read.n_parts;
         c.last_name = name_part(component(parts, 0));
         c.given_name = name_part(component(parts, 1));
         c.first_name = join_present({name_part(component(parts, 3)), c.given_name, name_part(component(parts, 2))}, " ");
@@ -332,12 +389,13 @@ contact card_contact(int number, const vcard& card) {
         }
         c.given_name = c.first_name;
     }
-    if (src.org >= 0) c.organisation = trimmed(name_part(components(card.properties[size_t(src.org)]).front()));
+    c.organisation = read.org_name;
     for (const vcard_property& p : card.properties) {
         // The phonetic name of iPhones and Android, and of Japanese 2.1 phones (SOUND;X-IRMC-N).
-        if (p.name == "X-PHONETIC-LAST-NAME" && c.phonetic_last.empty()) c.phonetic_last = trimmed(text_value(p));
-        if (p.name == "X-PHONETIC-FIRST-NAME" && c.phonetic_given.empty()) c.phonetic_given = trimmed(text_value(p));
-        if (p.name == "SOUND" && p.of_type("X-IRMC-N") && c.phonetic_last.empty() && c.phonetic_given.empty()) {
+        const std::string_view name = p.name;
+        if (name == "X-PHONETIC-LAST-NAME" && c.phonetic_last.empty()) c.phonetic_last = trimmed(text_value(p));
+        if (name == "X-PHONETIC-FIRST-NAME" && c.phonetic_given.empty()) c.phonetic_given = trimmed(text_value(p));
+        if (name == "SOUND" && p.of_type("X-IRMC-N") && c.phonetic_last.empty() && c.phonetic_given.empty()) {
             const std::vector<std::string> parts = components(p);
             c.phonetic_last = trimmed(component(parts, 0));
             c.phonetic_given = trimmed(component(parts, 1));
@@ -350,19 +408,21 @@ contact card_contact(int number, const vcard& card) {
     }
     if (src.adr >= 0) {
         const std::vector<std::string> parts = components(card.properties[size_t(src.adr)]);
-        for (address_line_source& l : address_lines_of(parts)) c.address_lines.push_back(std::move(l.text));
-        c.postal_code = trimmed(component(parts, 5));
-        c.country = trimmed(component(parts, 6));
+        std::vector<address_line_source> lines = address_lines_of(parts);
+        c.address_lines.reserve(lines.size());
+        for (address_line_source& l : lines) c.address_lines.push_back(std::move(l.text));
+        c.postal_code = trimmed(part_of(parts, 5));
+        c.country = trimmed(part_of(parts, 6));
     }
     // The person's language, for the spelling of their names in Latin letters: the LANGUAGE
     // of their name or address, else the card's LANG.
-    for (const vcard_property* p : {card.first("N"), src.adr >= 0 ? &card.properties[size_t(src.adr)] : nullptr})
+    for (const vcard_property* p : {read.n, src.adr >= 0 ? &card.properties[size_t(src.adr)] : nullptr})
         if (const vcard_parameter* q = p ? p->find("LANGUAGE") : nullptr; q && c.language.empty())
             c.language = trimmed(q->value);
-    if (const vcard_property* lang = card.first("LANG"); lang && c.language.empty()) c.language = trimmed(text_value(*lang));
+    if (const vcard_property* lang = read.lang; lang && c.language.empty()) c.language = trimmed(text_value(*lang));
     // A phone's card in the character set of its country's own (Shift_JIS, EUC-KR, GB2312).
     for (const vcard_property& p : card.properties) {
-        const vcard_parameter* charset = p.find("CHARSET");
+        const vcard_parameter* charset = read.charset ? p.find("CHARSET") : nullptr;
         if (!charset || !c.language.empty()) continue;
         const std::string set = upper_ascii(trimmed(charset->value));
         if (set == "SHIFT_JIS" || set == "ISO-2022-JP" || set == "EUC-JP" || set == "CP932" || set == "WINDOWS-31J")

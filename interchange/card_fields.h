@@ -38,6 +38,9 @@ std::vector<address_line_source> address_lines_of(const std::vector<std::string>
 
 // The person of a card, as the import makes an entry of them ("card 3" as where).
 contact card_contact(int number, const vcard& card);
+// Whether card_contact reads the properties of this name (any case; VERSION too): those of
+// other names matter to it only by a CHARSET parameter they have.
+bool read_by_card_contact(std::string_view name);
 
 // kov's own properties, the fields exactly as stored: the four address lines and the
 // greeting are written for every entry of kov's own, the others only where the standard

@@ -11,18 +11,31 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-std::string join_present(const std::vector<std::string>& parts, std::string_view separator) {
+namespace {
+
+template <class Parts>
+std::string joined_present(const Parts& parts, std::string_view separator) {
     size_t length = 0;
-    for (const std::string& p : parts) length += p.size() + separator.size();
+    for (std::string_view p : parts) length += p.size() + separator.size();
     std::string out;
     out.reserve(length);
-    for (const std::string& p : parts) {
+    for (std::string_view p : parts) {
         const std::string_view t = blanks_trimmed(p);
         if (t.empty()) continue;
         if (!out.empty()) out += separator;
         out += t;
     }
     return out;
+}
+
+}  // namespace
+
+std::string join_present(const std::vector<std::string>& parts, std::string_view separator) {
+    return joined_present(parts, separator);
+}
+
+std::string join_present(std::initializer_list<std::string_view> parts, std::string_view separator) {
+    return joined_present(parts, separator);
 }
 
 std::string typed_form(std::string_view stored) {

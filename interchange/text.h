@@ -1,5 +1,6 @@
 // Small text helpers shared by the vCard and CSV readers and writers.
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 bool equal_ignoring_case(std::string_view a, std::string_view b);
 // The non-empty parts (after trimming) joined by the separator.
 std::string join_present(const std::vector<std::string>& parts, std::string_view separator);
+std::string join_present(std::initializer_list<std::string_view> parts, std::string_view separator);
 // A stored value (code page 437) as other programs see it: UTF-8, without the one blank
 // that the entry form puts after every value.
 std::string typed_form(std::string_view stored);

@@ -23,27 +23,39 @@ bool looks_like_vcard(std::string_view bytes) {
 
 namespace {
 
+// Whether a property's name and parameters hold the word CHARSET, in any case.
+bool names_charset(std::string_view head) {
+    for (size_t i = 0; i + 7 <= head.size(); ++i)
+        if ((head[i] == 'C' || head[i] == 'c') && equal_ignoring_case(head.substr(i, 7), "CHARSET")) return true;
+    return false;
+}
+
 // A scanned card read into its properties, each with the lines it came from when `sources`;
-// a line that is no vCard line makes it unreadable (why, with the line).
+// a line that is no vCard line makes it unreadable (why, with the line). Without `sources`
+// the card is read for the person alone (card_contact): a property that card_contact does
+// not read, and which names no character set, is left out unparsed.
 vcard card_of_scan(std::string_view text, scanned_card& scanned, std::optional<std::string>& unreadable, bool sources) {
     vcard card;
     card.begin_line = scanned.first_line;
     card.properties.reserve(scanned.lines.size());
     for (content_line& l : scanned.lines) {
-        std::optional<vcard_property> p =
-            looks_like_property(l.text) ? parse_property(l.number, std::move(l.text)) : std::nullopt;
-        if (!p) {
+        const size_t colon = value_start(l.text);
+        const std::optional<std::string_view> name = property_name(l.text, colon);
+        if (!name) {
             if (!unreadable)
                 unreadable = "line " + std::to_string(l.number) + " is no vCard line (it has no name and \":\")";
             continue;
         }
-        if (p->name == "VERSION" && card.version.empty()) card.version = trimmed(p->value);
+        if (!sources && !read_by_card_contact(*name) && !names_charset(std::string_view(l.text).substr(0, colon)))
+            continue;
+        vcard_property& p = card.properties.emplace_back();
+        parse_property(p, l.number, std::move(l.text), colon);
+        if (p.name == "VERSION" && card.version.empty()) card.version = trimmed(p.value);
         if (sources) {
-            p->source = lines_between(text, l.start, l.end);
+            p.source = lines_between(text, l.start, l.end);
             // Written anew, it is folded as it came: a line of its own stays one.
-            p->folded = p->source.find("\r\n") + 2 < p->source.size();
+            p.folded = p.source.find("\r\n") + 2 < p.source.size();
         }
-        card.properties.push_back(std::move(*p));
     }
     scanned.lines.clear();
     assume_card_charset(card);

@@ -25,6 +25,7 @@ void for_each_unquoted(std::string_view text, char separator, F&& part) {
 }
 
 std::string unquoted(std::string_view v) {
+    if (v.find('"') == std::string_view::npos) return std::string(v);
     std::string out;
     out.reserve(v.size());
     for (char c : v)
@@ -57,10 +58,11 @@ std::string decode_quoted_printable(std::string_view v) {
 
 constexpr size_t components_read = 8;
 
-// Undoes the escapes of a value; a structured one (split) is cut at unescaped semicolons.
-std::vector<std::string> unescaped(std::string_view value, bool split) {
+// Undoes the escapes of a value; a structured one (split) is cut at unescaped semicolons,
+// and with `first_only` ends at the first of them.
+std::vector<std::string> unescaped(std::string_view value, bool split, bool first_only = false) {
     std::vector<std::string> parts;
-    if (split) parts.reserve(components_read);
+    if (split && !first_only) parts.reserve(components_read);
     parts.emplace_back();
     for (size_t i = 0; i < value.size(); ++i) {
         // The text up to the next backslash (or semicolon) as it stands, at once.
@@ -81,6 +83,7 @@ std::vector<std::string> unescaped(std::string_view value, bool split) {
                 parts.back() += n;
             }
         } else if (c == ';' && split) {
+            if (first_only) break;
             if (parts.size() < components_read) parts.emplace_back();
         } else {
             parts.back() += c;
@@ -119,15 +122,15 @@ vcard_property* vcard::first(std::string_view name) {
     return const_cast<vcard_property*>(static_cast<const vcard&>(*this).first(name));
 }
 
-std::optional<vcard_property> parse_property(int line, std::string text) {
-    std::optional<vcard_property> made;  // one object returned on every path: made in place, never moved
-    const size_t colon = value_start(text);
-    if (colon == std::string_view::npos) return made;
-    vcard_property& p = made.emplace();
+void parse_property(vcard_property& p, int line, std::string text, size_t colon) {
     p.line = line;
-    p.head = text.substr(0, colon);
+    p.head.assign(text, 0, colon);
+    const std::string_view head = p.head;
+    // Room for every parameter at once: at most one for each separator.
+    const auto separators = size_t(std::count_if(head.begin(), head.end(), [](char c) { return c == ';' || c == ','; }));
+    if (separators) p.parameters.reserve(separators);
     bool named = false;
-    for_each_unquoted(std::string_view(text).substr(0, colon), ';', [&](std::string_view part) {
+    for_each_unquoted(head, ';', [&](std::string_view part) {
         if (!named) {
             named = true;
             std::string_view name = blanks_trimmed(part);
@@ -154,7 +157,6 @@ std::optional<vcard_property> parse_property(int line, std::string text) {
     });
     text.erase(0, colon + 1);
     p.value = std::move(text);
-    return made;
 }
 
 std::string value_bytes(const vcard_property& p) {
@@ -180,6 +182,10 @@ bool plain_utf8(const vcard_property& p) {
 
 std::vector<std::string> components(const vcard_property& p) {
     return plain_utf8(p) ? unescaped(p.value, true) : unescaped(value_bytes(p), true);
+}
+std::string first_component(const vcard_property& p) {
+    std::vector<std::string> parts = plain_utf8(p) ? unescaped(p.value, true, true) : unescaped(value_bytes(p), true, true);
+    return std::move(parts.front());
 }
 std::string text_value(const vcard_property& p) {
     const bool plain = plain_utf8(p);

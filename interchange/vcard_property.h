@@ -44,10 +44,10 @@ struct vcard {
     bool old_style() const { return version == "2.1" || version == "1.0"; }
 };
 
-// One content line (unfolded, without its line end; see vcard_scan.h) as a property, or
-// nothing when it has no ":". The line's text becomes the value: a value of any length is
-// not copied.
-std::optional<vcard_property> parse_property(int line, std::string text);
+// One content line (unfolded, without its line end; see vcard_scan.h) whose name and
+// parameters end at `colon` (its value_start, never npos) read into `p`, a new property.
+// The line's text becomes the value: a value of any length is not copied.
+void parse_property(vcard_property& p, int line, std::string text, size_t colon);
 
 // The value's bytes as UTF-8: quoted-printable decoded, a CHARSET other than UTF-8
 // converted, and bytes that are not UTF-8 read as Windows-1252.
@@ -56,6 +56,8 @@ std::string value_bytes(const vcard_property& p);
 // the eighth (ADR has seven) are gathered in one part without their semicolons, so that a
 // value of millions of empty components costs no more than its text.
 std::vector<std::string> components(const vcard_property& p);
+// The first of the components, the others left unread.
+std::string first_component(const vcard_property& p);
 // The value as one text, its escapes undone.
 std::string text_value(const vcard_property& p);
 // The texts of a list value (CATEGORIES, NICKNAME) split at unescaped commas, each with

@@ -402,14 +402,16 @@ size_t value_start(std::string_view line) {
     return std::string_view::npos;
 }
 
-bool looks_like_property(std::string_view line) {
-    const size_t colon = value_start(line);
-    if (colon == std::string_view::npos) return false;
+std::optional<std::string_view> property_name(std::string_view line, size_t colon) {
+    if (colon == std::string_view::npos) return std::nullopt;
     std::string_view head = line.substr(0, colon);
     if (const size_t semicolon = head.find(';'); semicolon != std::string_view::npos) head = head.substr(0, semicolon);
     const std::string_view name = trim_view(head);
-    return !name.empty() && letters_digits_and(name, "-_.");
+    if (name.empty() || !letters_digits_and(name, "-_.")) return std::nullopt;
+    return name.substr(name.rfind('.') + 1);  // npos + 1: the whole name
 }
+
+bool looks_like_property(std::string_view line) { return property_name(line, value_start(line)).has_value(); }
 
 void scan_vcards(std::string_view text, const std::function<void(scanned_card&&)>& card,
                  const std::function<void(std::string&&)>& note) {

@@ -59,3 +59,7 @@ size_t value_start(std::string_view line);
 // A content line: a name (a group before it allowed) of letters, digits and "-", then
 // parameters, then ":" and the value.
 bool looks_like_property(std::string_view line);
+// The name of such a line, in its own case and without its group ("tel" of
+// "item1.tel;type=home:..."), given where its name and parameters end (value_start);
+// nothing for a line that is no content line.
+std::optional<std::string_view> property_name(std::string_view line, size_t colon);
