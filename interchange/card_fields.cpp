@@ -341,7 +341,7 @@ bool read_by_card_contact(std::string_view name) {
     static constexpr std::string_view read[] = {"N",   "FN",  "ORG",   "KIND", "ADR", "TEL", "UID", "LANG",
                                                 "SOUND", "X-PHONETIC-LAST-NAME", "X-PHONETIC-FIRST-NAME", "VERSION"};
     for (std::string_view r : read)
-        if (equal_ignoring_case(name, r)) return true;
+        if (r.size() == name.size() && equal_ignoring_case(name, r)) return true;
     return name.size() >= 6 && equal_ignoring_case(name.substr(0, 6), "X-KOV-");
 }
 

@@ -14,8 +14,6 @@ std::string_view trim_view(std::string_view text) {
     return text.substr(from, to - from);
 }
 
-bool is_blank(std::string_view text) { return trim_view(text).empty(); }
-
 char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 bool same_ignoring_case(std::string_view a, std::string_view upper_b) {
@@ -65,9 +63,8 @@ physical_line line_at(std::string_view text, size_t at) {
 }
 
 // A line that begins or ends a card as it stands: BEGIN:VCARD or END:VCARD, any case, with
-// blanks around it. It is never a continuation of the line before.
-bool is_card_edge(std::string_view line) {
-    const std::string_view t = trim_view(line);
+// blanks around it (here without them). It is never a continuation of the line before.
+bool is_trimmed_card_edge(std::string_view t) {
     return same_ignoring_case(t, "BEGIN:VCARD") || same_ignoring_case(t, "END:VCARD");
 }
 
@@ -75,6 +72,9 @@ enum class edge { none, begin, end };
 
 // BEGIN or END with the value VCARD, as a content line: a group and parameters allowed.
 edge edge_of(std::string_view line) {
+    // The value is VCARD: the line ends in it (looked at first, as most lines do not).
+    if (const std::string_view t = trim_view(line); t.size() < 6 || !same_ignoring_case(t.substr(t.size() - 5), "VCARD"))
+        return edge::none;
     const size_t colon = value_start(line);
     if (colon == std::string_view::npos) return edge::none;
     if (!same_ignoring_case(trim_view(line.substr(colon + 1)), "VCARD")) return edge::none;
@@ -88,10 +88,8 @@ edge edge_of(std::string_view line) {
     return edge::none;
 }
 
-bool is_base64_line(std::string_view line) {
-    const std::string_view t = trim_view(line);
-    return !t.empty() && letters_digits_and(t, "+/=");
-}
+// A line of base64 text, here without its blanks around it.
+bool is_trimmed_base64_line(std::string_view t) { return !t.empty() && letters_digits_and(t, "+/="); }
 
 // The logical line being gathered: its text so far, and what its name and parameters say,
 // found once (the search for its ":" goes on where it stopped as the line grows).
@@ -108,13 +106,13 @@ struct gathering {
     bool quoted_printable = false, base64 = false;
     bool sized = false;  // its room made for the lines that continue it
 
-    void begin(int number_, size_t start_, const physical_line& line) {
+    void begin(int number_, size_t start_, const physical_line& line, bool edge_line_, bool blank_) {
         number = number_;
         start = start_;
         end = line.next;
         text.assign(line.text);
-        edge_line = is_card_edge(line.text);
-        blank = is_blank(line.text);
+        edge_line = edge_line_;
+        blank = blank_;
         scanned = 0;
         in_quotes = false;
         colon = std::string::npos;
@@ -167,10 +165,11 @@ size_t continued_length(std::string_view text, size_t at, gathering& g) {
     bool soft_break = g.ends_in_soft_break();
     while (at < text.size()) {
         const physical_line l = line_at(text, at);
-        if (is_card_edge(l.text)) break;
+        const std::string_view trimmed = trim_view(l.text);
+        if (is_trimmed_card_edge(trimmed)) break;
         const bool folded = !l.text.empty() && (l.text[0] == ' ' || l.text[0] == '\t');
-        if (folded || (soft_break && !is_blank(l.text))) length += l.text.size() - 1;  // the indent, or the "=" it ends
-        else if (is_base64_line(l.text) && g.holds_base64()) length += trim_view(l.text).size();
+        if (folded || (soft_break && !trimmed.empty())) length += l.text.size() - 1;  // the indent, or the "=" it ends
+        else if (is_trimmed_base64_line(trimmed) && g.holds_base64()) length += trimmed.size();
         else break;
         soft_break = g.quoted_printable && !l.text.empty() && l.text.back() == '=';
         at = l.next;
@@ -201,13 +200,16 @@ public:
             const size_t here = at;
             at = l.next;
             ++number;
-            if (!is_blank(l.text)) last_text_line_ = number;
+            // What the line is, told once: blank, a card's edge, base64 text.
+            const std::string_view trimmed = trim_view(l.text);
+            const bool blank_here = trimmed.empty();
+            const bool edge_here = is_trimmed_card_edge(trimmed);
+            if (!blank_here) last_text_line_ = number;
             if (pending && !line_.edge_line) {
-                const bool edge_here = is_card_edge(l.text);
                 const size_t end_before = line_.end;
                 line_.end = l.next;  // unless the line turns out to be no continuation
                 if (soft_break) {
-                    if (is_blank(l.text)) {
+                    if (blank_here) {
                         blank_skipped = true;  // an editor's CR CR LF seen as two line ends
                         continue;
                     }
@@ -227,12 +229,12 @@ public:
                     soft_break = line_.ends_in_soft_break();
                     continue;
                 }
-                if (!edge_here && is_base64_line(l.text) && line_.holds_base64()) {
+                if (!edge_here && is_trimmed_base64_line(trimmed) && line_.holds_base64()) {
                     make_room(here);
-                    line_.text += trim_view(l.text);
+                    line_.text += trimmed;
                     continue;
                 }
-                if (!edge_here && !is_blank(l.text) && line_.ends_in_backslash() && !looks_like_property(l.text)) {
+                if (!edge_here && !blank_here && line_.ends_in_backslash() && !looks_like_property(l.text)) {
                     line_.text.pop_back();
                     line_.text += "\\n";
                     line_.text += l.text;
@@ -242,7 +244,7 @@ public:
             }
             if (!l.text.empty() && l.text[0] == '#') continue;  // a comment line
             if (pending) take();
-            line_.begin(number, here, l);
+            line_.begin(number, here, l, edge_here, blank_here);
             pending = true;
             soft_break = line_.ends_in_soft_break();
             blank_skipped = false;
