@@ -43,25 +43,43 @@ bool is_utf8(std::string_view bytes) {
     return true;
 }
 
-std::optional<std::string> charset_to_utf8(std::string_view bytes, const std::string& charset) {
-    iconv_t cd = iconv_open("UTF-8", charset.c_str());
-    if (cd == iconv_t(-1)) return std::nullopt;
-    std::string out;
-    std::string in(bytes);
-    char* in_p = in.data();
-    size_t in_left = in.size();
+namespace {
+
+// Converts all of the bytes with `cd`, handing each piece made to `put`; false when they are
+// not text of its character set. iconv reads its input without changing it.
+template <typename F>
+bool convert(iconv_t cd, std::string_view bytes, F put) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // from the initial state
+    char* in_p = const_cast<char*>(bytes.data());
+    size_t in_left = bytes.size();
     char buffer[4096];
-    bool ok = true;
     while (in_left > 0) {
         char* out_p = buffer;
         size_t out_left = sizeof buffer;
         const size_t r = iconv(cd, &in_p, &in_left, &out_p, &out_left);
-        out.append(buffer, size_t(out_p - buffer));
-        if (r == size_t(-1) && errno != E2BIG) {
-            ok = false;
-            break;
-        }
+        put(std::string_view(buffer, size_t(out_p - buffer)));
+        if (r == size_t(-1) && errno != E2BIG) return false;
     }
+    return true;
+}
+
+// Past this length the text is converted twice, first to count: a file's text is made in
+// room of its length rather than in room that doubles as it grows.
+constexpr size_t counted_first = 64u << 10;
+
+}  // namespace
+
+std::optional<std::string> charset_to_utf8(std::string_view bytes, const std::string& charset) {
+    iconv_t cd = iconv_open("UTF-8", charset.c_str());
+    if (cd == iconv_t(-1)) return std::nullopt;
+    std::string out;
+    bool ok = true;
+    if (bytes.size() > counted_first) {
+        size_t length = 0;
+        ok = convert(cd, bytes, [&](std::string_view piece) { length += piece.size(); });
+        if (ok) out.reserve(length);
+    }
+    ok = ok && convert(cd, bytes, [&](std::string_view piece) { out += piece; });
     iconv_close(cd);
     if (!ok) return std::nullopt;
     return out;
