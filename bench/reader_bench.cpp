@@ -14,7 +14,8 @@
 //                            peak resident memory while reading (the file's bytes included)
 //                            over the file's length
 //   BM_import_million_cards  kov --import of a file of 1,000,000 cards, a process of its own
-//                            (the report names every person left out); counter peak_MiB
+//                            (the report names every person left out); counter peak_MiB, the
+//                            peak of kov and its helper (by GNU time, /usr/bin/time)
 //
 // See bench/README.md for the figures.
 #include <benchmark/benchmark.h>
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -121,8 +123,20 @@ struct run_figures {
     int status = -1;
 };
 
-// Runs the program with its output to /dev/null; its time and peak memory (from wait4).
-run_figures run(const std::vector<std::string>& argv) {
+// GNU time, which gives the peak of the program it starts and of what that program waits
+// for. A child of this process counts the memory this process had when it was started in
+// its own peak (the spawn shares it until the program is loaded), so that a program's
+// own peak is only seen from a small process in between.
+constexpr const char* gnu_time = "/usr/bin/time";
+
+// Runs the program with its output to /dev/null; its time and peak memory (from wait4, or
+// from GNU time when `tree_peak` and it is installed: the program's and its helpers').
+run_figures run(const std::vector<std::string>& given, bool tree_peak = false) {
+    std::vector<std::string> argv = given;
+    char peak_file[] = "/tmp/kov-reader-bench-peak-XXXXXX";
+    int peak_fd = -1;
+    if (tree_peak && ::access(gnu_time, X_OK) == 0 && (peak_fd = ::mkstemp(peak_file)) >= 0)
+        argv.insert(argv.begin(), {gnu_time, "-f", "%M", "-o", peak_file});
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -142,13 +156,20 @@ run_figures run(const std::vector<std::string>& argv) {
     f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     f.peak_kib = usage.ru_maxrss;
     f.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (peak_fd >= 0) {
+        char text[64] = {};
+        const ssize_t n = ::read(peak_fd, text, sizeof text - 1);
+        ::close(peak_fd);
+        ::unlink(peak_file);
+        if (n > 0) f.peak_kib = std::atol(text);
+    }
     return f;
 }
 
 // kov --import of `file` into a book made anew at `book` (its side files gone with it).
-run_figures import_into_new_book(const std::string& file, const std::string& book) {
+run_figures import_into_new_book(const std::string& file, const std::string& book, bool tree_peak = false) {
     for (const char* kept : {"", ".cards", ".bodies"}) std::filesystem::remove(book + kept);
-    return run({KOV_PROGRAM, "--import", file, book});
+    return run({KOV_PROGRAM, "--import", file, book}, tree_peak);
 }
 
 double median(std::vector<double> v) {
@@ -247,6 +268,11 @@ bool reset_peak() {
 }
 
 void BM_read_shape(benchmark::State& state) {
+    // Blocks of the allocator's mapping size and more are given back when freed, as in the
+    // import's own process: there the shapes' large blocks are its first, and the allocator
+    // raises that size only after such a block is freed. Here earlier benchmarks have raised
+    // it, and a freed block of megabytes would stay in the peak.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const char* names[] = {"one long line", "folds", "semicolons", "a million cards", "CSV fields"};
     state.SetLabel(names[state.range(0)]);
     double worst = 0;
@@ -276,9 +302,11 @@ void BM_import_million_cards(benchmark::State& state) {
     std::string bytes;
     for (int i = 0; i < 1000000; ++i) bytes += "BEGIN:VCARD\r\nN:F" + std::to_string(i) + ";G\r\nEND:VCARD\r\n";
     write_bytes(file, bytes);
+    const double megabytes = double(bytes.size()) / 1e6;
+    std::string().swap(bytes);
     long peak = 0;
     for (auto _ : state) {
-        const run_figures k = import_into_new_book(file, book);
+        const run_figures k = import_into_new_book(file, book, true);
         if (k.seconds < 0 || k.status != 0) {
             state.SkipWithError("kov --import failed");
             return;
@@ -286,7 +314,7 @@ void BM_import_million_cards(benchmark::State& state) {
         state.SetIterationTime(k.seconds);
         peak = std::max(peak, k.peak_kib);
     }
-    state.counters["MB"] = double(bytes.size()) / 1e6;
+    state.counters["MB"] = megabytes;
     state.counters["peak_MiB"] = double(peak) / 1024;
 }
 BENCHMARK(BM_import_million_cards)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
