@@ -11,6 +11,7 @@
 #include "os/cp437.h"
 #include "output/destinations.h"
 #include "os/files.h"
+#include "os/fitting_name.h"
 #include "os/new_file.h"
 #include "os/visible_text.h"
 #include "store/backups.h"
@@ -366,13 +367,13 @@ std::vector<std::string> emergency_file_names(const session& s) {
     const std::string& name = s.data_file_name.path;
     size_t slash = name.find_last_of('/');
     std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    std::vector<std::string> names = {name + ".saved"};
+    std::vector<std::string> names = {fitting_name(name, ".saved")};
     const environment& env = s.con.env();
     if (auto home = env.find("HOME"); home != env.end() && !home->second.empty())
-        names.push_back(home->second + "/" + base + ".saved");
+        names.push_back(fitting_name(home->second + "/" + base, ".saved"));
     auto tmp = env.find("TMPDIR");
-    names.push_back((tmp != env.end() && !tmp->second.empty() ? tmp->second : std::string("/tmp")) + "/" + base +
-                    ".saved");
+    names.push_back(fitting_name((tmp != env.end() && !tmp->second.empty() ? tmp->second : std::string("/tmp")) + "/" + base,
+                                 ".saved"));
     return names;
 }
 

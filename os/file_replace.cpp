@@ -12,6 +12,7 @@
 
 #include "os/file_descriptor.h"
 #include "os/files.h"
+#include "os/fitting_name.h"
 #include "os/made_name.h"
 #include "os/regular_file.h"
 
@@ -419,17 +420,18 @@ bool remove_plain_file(const std::string& path, const replace_options& options) 
     return ::unlink(path.c_str()) == 0;
 }
 
-std::string backup_name(const std::string& path) { return path + "~"; }
+std::string backup_name(const std::string& path) { return fitting_name(path, "~"); }
 
 std::string backup_name_in(const std::string& directory, const std::string& path) {
     std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
     for (char& c : absolute)
         if (c == '/') c = '%';
-    return directory + "/" + absolute + "~";
+    return directory + "/" + fitting_name(absolute, "~");
 }
 
 std::string temporary_prefix(const std::string& target) {
-    return directory_of(target) + "/." + base_of(target) + ".new-";
+    // Room for the "<process id>-<number>" that follows.
+    return directory_of(target) + "/" + fitting_name("." + base_of(target), ".new-", temporary_number_room);
 }
 
 replace_options book_backup_options(const environment& env) {

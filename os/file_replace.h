@@ -152,15 +152,21 @@ bool remove_plain_file(const std::string& path, const replace_options& options =
 // The file a path names once symbolic links are followed (the path itself when it is no link).
 std::string resolve_links(const std::string& path);
 
-// The backup copy of a file: its name followed by "~".
+// The backup copy of a file: its name followed by "~" (a name too long for that shortened
+// as os/fitting_name.h says).
 std::string backup_name(const std::string& path);
 
 // The backup copy in `directory` of the file at `path`, for when its own directory takes no
-// new file: the absolute path with every "/" written as "%", then "~" (as editors do).
+// new file: the absolute path with every "/" written as "%", then "~" (as editors do); a
+// path too long for one name (a deep one, or a long last name) is shortened as
+// os/fitting_name.h says, so that it stays one name, the same for the same path.
 std::string backup_name_in(const std::string& directory, const std::string& path);
 
+// The most bytes of the "<process id>-<number>" that follows a temporary prefix.
+inline constexpr size_t temporary_number_room = 16;
 // Every temporary file a replacement of `target` makes is this followed by
-// "<process id>-<number>".
+// "<process id>-<number>": "." + NAME + ".new-" beside it, shortened when NAME is too long
+// for that (os/fitting_name.h).
 std::string temporary_prefix(const std::string& target);
 
 // The options of a data file's saves: NAME~ kept, in the user's state directory (from the

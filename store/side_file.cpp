@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "os/book_file.h"
+#include "os/fitting_name.h"
 #include "os/folder_files.h"
 #include "os/whole_file.h"
 #include "store/book_files.h"
@@ -109,8 +110,8 @@ side_record* side_file::find(std::string_view uid) {
 
 const side_record* side_file::find(std::string_view uid) const { return const_cast<side_file*>(this)->find(uid); }
 
-std::string side_file_name(const std::string& book_path) { return book_path + ".cards"; }
-std::string card_bodies_name(const std::string& book_path) { return book_path + ".bodies"; }
+std::string side_file_name(const std::string& book_path) { return fitting_name(book_path, ".cards"); }
+std::string card_bodies_name(const std::string& book_path) { return fitting_name(book_path, ".bodies"); }
 
 std::optional<side_file> parse_side_file(std::string_view bytes) {
     size_t at = 0;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "os/file_replace.h"
+#include "os/fitting_name.h"
 #include "support/kov_test.h"
 #include "support/kovset_faults.h"
 
@@ -258,6 +259,33 @@ TEST(BookFile, AHardLinkedFileIsRewrittenInPlaceAfterACopyIsKept) {
 TEST(BookFile, BackupNamesInTheStateDirectoryFollowTheBooksPath) {
     EXPECT_EQ(backup_name_in("/home/ann/.local/state/kov", "/srv/books/club.dat"),
               "/home/ann/.local/state/kov/%srv%books%club.dat~");
+    // A path too long for one name keeps its beginning and a hash of the whole, within the
+    // limit with room for a temporary name's number: the same for the same path, another for
+    // another; a letter is never cut in two.
+    const std::string deep = "/srv/" + std::string(120, 'd') + "/" + std::string(120, 'e');
+    const std::string copy = backup_name_in("/s", deep + "/club.dat");
+    ASSERT_EQ(copy.substr(0, 3), "/s/");
+    EXPECT_EQ(copy.size() - 3, longest_file_name);
+    EXPECT_EQ(copy.substr(3, 10), "%srv%ddddd");
+    EXPECT_EQ(copy.back(), '~');
+    EXPECT_EQ(copy, backup_name_in("/s", deep + "/club.dat"));
+    EXPECT_NE(copy, backup_name_in("/s", deep + "/club.da"));
+    const std::string long_name = "/b/" + std::string(250, 'a');
+    for (const auto& [made, ending] : std::vector<std::pair<std::string, std::string>>{
+             {backup_name(long_name), "~"}, {temporary_prefix(long_name), ".new-"}}) {
+        EXPECT_EQ(made.substr(0, 3), "/b/") << made;
+        EXPECT_LE(made.size() - 3 + (ending == "~" ? 0 : temporary_number_room), longest_file_name) << made;
+        EXPECT_EQ(made.substr(made.size() - ending.size()), ending) << made;
+    }
+    EXPECT_EQ(temporary_prefix("/b/" + std::string(233, 'a')), "/b/." + std::string(233, 'a') + ".new-");
+    EXPECT_EQ(fitting_name("x/" + std::string(254, 'a'), "~"), "x/" + std::string(254, 'a') + "~");
+    const std::string letters = fitting_name("x/" + std::string(1, 'a') + [] {
+        std::string s;
+        for (int i = 0; i < 200; ++i) s += "\xC3\xA9";  // é
+        return s;
+    }(), ".cards");
+    EXPECT_LE(letters.size() - 2, longest_file_name);
+    EXPECT_EQ(letters.substr(letters.find('#') - 2, 2), "\xC3\xA9");
     EXPECT_EQ(user_state_directory("/x/state", "/home/ann"), "/x/state/kov");
     EXPECT_EQ(user_state_directory("", "/home/ann"), "/home/ann/.local/state/kov");
     EXPECT_EQ(user_state_directory("relative", "/home/ann"), "/home/ann/.local/state/kov");
