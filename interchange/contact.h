@@ -2,11 +2,14 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "store/address_entry.h"
+
+struct converted_entry;  // to_entry.h
 
 // The values are UTF-8, as read.
 struct contact {
@@ -37,6 +40,11 @@ struct contact {
     // kov's own values, kept exactly (the trailing blank included), by field_id; they
     // take the place of the values above.
     std::array<std::optional<std::string>, 9> exact;
+
+    // The entry its reader made of the person already, of the values above as handed on
+    // (a CSV row whose card it compared with the row), for the import to take rather than
+    // convert the person again; nullptr when the reader made none.
+    std::shared_ptr<const converted_entry> converted;
 
     std::optional<std::string>& exact_of(field_id id) { return exact[size_t(id)]; }
     const std::optional<std::string>& exact_of(field_id id) const { return exact[size_t(id)]; }

@@ -213,6 +213,20 @@ char separator_of(std::string_view text) {
     return ',';
 }
 
+// The parts of Google's numbered groups ("Phone 2 - Value", "Address 1 - City") that kov
+// reads; PO Box to Country in the order of a card's ADR.
+enum class group_part { label, type, value, formatted, po_box, extended, street, city, region, postal_code, country };
+constexpr std::array<const char*, 11> group_part_names = {"Label",  "Type",     "Value",  "Formatted",
+                                                          "PO Box", "Extended Address", "Street", "City",
+                                                          "Region", "Postal Code", "Country"};
+
+// One numbered group of a header row: its number and the column of each part it has.
+struct numbered_group {
+    int number = 0;
+    std::array<std::optional<size_t>, group_part_names.size()> columns;
+    std::optional<size_t> operator[](group_part p) const { return columns[size_t(p)]; }
+};
+
 // The header row's columns by name, those kov may read alone (a header row of any length
 // costs only those).
 class header_map {
@@ -238,8 +252,31 @@ public:
         }
         return known->second;
     }
+    // The columns of a list of names, in the list's order (those the header has): looked up
+    // once for the file, each list by its place (the lists are the constant tables above).
+    const std::vector<size_t>& columns_of(const std::vector<std::string>& names) const {
+        auto [it, added] = lists_.try_emplace(&names);
+        if (added)
+            for (const std::string& name : names)
+                if (const std::optional<size_t> column = find(name)) it->second.push_back(*column);
+        return it->second;
+    }
     // The columns a row needs: those up to the last one named here.
     size_t columns() const { return folded_.empty() ? 0 : last_ + 1; }
+    // Google's groups of a name ("Phone") that the header has, in the order of their numbers,
+    // each with the columns of its parts: found once for the file.
+    const std::vector<numbered_group>& groups(const std::string& group) const {
+        auto [it, added] = groups_.try_emplace(group);
+        if (added)
+            for (int n : numbers(group)) {
+                numbered_group& g = it->second.emplace_back();
+                g.number = n;
+                const std::string prefix = group + " " + std::to_string(n) + " - ";
+                for (size_t part = 0; part < group_part_names.size(); ++part)
+                    g.columns[part] = find(prefix + group_part_names[part]);
+            }
+        return it->second;
+    }
     // The numbers of Google's groups ("Phone 2 - Value", ...) that the header has, from 1 to
     // 20, in order: found among the header's own names (a few), not by asking for each one.
     const std::vector<int>& numbers(const std::string& group) const {
@@ -271,19 +308,24 @@ private:
     std::map<std::string, size_t> folded_;  // first of each name wins (emplace keeps it)
     size_t last_ = 0;
     mutable std::map<std::string, std::vector<int>> numbers_;
+    mutable std::map<std::string, std::vector<numbered_group>> groups_;
     mutable std::unordered_map<std::string, std::optional<size_t>> found_;
+    mutable std::unordered_map<const std::vector<std::string>*, std::vector<size_t>> lists_;
 };
 
 struct row_reader {
     const header_map& headers;
     const row& r;
-    std::string get(const std::string& name) const {
-        auto i = headers.find(name);
-        return i && *i < r.fields.size() ? r.fields[*i] : "";
+    // The row's field of a column, "" for a column the header or the row lacks.
+    const std::string& get(std::optional<size_t> column) const {
+        static const std::string none;
+        return column && *column < r.fields.size() ? r.fields[*column] : none;
     }
+    const std::string& get(const std::string& name) const { return get(headers.find(name)); }
+    const std::string& get(const numbered_group& g, group_part part) const { return get(g[part]); }
     std::string first_of(const std::vector<std::string>& names) const {
-        for (const std::string& n : names)
-            if (std::string v = trimmed(get(n)); !v.empty()) return v;
+        for (const size_t column : headers.columns_of(names))
+            if (std::string v = trimmed(get(column)); !v.empty()) return v;
         return "";
     }
 };
@@ -291,22 +333,21 @@ struct row_reader {
 // Google's numbered groups: "Phone 1 - Value", "Address 2 - City", ... with a label (the
 // primary one starts with "*"). Numbers in the order to try: primary first, then those
 // whose label holds one of `usual`, then the rest.
-std::vector<int> google_order(const header_map& headers, const row_reader& in, const std::string& group,
-                              const std::vector<std::string>& usual) {
-    std::vector<std::pair<int, int>> ranked;
-    for (int n : headers.numbers(group)) {
-        const std::string prefix = group + " " + std::to_string(n) + " - ";
-        const std::string label = lower_ascii(in.get(prefix + "Label") + in.get(prefix + "Type"));
+std::vector<const numbered_group*> google_order(const row_reader& in, const std::string& group,
+                                                const std::vector<std::string>& usual) {
+    std::vector<std::pair<int, const numbered_group*>> ranked;
+    for (const numbered_group& g : in.headers.groups(group)) {
+        const std::string label = lower_ascii(in.get(g, group_part::label) + in.get(g, group_part::type));
         int rank = 2;
         if (label.find('*') != std::string::npos) rank = 0;
         else
             for (const std::string& u : usual)
                 if (label.find(u) != std::string::npos) rank = 1;
-        ranked.emplace_back(rank, n);
+        ranked.emplace_back(rank, &g);
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    std::vector<int> order;
-    for (auto& [rank, n] : ranked) order.push_back(n);
+    std::vector<const numbered_group*> order;
+    for (auto& [rank, g] : ranked) order.push_back(g);
     return order;
 }
 
@@ -342,19 +383,16 @@ std::vector<std::string> types_of_label(const std::string& label) {
 // Outlook's and Thunderbird's home, business and other), those without text left out.
 std::vector<row_address> addresses_of(const header_map& headers, const row_reader& in) {
     std::vector<row_address> out;
-    for (int n : google_order(headers, in, "Address", {"home"})) {
-        const std::string p = "Address " + std::to_string(n) + " - ";
+    for (const numbered_group* g : google_order(in, "Address", {"home"})) {
         row_address a;
-        size_t i = 0;
-        for (const char* part : {"PO Box", "Extended Address", "Street", "City", "Region", "Postal Code", "Country"})
-            a.parts[i++] = trimmed(in.get(p + part));
+        for (size_t i = 0; i < a.parts.size(); ++i) a.parts[i] = trimmed(in.get(*g, group_part(size_t(group_part::po_box) + i)));
         for (size_t c : {0, 1, 2, 3, 4, 6}) add_lines(a.lines, a.parts[c]);
         if (a.lines.empty() && a.parts[5].empty()) {
-            add_lines(a.lines, in.get(p + "Formatted"));
+            add_lines(a.lines, in.get(*g, group_part::formatted));
             a.parts[2] = join_present(a.lines, "\n");
         }
         if (a.lines.empty() && a.parts[5].empty()) continue;
-        a.types = types_of_label(in.get(p + "Type") + in.get(p + "Label"));
+        a.types = types_of_label(in.get(*g, group_part::type) + in.get(*g, group_part::label));
         out.push_back(std::move(a));
     }
     static const char* const group_types[] = {"home", "work", ""};
@@ -362,11 +400,11 @@ std::vector<row_address> addresses_of(const header_map& headers, const row_reade
         const address_columns& a = fixed_addresses[g];
         // Outlook and Thunderbird share some names ("Home City"): a group counts in the
         // file that has its street columns.
-        if (!std::any_of(a.lines.begin(), a.lines.end(), [&](const std::string& l) { return headers.find(l); }))
-            continue;
+        const std::vector<size_t>& street_columns = headers.columns_of(a.lines);
+        if (street_columns.empty()) continue;
         row_address r;
         std::vector<std::string> street;
-        for (const std::string& l : a.lines) add_lines(street, in.get(l));
+        for (const size_t column : street_columns) add_lines(street, in.get(column));
         r.parts = {"", "", join_present(street, "\n"), in.first_of(a.city), in.first_of(a.region), in.first_of(a.postal),
                    in.first_of(a.country)};
         r.lines = street;
@@ -384,9 +422,9 @@ void read_address(const std::vector<row_address>& addresses, contact& c) {
     c.postal_code = addresses[0].parts[5];
 }
 
-void read_telephone(const header_map& headers, const row_reader& in, contact& c) {
-    for (int n : google_order(headers, in, "Phone", {"home", "mobile", "main", "cell"})) {
-        std::string v = in.get("Phone " + std::to_string(n) + " - Value");
+void read_telephone(const row_reader& in, contact& c) {
+    for (const numbered_group* g : google_order(in, "Phone", {"home", "mobile", "main", "cell"})) {
+        std::string v = in.get(*g, group_part::value);
         if (const size_t more = v.find(":::"); more != std::string::npos) v = v.substr(0, more);  // several numbers
         if (v = trimmed(v); !v.empty()) {
             c.telephone = v;
@@ -538,9 +576,10 @@ bool same_fields(const contact& a, const contact& b) {
            a.organisation == b.organisation && a.phonetic_last == b.phonetic_last && a.phonetic_given == b.phonetic_given;
 }
 
-vcard card_of_row(const header_map& headers, const typed_columns& columns, const row_reader& in, const contact& c,
+// `c.converted` is the entry of the row when the card was compared with it entry for entry.
+vcard card_of_row(const header_map& headers, const typed_columns& columns, const row_reader& in, contact& c,
                   const std::vector<row_address>& addresses) {
-    auto field = [&](size_t at) { return at < in.r.fields.size() ? in.r.fields[at] : std::string(); };
+    auto field = [&](size_t at) -> const std::string& { return in.get(at); };
     vcard card;
     card.version = std::string(export_version);
     auto add = [&](std::string_view name, const std::vector<std::string>& types, const std::vector<std::string>& parts) {
@@ -573,12 +612,11 @@ vcard card_of_row(const header_map& headers, const typed_columns& columns, const
             std::erase(types, "pref");  // the first of a cell is the primary one
         }
     };
-    for (int n : headers.numbers("E-mail")) {
-        const std::string p = "E-mail " + std::to_string(n) + " - ";
-        const std::string label = in.get(p + "Type") + in.get(p + "Label");
+    for (const numbered_group& g : headers.groups("E-mail")) {
+        const std::string label = in.get(g, group_part::type) + in.get(g, group_part::label);
         std::vector<std::string> types = types_of_label(label);
         if (label.find('*') != std::string::npos) types.push_back("pref");
-        add_email(in.get(p + "Value"), types);
+        add_email(in.get(g, group_part::value), types);
     }
     for (const auto& [at, types] : columns.emails) add_email(field(at), types);
     bool shown = false;  // the telephone kov took has its TEL
@@ -594,10 +632,8 @@ vcard card_of_row(const header_map& headers, const typed_columns& columns, const
             add("TEL", t, {v});
         }
     };
-    for (int n : google_order(headers, in, "Phone", {"home", "mobile", "main", "cell"})) {
-        const std::string p = "Phone " + std::to_string(n) + " - ";
-        add_phone(in.get(p + "Value"), types_of_label(in.get(p + "Type") + in.get(p + "Label")));
-    }
+    for (const numbered_group* g : google_order(in, "Phone", {"home", "mobile", "main", "cell"}))
+        add_phone(in.get(*g, group_part::value), types_of_label(in.get(*g, group_part::type) + in.get(*g, group_part::label)));
     for (const auto& [at, types] : columns.phones) add_phone(field(at), types);
     for (size_t i = 0; i < addresses.size(); ++i) {
         std::vector<std::string> types = addresses[i].types;
@@ -605,9 +641,11 @@ vcard card_of_row(const header_map& headers, const typed_columns& columns, const
         add("ADR", types, std::vector<std::string>(addresses[i].parts.begin(), addresses[i].parts.end()));
     }
     // Whatever the card would not give back as the row does goes along exactly.
-    if (same_fields(card_contact(1, card), c)) return card;
-    const address_entry from_row = entry_from_contact(c).entry;
-    const address_entry from_card = entry_from_contact(card_contact(1, card)).entry;
+    const contact read_back = card_contact(1, card);
+    if (same_fields(read_back, c)) return card;
+    c.converted = std::make_shared<const converted_entry>(entry_from_contact(c));
+    const address_entry& from_row = c.converted->entry;
+    const address_entry from_card = entry_from_contact(read_back).entry;
     bool lines_differ = false;
     for (field_id id : {field_id::address_1, field_id::address_2, field_id::address_3, field_id::address_4})
         lines_differ = lines_differ || field_value(from_row, id) != field_value(from_card, id);
@@ -683,7 +721,7 @@ std::optional<read_failure> read_csv(std::string_view bytes, const read_handler&
         c.phonetic_given = in.first_of(phonetic_given_columns);
         const std::vector<row_address> addresses = addresses_of(headers, in);
         read_address(addresses, c);
-        read_telephone(headers, in, c);
+        read_telephone(in, c);
         // The row's parts and e-mails, kept beside the book as a card's are.
         c.card = card_text(card_of_row(headers, columns_typed, in, c, addresses));
         to.person(std::move(c));

@@ -312,7 +312,8 @@ void people_import::add(const contact& c, std::string* card) {
             r.full = true;
             return;
         }
-        const converted_entry conv = entry_from_contact(c);
+        std::optional<converted_entry> made;
+        const converted_entry& conv = converted(c, made);
         if (cards && !c.uid.empty() && !conv.empty && !c.unreadable) {
             if (const int slot = slot_of_uid(c.uid); slot >= 0) {
                 const address_entry was = book.entry_table[size_t(slot)];

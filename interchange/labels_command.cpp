@@ -143,7 +143,7 @@ std::optional<std::vector<person_label>> labels_of_people(std::string_view bytes
                                                           std::string& error) {
     std::vector<person_label> labels;
     const read_handler to{[&](contact&& c) {
-                              if (!entry_from_contact(c).empty) labels.push_back(contact_label(c));
+                              if (std::optional<converted_entry> made; !converted(c, made).empty) labels.push_back(contact_label(c));
                           },
                           [](std::string&&) {}};
     if (const std::optional<read_failure> failure = read_people(bytes, to)) {

@@ -186,6 +186,10 @@ converted_entry convert_contact(const contact& c, std::array<std::string, 9>* wh
 
 converted_entry entry_from_contact(const contact& c) { return convert_contact(c, nullptr); }
 
+const converted_entry& converted(const contact& c, std::optional<converted_entry>& room) {
+    return c.converted ? *c.converted : room.emplace(convert_contact(c, nullptr));
+}
+
 std::array<std::string, 9> whole_values(const contact& c) {
     std::array<std::string, 9> values;
     convert_contact(c, &values);

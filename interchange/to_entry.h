@@ -27,6 +27,9 @@ struct converted_entry {
 // (an empty one becomes a single blank). Four address lines at most: the rest are joined
 // to the fourth. Without a greeting of kov's, the greeting is "Dear " and the first name.
 converted_entry entry_from_contact(const contact& c);
+// The same, the one the contact's reader made when it made one (`c.converted`), else one
+// made into `room`.
+const converted_entry& converted(const contact& c, std::optional<converted_entry>& room);
 // The nine values (by field_id) as entry_from_contact spells them, each whole: not cut to
 // its field's length, for a label, which has room of its own. Each ends in its one blank.
 std::array<std::string, 9> whole_values(const contact& c);
