@@ -77,7 +77,8 @@ std::string csv_rows(int n) {
 int64_t read_and_add(const std::string& bytes) {
     auto book = std::make_unique<address_store>();
     people_import adding(*book, nullptr);
-    const read_handler to{[&](contact&& c) { adding.add(c); }, [](std::string&&) {}};
+    const read_handler to{[&](contact&& c) { adding.add(c); }, [](std::string&&) {},
+                          [&](const contact& c) { return adding.needs_all(c); }};
     benchmark::DoNotOptimize(read_people(bytes, to));
     return adding.report().added;
 }

@@ -76,6 +76,10 @@ public:
     void add(const contact& c) { add(c, nullptr); }
     // The same, the card of a person who becomes an entry taken rather than copied.
     void add(contact&& c) { add(c, &c.card); }
+    // For a reader's needs_all (contact.h): whether add needs more of the person than their
+    // names, UID, kov's own values and notes; it needs no more of one who is certain to be
+    // left out because the book is full.
+    bool needs_all(const contact& c) { return !beyond_the_full_book(c); }
     // What became of everyone, once the last person is added.
     import_report report();
 

@@ -345,10 +345,11 @@ bool read_by_card_contact(std::string_view name) {
     return name.size() >= 6 && equal_ignoring_case(name.substr(0, 6), "X-KOV-");
 }
 
-contact card_contact(int number, const vcard& card) {
+namespace {
+
+contact person_of(int number, const vcard& card, const sources_read& read) {
     contact c;
     c.where = "card " + std::to_string(number);
-    const sources_read read = read_sources(card);
     const card_sources& src = read.s;
     for (const vcard_property& p : card.properties) {
         const std::string_view name = p.name;
@@ -357,23 +358,11 @@ contact card_contact(int number, const vcard& card) {
             for (const exact_property& e : exact_properties())
                 if (name == e.name && !c.exact_of(e.id)) c.exact_of(e.id) = text_value(p);
     }
-    if (const vcard_property* n = read.n) {
+    if (read.n) {
         const std::vector<std::string>& parts = read.n_parts;
         c.last_name = name_part(component(parts, 0));
         c.given_name = name_part(component(parts, 1));
         c.first_name = join_present({name_part(component(parts, 3)), c.given_name, name_part(component(parts, 2))}, " ");
-        // vCard 4's SORT-AS: the family name and the given name as they sort, here split
-        // by commas (or by semicolons, as some phones write it).
-        std::string sort_as;
-        for (const vcard_parameter& q : n->parameters)
-            if (q.name == "SORT-AS") sort_as += (sort_as.empty() ? "" : ",") + q.value;
-        if (!sort_as.empty()) {
-            for (char& ch : sort_as)
-                if (ch == ';') ch = ',';
-            const size_t comma = sort_as.find(',');
-            c.phonetic_last = trimmed(sort_as.substr(0, comma));
-            if (comma != std::string::npos) c.phonetic_given = trimmed(sort_as.substr(comma + 1, sort_as.find(',', comma + 1) - comma - 1));
-        }
     }
     if (c.last_name.empty() && c.first_name.empty() && src.fn >= 0) {
         // The full name alone: its last word is the last name, but Korean, Chinese and
@@ -390,6 +379,30 @@ contact card_contact(int number, const vcard& card) {
         c.given_name = c.first_name;
     }
     c.organisation = read.org_name;
+    if (src.company) {
+        // A company's card: the name is the company's, whole, not a first and a last name.
+        c.last_name = c.organisation;
+        c.first_name = c.given_name = "";
+    }
+    return c;
+}
+
+void complete(const vcard& card, const sources_read& read, contact& c) {
+    const card_sources& src = read.s;
+    if (const vcard_property* n = read.n) {
+        // vCard 4's SORT-AS: the family name and the given name as they sort, here split
+        // by commas (or by semicolons, as some phones write it).
+        std::string sort_as;
+        for (const vcard_parameter& q : n->parameters)
+            if (q.name == "SORT-AS") sort_as += (sort_as.empty() ? "" : ",") + q.value;
+        if (!sort_as.empty()) {
+            for (char& ch : sort_as)
+                if (ch == ';') ch = ',';
+            const size_t comma = sort_as.find(',');
+            c.phonetic_last = trimmed(sort_as.substr(0, comma));
+            if (comma != std::string::npos) c.phonetic_given = trimmed(sort_as.substr(comma + 1, sort_as.find(',', comma + 1) - comma - 1));
+        }
+    }
     for (const vcard_property& p : card.properties) {
         // The phonetic name of iPhones and Android, and of Japanese 2.1 phones (SOUND;X-IRMC-N).
         const std::string_view name = p.name;
@@ -400,11 +413,6 @@ contact card_contact(int number, const vcard& card) {
             c.phonetic_last = trimmed(component(parts, 0));
             c.phonetic_given = trimmed(component(parts, 1));
         }
-    }
-    if (src.company) {
-        // A company's card: the name is the company's, whole, not a first and a last name.
-        c.last_name = c.organisation;
-        c.first_name = c.given_name = "";
     }
     if (src.adr >= 0) {
         const std::vector<std::string> parts = components(card.properties[size_t(src.adr)]);
@@ -440,6 +448,18 @@ contact card_contact(int number, const vcard& card) {
             number_text = number_text.substr(4);
         c.telephone = number_text;
     }
+}
+
+}  // namespace
+
+contact card_person(int number, const vcard& card) { return person_of(number, card, read_sources(card)); }
+
+void complete_person(const vcard& card, contact& c) { complete(card, read_sources(card), c); }
+
+contact card_contact(int number, const vcard& card) {
+    const sources_read read = read_sources(card);
+    contact c = person_of(number, card, read);
+    complete(card, read, c);
     return c;
 }
 

@@ -38,6 +38,11 @@ std::vector<address_line_source> address_lines_of(const std::vector<std::string>
 
 // The person of a card, as the import makes an entry of them ("card 3" as where).
 contact card_contact(int number, const vcard& card);
+// The same in two steps, for a reader whose handler may need no more than the first: the
+// person's names, organisation, UID and kov's own values; then their phonetic name,
+// address, language and telephone.
+contact card_person(int number, const vcard& card);
+void complete_person(const vcard& card, contact& c);
 // Whether card_contact reads the properties of this name (any case; VERSION too): those of
 // other names matter to it only by a CHARSET parameter they have.
 bool read_by_card_contact(std::string_view name);

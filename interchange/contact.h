@@ -67,6 +67,12 @@ struct read_result {
 struct read_handler {
     std::function<void(contact&&)> person;
     std::function<void(std::string&&)> note;
+    // Asked, where it is given, of a person read as far as their names, organisation, UID,
+    // kov's own values, notes and whether their card can be read (where, last_name,
+    // first_name, given_name, organisation, uid, exact, notes, unreadable): false when
+    // nothing more of them is needed. The vCard reader then hands them on so, without the
+    // rest (their address, telephone, language, phonetic names and card).
+    std::function<bool(const contact&)> needs_all = nullptr;
 };
 
 // A handler that gathers everything into the result.

@@ -465,7 +465,11 @@ command_result run_import(const std::string& file, const std::string& book_path,
                                       open_book();
                                       if (adding) adding->add(std::move(c));
                                   },
-                                  [&](std::string&& note) { people.notes.push_back(std::move(note)); }};
+                                  [&](std::string&& note) { people.notes.push_back(std::move(note)); },
+                                  [&](const contact& c) {
+                                      open_book();
+                                      return adding && adding->needs_all(c);
+                                  }};
             failure = read_people(*bytes, to);
         }
         if (failure) {

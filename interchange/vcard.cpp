@@ -62,16 +62,18 @@ vcard card_of_scan(std::string_view text, scanned_card& scanned, std::optional<s
     return card;
 }
 
-// The person of a scanned card.
-contact contact_of_card(std::string_view text, scanned_card&& scanned) {
+// The person of a scanned card; only as far as `to.needs_all` needs, where it is given.
+contact contact_of_card(std::string_view text, scanned_card&& scanned, const read_handler& to) {
     std::optional<std::string> unreadable;
     contact c;
     {
         const vcard card = card_of_scan(text, scanned, unreadable, false);
-        c = card_contact(scanned.number, card);
+        c = card_person(scanned.number, card);
+        if (scanned.cut) c.notes.push_back(*scanned.cut + ": read as far as it goes");
+        c.unreadable = unreadable;
+        if (to.needs_all && !to.needs_all(c)) return c;
+        complete_person(card, c);
     }  // its properties go before its text is made: a card of any length is held once at a time
-    if (scanned.cut) c.notes.push_back(*scanned.cut + ": read as far as it goes");
-    c.unreadable = unreadable;
     // The card as it stands in the file, for an export that gives it back whole.
     if (!scanned.cut && !unreadable) c.card = scanned.text();
     return c;
@@ -82,7 +84,7 @@ contact contact_of_card(std::string_view text, scanned_card&& scanned) {
 void read_vcards(std::string_view bytes, const read_handler& to) {
     std::string converted;
     const std::string_view text = file_text_view(bytes, converted);
-    scan_vcards(text, [&](scanned_card&& card) { to.person(contact_of_card(text, std::move(card))); },
+    scan_vcards(text, [&](scanned_card&& card) { to.person(contact_of_card(text, std::move(card), to)); },
                 [&](std::string&& note) { to.note(std::move(note)); });
 }
 

@@ -5,6 +5,7 @@
 #include "interchange/card_categories.h"
 #include "interchange/import.h"
 #include "interchange/to_entry.h"
+#include "interchange/vcard.h"
 #include "os/icu_latin.h"
 #include "samples.h"
 #include "support/kov_test.h"
@@ -55,6 +56,59 @@ TEST(Readers, VCard21QuotedPrintableAndCharset) {
                                              "Berlin", "Deutschland", "", "10623", "+49 170 1234567",
                                              "Dear J\x81rgen"));
     EXPECT_EQ(people[0].changes, (std::vector<std::string>{"address line 1 shortened to 37 characters"}));
+}
+
+// A handler that needs no more of a person than their names, UID and notes is handed them
+// so, and one that needs all is handed the whole person, as a handler that is not asked.
+TEST(Readers, AVCardPersonIsReadAsFarAsTheHandlerNeeds) {
+    const std::string bytes = phone_vcard_3 + vcard_4 + vcard_21 +
+                              "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:k-1\r\nN;SORT-AS=\"Tanaka,Hanako\":\xE7\x94\xB0\xE4\xB8\xAD;"
+                              "\xE8\x8A\xB1\xE5\xAD\x90;;;\r\nX-KOV-LAST-NAME:Tanaka \r\nADR;LANGUAGE=ja:;;1-2-3;Tokyo;;100-0001;JP\r\n"
+                              "TEL:tel:+81-3-1234-5678\r\n"  // and no END:VCARD: a note
+                              "BEGIN:VCARD\r\nVERSION:3.0\r\nORG:Acme Ltd\r\nX-PHONETIC-FIRST-NAME:Akme\r\nEND:VCARD\r\n";
+    const read_result plain = read_people(bytes);
+    ASSERT_EQ(plain.people.size(), 6u);
+    for (const bool all : {true, false}) {
+        std::vector<contact> got;
+        std::vector<std::string> asked;
+        read_vcards(bytes, {[&](contact&& c) { got.push_back(std::move(c)); }, [](std::string&&) {},
+                            [&](const contact& c) {
+                                asked.push_back(c.where + " " + c.last_name + " " + c.uid);
+                                return all;
+                            }});
+        ASSERT_EQ(got.size(), plain.people.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            const contact &g = got[i], &w = plain.people[i];
+            EXPECT_EQ(asked[i], w.where + " " + w.last_name + " " + w.uid);
+            EXPECT_EQ(g.where, w.where);
+            EXPECT_EQ(g.last_name, w.last_name);
+            EXPECT_EQ(g.first_name, w.first_name);
+            EXPECT_EQ(g.given_name, w.given_name);
+            EXPECT_EQ(g.organisation, w.organisation);
+            EXPECT_EQ(g.uid, w.uid);
+            EXPECT_EQ(g.exact, w.exact);
+            EXPECT_EQ(g.notes, w.notes);
+            EXPECT_EQ(g.unreadable, w.unreadable);
+            const contact none;
+            const contact& rest = all ? w : none;
+            EXPECT_EQ(g.address_lines, rest.address_lines) << i;
+            EXPECT_EQ(g.postal_code, rest.postal_code);
+            EXPECT_EQ(g.country, rest.country);
+            EXPECT_EQ(g.telephone, rest.telephone);
+            EXPECT_EQ(g.language, rest.language);
+            EXPECT_EQ(g.phonetic_last, rest.phonetic_last);
+            EXPECT_EQ(g.phonetic_given, rest.phonetic_given);
+            EXPECT_EQ(g.card, rest.card);
+        }
+    }
+    // What the cards hold, so that the comparisons above compare something (the card
+    // without an end comes last, after the one that began inside it).
+    EXPECT_EQ(plain.people[4].phonetic_given, "Akme");
+    EXPECT_EQ(plain.people[5].phonetic_last, "Tanaka");
+    EXPECT_EQ(plain.people[5].language, "ja");
+    EXPECT_TRUE(plain.people[5].exact_of(field_id::last_name));
+    EXPECT_EQ(plain.people[5].notes.size(), 1u);
+    EXPECT_FALSE(plain.people[0].card.empty());
 }
 
 TEST(Readers, GoogleCsv) {
