@@ -1,7 +1,8 @@
 // The side file's readers on any bytes: the input is an index, a NUL byte, then a bodies
 // file. An index read is written back as one that reads the same; the bodies put into it
 // are those its keys name; the UIDs given to a small book from it are there and distinct;
-// and the index made for the book reads back with the book's UIDs in its order.
+// the index made for the book reads back with the book's UIDs in its order, and the same
+// told as changes added at the index's end reads as that index.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -46,6 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string& uid = book.entry_uid[size_t(slot)];
         oracle::check(!uid.empty(), "an entry has no UID");
         oracle::check(uids.insert(uid).second, "two entries have one UID");
+    }
+    // The renewal told as changes added at the end of the index as it stands reads as the
+    // index made anew.
+    const std::string as_saved = format_side_file(*side);
+    std::optional<side_file> as_read = parse_side_file(as_saved);
+    oracle::check(as_read.has_value(), "an index written is not read back");
+    side_changes changes;
+    (void)renew_side_file(book, *as_read, &changes);
+    if (as_read->whole_bytes > 0 && !changes.whole) {
+        const std::optional<side_file> added = parse_side_file(as_saved + format_side_changes(*as_read, changes));
+        oracle::check(added.has_value() && !added->end_torn, "an index with changes added is not read back");
+        oracle::check(format_side_file(*added) == format_side_file(*as_read),
+                      "an index with changes added reads as another than the index made anew");
     }
     (void)renew_side_file(book, *side);
     const std::optional<side_file> renewed = parse_side_file(format_side_file(*side));

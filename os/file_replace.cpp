@@ -7,9 +7,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
+#include "os/file_append.h"
 #include "os/file_descriptor.h"
 #include "os/files.h"
 #include "os/fitting_name.h"
@@ -372,15 +372,8 @@ os_result<prepared_file> prepare_replacement(const std::string& path, std::strin
 
 bool prepared_file::send_before_flush_of(int other) {
     if (!fd_) return false;
-    // One journal for the file system's metadata: ext4 (whose magic number ext2 and ext3
-    // share, mounted as ext4 today with a journal) and XFS.
-    constexpr unsigned long ext4_magic = 0xEF53, xfs_magic = 0x58465342;
-    struct stat mine, theirs;
-    struct statfs system;
-    if (::fstat(fd_.get(), &mine) != 0 || ::fstat(other, &theirs) != 0 || mine.st_dev != theirs.st_dev ||
-        ::fstatfs(fd_.get(), &system) != 0 ||
-        (static_cast<unsigned long>(system.f_type) != ext4_magic && static_cast<unsigned long>(system.f_type) != xfs_magic))
-        return false;
+    struct stat theirs;
+    if (::fstat(other, &theirs) != 0 || !one_ordered_journal(fd_.get(), theirs.st_dev)) return false;
     return ::sync_file_range(fd_.get(), 0, 0,
                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0;
 }

@@ -9,6 +9,14 @@
 #include "os/failure.h"
 #include "os/file_descriptor.h"
 
+// Which file was read: its device and inode, and how many bytes were read from it, so
+// that a later look at its name can tell whether it is still that file, as it was.
+struct file_identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+};
+
 // The sentence that says what a file of this type is when it is no regular file ("It is a
 // named pipe (FIFO), not a file.").
 std::string not_a_file_step(mode_t mode);

@@ -46,8 +46,11 @@ os_result<std::string> read_whole_file(const std::string& path, size_t limit) {
     return read_to_end(fd.get(), path, limit);
 }
 
-os_result<std::string> read_regular_file(const std::string& path, size_t limit) {
+os_result<std::string> read_regular_file(const std::string& path, size_t limit, file_identity* read) {
     os_result<unique_fd> fd = open_regular_file(path);
     if (!fd) return fd.failure();
-    return read_to_end(fd->get(), path, limit);
+    os_result<std::string> bytes = read_to_end(fd->get(), path, limit);
+    struct stat st {};
+    if (read && bytes && ::fstat(fd->get(), &st) == 0) *read = {st.st_dev, st.st_ino, off_t(bytes->size())};
+    return bytes;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "os/failure.h"
+#include "os/regular_file.h"
 
 // The file's bytes, or the failure of the step that failed ("opening" or "reading"; a
 // directory fails at opening with EISDIR, a file longer than `limit` bytes at reading with
@@ -15,4 +16,5 @@ os_result<std::string> read_whole_file(const std::string& path, size_t limit);
 // opened without waiting and read only when it is a regular file (os/regular_file.h); a
 // FIFO, a device, a socket or a directory fails at the opening with the sentence that says
 // which, and no error number.
-os_result<std::string> read_regular_file(const std::string& path, size_t limit);
+// With `read`, also which file it was (os/regular_file.h).
+os_result<std::string> read_regular_file(const std::string& path, size_t limit, file_identity* read = nullptr);

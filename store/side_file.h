@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "os/file_replace.h"
+#include "os/regular_file.h"
 #include "store/entry_table.h"
 
 struct side_record {
@@ -70,6 +71,13 @@ struct side_file {
     // saved after them): each with its UID and card_fields, for take_uids to give to the
     // entry those fields are; the rest are not written again.
     std::vector<side_record> unplaced;
+    // The index as read beside the book, for a save that adds its changes at the index's end
+    // in place of making it anew: which file it was and its length, and how much of it was
+    // made whole (the rest are the changes added since). None where a save makes it anew:
+    // none was read, or what came after the whole part could not all be read.
+    std::optional<file_identity> index_read;
+    size_t whole_bytes = 0;
+    bool end_torn = false;  // the changes at its end stopped at some that were torn or damaged
 
     side_record* find(std::string_view uid);
     const side_record* find(std::string_view uid) const;
@@ -84,6 +92,18 @@ std::string card_bodies_name(const std::string& book_path);
 // cards in itself); a file that is not one gives nothing.
 std::optional<side_file> parse_side_file(std::string_view bytes);
 std::string format_side_file(const side_file& side);
+
+// What a renewal of the side file changed in its index, for a save that adds it at the
+// index's end: the UIDs of the records that left (in the index's order), and the slots of
+// the records that are new, hold other fields, or moved among the others.
+struct side_changes {
+    std::vector<std::string> gone;
+    std::vector<size_t> put;
+    bool whole = false;  // what changed cannot be told so (the index held a UID twice)
+};
+// Those changes of `side` (renewed), as the index's end takes them: checked by their sum, so
+// that a torn end is known and passed over, and skipped whole by an earlier kov.
+std::string format_side_changes(const side_file& side, const side_changes& changes);
 // The bodies file for `side` (and, so that an index still in place finds its cards, those
 // of `also` that are loaded).
 std::string format_card_bodies(const side_file& side, const side_file* also = nullptr);
@@ -123,8 +143,8 @@ std::vector<std::string> uids_of(const address_store& store);
 // their records (without the card) to the departed.
 side_file side_file_for(const address_store& store, const side_file& before);
 // The same made of `side` itself, its records moved rather than copied; whether the index
-// changed by it.
-bool renew_side_file(const address_store& store, side_file& side);
+// changed by it, and with `changes`, how.
+bool renew_side_file(const address_store& store, side_file& side, side_changes* changes = nullptr);
 
 // The options the programs' file `written` beside the book is written with: only ever
 // replaced by a rename, a link another user made not followed, a link onto the book or
@@ -147,18 +167,22 @@ os_result<void> update_side_file(const std::string& book_path, const side_file& 
                                  file_faults* faults = nullptr);
 
 // The full-screen program's save of the side file, in two steps around the book's save:
-// first the index renewed for the store and, when it changed, written beside the book and
-// on its way to the disk while the book is saved; then, once the book is in place, the index
-// put in place beside it.
+// first the index renewed for the store; then, once the book is in place, what changed in
+// it added at the end of the index read (os/file_append.h), its flush making the book's
+// rename durable too. Where it cannot be added so (no index read that takes it, changes
+// that outgrow it), the index is made anew: written beside the book and on its way to the
+// disk while the book is saved, and put in place beside it after the book.
 struct side_file_save {
     bool needed = false;                  // the index changed, or a body it holds is not on disk
     std::string book_path;                // the book it was made ready for
+    std::string changes;                  // what is to be added at the index's end ("" for none)
     std::optional<prepared_file> index;   // made ready ahead (else written at the end)
 };
 side_file_save begin_side_file_save(const std::string& book_path, const address_store& store, side_file& side,
                                     file_faults* faults = nullptr);
 // `book_path` is the book as saved (another name, when the user saved to another file).
-// When `save.needed`, it flushes the book's directory last, so that the book's save may
-// leave that to it (replace_options::sync_directory).
-os_result<void> finish_side_file_save(side_file_save& save, const std::string& book_path, const side_file& side,
+// When `save.needed`, it makes the book's rename durable last (the index's flush, else the
+// directory's), so that the book's save may leave that to it (replace_options::sync_directory).
+// A save of the changes alone that finds the index is no longer the file read makes it anew.
+os_result<void> finish_side_file_save(side_file_save& save, const std::string& book_path, side_file& side,
                                       file_faults* faults = nullptr);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# A session's save of a book with a side file, killed at each of its renames (strace
-# delivers SIGKILL at the Nth rename: the book, its NAME~, the side file's index): the book
-# is the old one or the new one, never less, and the export after it carries every other
-# entry's card with its UID and e-mail, the deleted person gone. The bodies file, which a
-# session never rewrites, is the same file throughout. Needs tmux and strace.
+# A session's save of a book with a side file, killed at each of its steps (strace delivers
+# SIGKILL at the Nth rename: the book, its NAME~; at the writing of the index's changes at
+# its end; at their flush): the book is the old one or the new one, never less, and the
+# export after it carries every other entry's card with its UID and e-mail, the deleted
+# person gone. The save adds to the index it read and renames no index; the bodies file,
+# which a session never rewrites, is the same file throughout. An index whose end is torn
+# reads as it was before that end, and the next save makes it anew. Needs tmux and strace.
 # Usage: bash side_file_session.sh <kov>
 set -u
 kov=$1
@@ -18,36 +20,70 @@ for i in $(seq 1 9); do
     printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nUID:p-%s\r\nN:Person%s;Ann;;;\r\nEMAIL:p-%s@example.org\r\nEND:VCARD\r\n' "$i" "$i" "$i"
 done >people.vcf
 
-kills=0
-for when in 1 2 3 4 5; do
+# Del, then Esc, in a session traced with `strace ARGS`; `status` is what it ended with.
+delete_first_and_save() {
+    tt_start -C "$dir" -e "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" -- strace -f -o /dev/null "$@" "$kov" B.dat
+    tt_wait_for "B.dat has $people entries" || tt_fail "the session did not start ($*)"
+    tt_keys DC   # the first of the list goes
+    tt_wait_for "B.dat has $((people - 1)) entries" || tt_fail "Del deleted nothing ($*)"
+    tt_keys Escape
+    status=$(tt_wait_exit) || tt_fail "the save did not end ($*)"
+}
+
+# Every person from `first` to 9 once in the export, with their UID and e-mail; `first`
+# "1-2" for the book as it was or as saved.
+check_export() {
+    local first=$1 what=$2 people i
+    "$kov" --export vcard B.dat >out.vcf 2>err || tt_fail "the export after $what: $(cat err)"
+    people=$(grep -c '^BEGIN:VCARD' out.vcf)
+    case $first:$people in
+        1-2:9) first=1 ;;
+        1-2:8) first=2 ;;
+    esac
+    [ "$people" = $((10 - first)) ] || tt_fail "$people people after $what"
+    for i in $(seq "$first" 9); do
+        [ "$(grep -c "^UID:p-$i"$'\r'"\$" out.vcf)" = 1 ] || tt_fail "$what: UID p-$i is not in the export once"
+        [ "$(grep -c "^EMAIL:p-$i@example.org" out.vcf)" = 1 ] || tt_fail "$what: the e-mail of p-$i is not there"
+    done
+}
+
+# Each step, and whether the save reaches it.
+for point in rename:1:killed rename:2:killed rename:3:not-reached index-write:1:killed fdatasync:1:killed; do
+    IFS=: read -r call when reached <<<"$point"
     rm -f B.dat B.dat~ B.dat.cards B.dat.bodies
     "$kov" --import people.vcf B.dat >/dev/null || tt_fail "the import failed"
-    bodies=$(stat -c %i B.dat.bodies)
-    # LeakSanitizer cannot work under ptrace: a sanitized build checks no leaks while traced.
-    tt_start -C "$dir" -e "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" -- strace -f -o /dev/null -e trace=rename -e inject=rename:signal=KILL:when=$when "$kov" B.dat
-    tt_wait_for "B.dat has 9 entries" || tt_fail "the session did not start"
-    tt_keys DC   # Person1, the first of the list, goes
-    tt_wait_for "B.dat has 8 entries" || tt_fail "Del deleted nothing"
-    tt_keys Escape
-    status=$(tt_wait_exit) || tt_fail "the save did not end (kill at rename $when)"
-    if [ "$status" = 137 ]; then
-        [ "$kills" = $((when - 1)) ] || tt_fail "killed at rename $when but not at an earlier one"
-        kills=$when
-    else
-        [ "$status" = 0 ] || tt_fail "the session ended with status $status"
-    fi
-    [ "$(stat -c %i B.dat.bodies)" = "$bodies" ] || tt_fail "the session's save rewrote the bodies (kill at rename $when)"
-    "$kov" --export vcard B.dat >out.vcf 2>err || tt_fail "the export after a kill at rename $when: $(cat err)"
-    people=$(grep -c '^BEGIN:VCARD' out.vcf)
-    case $people in
-        9) first=1 ;;   # the book as it was
-        8) first=2 ;;   # the book as saved
-        *) tt_fail "$people people after a kill at rename $when" ;;
+    people=9
+    bodies=$(stat -c %i B.dat.bodies) index=$(stat -c %i B.dat.cards)
+    case $call in
+        rename) trace=(-e trace=rename -e inject=rename:signal=KILL:when=$when) ;;
+        # the only write to the index is that of the save's changes
+        index-write) trace=(-P "$dir/B.dat.cards" -e trace=write -e inject=write:signal=KILL:when=$when) ;;
+        fdatasync) trace=(-e trace=fdatasync -e inject=fdatasync:signal=KILL:when=$when) ;;
     esac
-    for i in $(seq "$first" 9); do
-        [ "$(grep -c "^UID:p-$i"$'\r'"\$" out.vcf)" = 1 ] || tt_fail "kill at rename $when: UID p-$i is not in the export once"
-        [ "$(grep -c "^EMAIL:p-$i@example.org" out.vcf)" = 1 ] || tt_fail "kill at rename $when: the e-mail of p-$i is not there"
-    done
+    delete_first_and_save "${trace[@]}"
+    if [ "$reached" = killed ]; then
+        [ "$status" = 137 ] || tt_fail "not killed at $call $when (status $status)"
+    else
+        [ "$status" = 0 ] || tt_fail "the session ended with status $status ($call $when)"
+        [ "$(stat -c %i B.dat.cards)" = "$index" ] || tt_fail "the save made the index anew rather than adding to it"
+    fi
+    [ "$(stat -c %i B.dat.bodies)" = "$bodies" ] || tt_fail "the session's save rewrote the bodies (kill at $call $when)"
+    check_export 1-2 "a kill at $call $when"
 done
-[ "$kills" -ge 3 ] || tt_fail "the save was killed at only $kills renames"
+
+# A torn end: the index as it was before the save whose changes it held, the entries
+# matched to it again; the next save makes it anew.
+rm -f B.dat B.dat~ B.dat.cards B.dat.bodies
+"$kov" --import people.vcf B.dat >/dev/null || tt_fail "the import failed"
+people=9
+delete_first_and_save -e trace=none
+[ "$status" = 0 ] || tt_fail "the session ended with status $status"
+size=$(stat -c %s B.dat.cards)
+truncate -s $((size - 3)) B.dat.cards
+people=8
+index=$(stat -c %i B.dat.cards)
+delete_first_and_save -e trace=none
+[ "$status" = 0 ] || tt_fail "the session after a torn end ended with status $status"
+[ "$(stat -c %i B.dat.cards)" != "$index" ] || tt_fail "the save after a torn end added to it"
+check_export 3 "a torn end"
 echo "PASS"

@@ -7,7 +7,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
+#include "os/file_append.h"
+#include "os/whole_file.h"
 #include "support/kov_test.h"
 
 namespace fs = std::filesystem;
@@ -142,4 +145,59 @@ TEST(FileReplace, AFileMadeReadyAheadGoesToTheDiskWithTheNextFlushOnlyOnOneJourn
     EXPECT_EQ(read_file(dir.file("book.dat")), "the book");
     EXPECT_EQ(read_file(dir.file("book.dat.cards")), "the index");
     EXPECT_EQ(files_in(dir), 3u);  // the book, its index and `other`: no temporary file left
+}
+
+// Added at the end of the file read only while its name holds that very file as read: a
+// second name for it, a link at the name, another file put there, or another length, and
+// nothing is written. A failure on the way leaves the file as it was read.
+TEST(FileAppend, OnlyToTheFileReadAsItWasRead) {
+    enum class kind { as_read, grown, second_name, replaced, link, fifo, write_fails, flush_fails };
+    for (const kind what : {kind::as_read, kind::grown, kind::second_name, kind::replaced, kind::link, kind::fifo,
+                            kind::write_fails, kind::flush_fails}) {
+        const int trial = int(what);
+        temp_dir dir;
+        const std::string name = dir.file("book.dat.cards"), other = dir.file("other");
+        write_file(name, "the index\n");
+        file_identity read;
+        ASSERT_TRUE(read_regular_file(name, 1000, &read).ok());
+        EXPECT_EQ(read.size, 10);
+        file_faults faults;
+        switch (what) {
+            case kind::as_read: break;
+            case kind::grown: write_file(name, "the index\nand more\n"); break;
+            case kind::second_name: ASSERT_EQ(::link(name.c_str(), other.c_str()), 0); break;
+            case kind::replaced:
+                write_file(other, "the index\n");
+                ASSERT_EQ(::rename(other.c_str(), name.c_str()), 0);
+                break;
+            case kind::link:
+                ASSERT_EQ(::rename(name.c_str(), other.c_str()), 0);
+                ASSERT_EQ(::symlink("other", name.c_str()), 0);
+                break;
+            case kind::fifo:
+                ASSERT_EQ(::unlink(name.c_str()), 0);
+                ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+                break;
+            case kind::write_fails: faults.write = {1, ENOSPC}; break;
+            case kind::flush_fails: faults.sync = {1, EIO}; break;
+        }
+        const std::string before = what == kind::fifo ? "" : read_file(name);
+        const os_result<void> added = append_to_file_read(name, read, "more\n", dir.file("book.dat"), &faults);
+        EXPECT_EQ(added.ok(), what == kind::as_read) << trial;
+        if (what == kind::as_read) {
+            EXPECT_EQ(read_file(name), "the index\nmore\n");
+            continue;
+        }
+        if (what == kind::write_fails || what == kind::flush_fails) {
+            EXPECT_NE(added.failure().error, 0) << trial;
+        } else {
+            EXPECT_EQ(added.failure().step, not_the_file_read) << trial;
+        }
+        if (what != kind::fifo) {
+            EXPECT_EQ(read_file(name), before) << trial;
+        }
+        if (what == kind::second_name || what == kind::link) {
+            EXPECT_EQ(read_file(other), "the index\n") << trial;
+        }
+    }
 }

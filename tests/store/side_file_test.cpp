@@ -306,4 +306,222 @@ TEST(SideFile, RenewedForTheBookTheRecordsFollowTheEntries) {
     }
 }
 
+// A book of UIDs and entries, in slot order.
+using book_rows = std::vector<std::pair<std::string, address_entry>>;
+
+address_store store_of(const book_rows& rows) {
+    address_store store;
+    for (const auto& [uid, entry] : rows) store.append_entry(entry, uid);
+    return store;
+}
+
+// A session's save adds what changed at the end of the index it read, and the index read
+// back with it is the index made anew for the book: the same records in the same order, the
+// same deleted and departed, whatever the change.
+TEST(SideFile, ASavesChangesAtTheIndexEndReadAsTheIndexMadeAnew) {
+    const address_entry ann = make_entry("Young", "Ann", "1 Quay"), bob = make_entry("Brown", "Bob"),
+                        cy = make_entry("Hill", "Cy"), dee = make_entry("Dale", "Dee", "4 Row"),
+                        eve = make_entry("Ash", "Eve"), ann_moved = make_entry("Young", "Ann", "9 Pier");
+    const book_rows first = {{"a", ann}, {"b", bob}, {"c", cy}, {"d", dee}};
+    const struct {
+        const char* what;
+        book_rows book;
+    } cases[] = {
+        {"the first deleted", {{"b", bob}, {"c", cy}, {"d", dee}}},
+        {"one in the middle deleted", {{"a", ann}, {"b", bob}, {"d", dee}}},
+        {"all but one deleted", {{"c", cy}}},
+        {"one added", {{"e", eve}, {"a", ann}, {"b", bob}, {"c", cy}, {"d", dee}}},
+        {"one edited", {{"a", ann_moved}, {"b", bob}, {"c", cy}, {"d", dee}}},
+        {"one edited and sorted elsewhere", {{"b", bob}, {"c", cy}, {"a", ann_moved}, {"d", dee}}},
+        {"two exchanged", {{"b", bob}, {"a", ann}, {"c", cy}, {"d", dee}}},
+        {"all in reverse", {{"d", dee}, {"c", cy}, {"b", bob}, {"a", ann}}},
+        {"one deleted, one added", {{"a", ann}, {"e", eve}, {"c", cy}, {"d", dee}}},
+        {"a deleted one back", {{"a", ann}, {"b", bob}, {"gone-1", eve}, {"c", cy}, {"d", dee}}},
+    };
+    for (const auto& c : cases) {
+        temp_dir dir;
+        const std::string book = dir.file("book.dat");
+        write_file(book, "the book");
+        side_file whole = side_file_for(store_of(first), side_file{});
+        whole.records[0].card = photo_card;
+        whole.records[0].card_fields = whole.records[0].fields;
+        whole.records[2].synced_sum = "s-c";
+        whole.deleted = {"gone-1"};
+        whole.departed.push_back(record("gone-1", eve));
+        ASSERT_TRUE(write_side_file(book, whole).ok()) << c.what;
+        const std::string made_whole = read_file(side_file_name(book));
+
+        side_file side = read_side_index(book);
+        ASSERT_TRUE(side.index_read) << c.what;
+        address_store store = store_of(c.book);
+        side_file_save save = begin_side_file_save(book, store, side);
+        EXPECT_TRUE(save.needed) << c.what;
+        EXPECT_FALSE(save.changes.empty()) << c.what;
+        EXPECT_FALSE(save.index) << c.what;
+        ASSERT_TRUE(finish_side_file_save(save, book, side).ok()) << c.what;
+
+        const std::string index = read_file(side_file_name(book));
+        EXPECT_EQ(index.substr(0, made_whole.size()), made_whole) << c.what << ": the index was not added to";
+        const side_file read = read_side_index(book);
+        EXPECT_EQ(format_side_file(read), format_side_file(side)) << c.what;
+        EXPECT_EQ(format_side_file(read), format_side_file(side_file_for(store, whole))) << c.what;
+        ASSERT_EQ(read.records.size(), c.book.size()) << c.what;
+        for (size_t slot = 0; slot < c.book.size(); ++slot) EXPECT_EQ(read.records[slot].uid, c.book[slot].first) << c.what;
+        ASSERT_TRUE(read.index_read) << c.what;
+        EXPECT_EQ(size_t(read.index_read->size), index.size()) << c.what;
+        // The card stays with its entry, found in the bodies by the key the changes carry.
+        const side_file with_bodies = read_side_file(book);
+        if (const side_record* a = with_bodies.find("a")) {
+            EXPECT_EQ(a->card, photo_card) << c.what;
+        }
+    }
+}
+
+// Save after save the index's end takes the changes, until they would outgrow a quarter of
+// the index made whole: that save makes it anew, without the changes.
+TEST(SideFile, ChangesAddedSaveAfterSaveUntilTheIndexIsMadeAnew) {
+    temp_dir dir;
+    const std::string book = dir.file("book.dat");
+    write_file(book, "the book");
+    book_rows rows;
+    for (int i = 0; i < 40; ++i)
+        rows.push_back({"p-" + std::to_string(i), make_entry("Person" + std::to_string(100 + i), "Ann", "1 Road")});
+    ASSERT_TRUE(write_side_file(book, side_file_for(store_of(rows), side_file{})).ok());
+    const size_t whole_size = read_file(side_file_name(book)).size();
+    unsigned seed = 7;
+    auto next = [&](size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return size_t((seed >> 8) % n);
+    };
+    bool made_anew = false;
+    for (int save_count = 0; save_count < 1000 && !made_anew; ++save_count) {
+        side_file side = read_side_index(book);
+        ASSERT_TRUE(side.index_read) << save_count;
+        const ino_t inode = side.index_read->inode;
+        // An entry deleted, one added, one edited or one moved elsewhere, by turns.
+        const size_t slot = next(rows.size());
+        if (save_count % 4 == 0 && rows.size() > 20) {
+            rows.erase(rows.begin() + long(slot));
+        } else if (save_count % 4 == 1) {
+            rows.insert(rows.begin() + long(slot), {"n-" + std::to_string(save_count), make_entry("New", "Nell")});
+        } else if (save_count % 4 == 2) {
+            rows[slot].second = make_entry("Person" + std::to_string(slot), "Ann", std::to_string(save_count) + " Lane");
+        } else {
+            const auto moved = rows[slot];
+            rows.erase(rows.begin() + long(slot));
+            rows.insert(rows.begin() + long(next(rows.size() + 1)), moved);
+        }
+        address_store store = store_of(rows);
+        side_file_save save = begin_side_file_save(book, store, side);
+        ASSERT_TRUE(finish_side_file_save(save, book, side).ok()) << save_count;
+        const side_file read = read_side_index(book);
+        ASSERT_EQ(format_side_file(read), format_side_file(side)) << save_count;
+        made_anew = read.index_read->inode != inode;
+        const size_t size = read_file(side_file_name(book)).size();
+        if (!made_anew) {
+            EXPECT_TRUE(!save.index && save.changes.empty() != save.needed) << save_count;
+            EXPECT_LE(size, read.whole_bytes + std::max(read.whole_bytes / 4, size_t(16384))) << save_count;
+        } else {
+            EXPECT_EQ(size, read.whole_bytes) << save_count << ": made anew, the changes are in it";
+        }
+    }
+    EXPECT_TRUE(made_anew) << "the index of " << whole_size << " bytes was never made anew";
+}
+
+// A torn end (a save's changes cut anywhere, or damaged) is passed over: the index reads as
+// it was before them, and the next save makes it anew. An earlier kov, which knows no
+// changes, skips them whole as a tag of a later version.
+TEST(SideFile, ATornEndIsPassedOver) {
+    temp_dir dir;
+    const std::string book = dir.file("book.dat");
+    write_file(book, "the book");
+    const address_entry ann = make_entry("Young", "Ann"), bob = make_entry("Brown", "Bob");
+    ASSERT_TRUE(write_side_file(book, side_file_for(store_of({{"a", ann}, {"b", bob}}), side_file{})).ok());
+    const std::string made_whole = read_file(side_file_name(book));
+    side_file side = read_side_index(book);
+    address_store store = store_of({{"b", bob}});
+    side_file_save save = begin_side_file_save(book, store, side);
+    ASSERT_TRUE(finish_side_file_save(save, book, side).ok());
+    const std::string index = read_file(side_file_name(book));
+    ASSERT_GT(index.size(), made_whole.size());
+    const std::string before = format_side_file(*parse_side_file(made_whole));
+
+    for (size_t cut = made_whole.size() + 1; cut < index.size(); ++cut) {
+        const std::optional<side_file> torn = parse_side_file(index.substr(0, cut));
+        ASSERT_TRUE(torn) << cut;
+        EXPECT_TRUE(torn->end_torn) << cut;
+        EXPECT_EQ(format_side_file(*torn), before) << cut;
+    }
+    for (size_t at = made_whole.size(); at < index.size(); ++at) {
+        std::string damaged = index;
+        damaged[at] = damaged[at] == 'x' ? 'y' : 'x';
+        const std::optional<side_file> read = parse_side_file(damaged);
+        ASSERT_TRUE(read) << at;
+        EXPECT_TRUE(read->end_torn) << at;
+        EXPECT_EQ(format_side_file(*read), before) << at;
+    }
+    // Torn, it is made anew at the next save.
+    write_file(side_file_name(book), index.substr(0, index.size() - 3));
+    side_file after_tear = read_side_index(book);
+    EXPECT_FALSE(after_tear.index_read);
+    take_uids(store, after_tear);
+    EXPECT_TRUE(after_tear.stale);
+    EXPECT_EQ(store.entry_uid[0], "b");
+    save = begin_side_file_save(book, store, after_tear);
+    EXPECT_TRUE(save.changes.empty());
+    ASSERT_TRUE(finish_side_file_save(save, book, after_tear).ok());
+    EXPECT_EQ(format_side_file(read_side_index(book)), format_side_file(side));
+
+    // Without the end of the whole part before them, the changes are a tag of a later kov.
+    const size_t follow = made_whole.find("changes-follow 0\n\n");
+    ASSERT_NE(follow, std::string::npos);
+    const std::string earlier = made_whole.substr(0, follow) + index.substr(made_whole.size());
+    EXPECT_EQ(format_side_file(*parse_side_file(earlier)), before);
+}
+
+// The index read is added to only while its name holds it as read; a second name made for
+// it, a link put at its name, or the file changed meanwhile, and the save makes the index
+// anew by a rename, the other file unchanged. An index that cannot take the changes (a full
+// disk) is as it was, and made anew where that can be done.
+TEST(SideFile, TheChangesGoOnlyToTheIndexAsItWasRead) {
+    enum class kind { second_name, own_link, changed, write_fails, all_fail };
+    for (const kind what : {kind::second_name, kind::own_link, kind::changed, kind::write_fails, kind::all_fail}) {
+        const int trial = int(what);
+        temp_dir dir;
+        const std::string book = dir.file("book.dat"), name = side_file_name(book), other = dir.file("other");
+        write_file(book, "the book");
+        const address_entry ann = make_entry("Young", "Ann"), bob = make_entry("Brown", "Bob");
+        ASSERT_TRUE(write_side_file(book, side_file_for(store_of({{"a", ann}, {"b", bob}}), side_file{})).ok());
+        side_file side = read_side_index(book);
+        file_faults faults;
+        switch (what) {
+            case kind::second_name: ASSERT_EQ(::link(name.c_str(), other.c_str()), 0); break;
+            case kind::own_link:
+                ASSERT_EQ(::rename(name.c_str(), other.c_str()), 0);
+                ASSERT_EQ(::symlink("other", name.c_str()), 0);
+                break;
+            case kind::changed: write_file(name, read_file(name) + "deleted 1\nz\n"); break;
+            case kind::write_fails: faults.write = {1, ENOSPC}; break;
+            case kind::all_fail: faults.write = {2, ENOSPC}; break;
+        }
+        const std::string was = read_file(name), other_was = what == kind::second_name ? read_file(other) : "";
+        address_store store = store_of({{"b", bob}});
+        side_file_save save = begin_side_file_save(book, store, side, &faults);
+        ASSERT_FALSE(save.changes.empty()) << trial;
+        const os_result<void> done = finish_side_file_save(save, book, side, &faults);
+        EXPECT_EQ(done.ok(), what != kind::all_fail) << trial;
+        if (what == kind::all_fail) {
+            EXPECT_EQ(read_file(name), was) << trial;
+            continue;
+        }
+        const side_file read = read_side_index(book);
+        ASSERT_EQ(read.records.size(), 1u) << trial;
+        EXPECT_EQ(read.records[0].uid, "b") << trial;
+        EXPECT_EQ(read_file(name).find("changes "), std::string::npos) << trial << ": not made anew";
+        if (what == kind::second_name) {
+            EXPECT_EQ(read_file(other), other_was) << trial;
+        }
+    }
+}
+
 }  // namespace
