@@ -18,10 +18,14 @@
 #include <optional>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/command_output.h"
 #include "app/program_env.h"
 #include "console/curses_terminal.h"
 #include "interchange/labels_command.h"
+#include "os/file_size_limit.h"
 #include "os/files.h"
 #include "sheets/sheet_catalogue.h"
 #include "sheets/sheet_job.h"
@@ -152,11 +156,22 @@ int draw(std::istream& in, const std::string& output) {
     cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
     (void)finish_output();
+    if (out.error == 0 && status == CAIRO_STATUS_SUCCESS) return 0;
+    // A PDF cut short (a full disk, say) is no PDF to print: what was written of it goes, so
+    // that no file of that name passes for the labels (the file removed, or emptied when the
+    // name is a link to it). A device or a pipe is left as it is.
+    struct stat st {};
+    bool removed = false;
+    if (!to_standard_output && ::lstat(output.c_str(), &st) == 0) {
+        if (S_ISREG(st.st_mode)) removed = std::remove(output.c_str()) == 0;
+        else if (S_ISLNK(st.st_mode) && ::stat(output.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            removed = ::truncate(output.c_str(), 0) == 0;
+    }
+    const std::string after = removed ? "; the part written is removed" : "";
     if (out.error != 0)
         return fail((to_standard_output ? std::string("the standard output") : output) + " could not be written: " +
-                    std::strerror(out.error));
-    if (status != CAIRO_STATUS_SUCCESS) return fail(std::string("the PDF could not be written: ") + cairo_status_to_string(status));
-    return 0;
+                    std::strerror(out.error) + after);
+    return fail(std::string("the PDF could not be written: ") + cairo_status_to_string(status) + after);
 }
 
 // The sheet of a code, or nothing with the reason on the standard error.
@@ -201,6 +216,7 @@ int sheet_run_main(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    keep_running_past_file_size_limit();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (asks_for_labels(args)) return labels_main(args);
     if (!args.empty() && (args[0] == "--check" || args[0] == "--place")) return sheet_run_main(args);

@@ -105,6 +105,21 @@ KOV_SHEET_PROGRAM=/bin/false "$kov" --labels L7160 -o y.pdf book.dat >out 2>err 
 KOV_SHEET_PROGRAM=$dir/missing "$kov" --labels L7160 -o y.pdf book.dat >out 2>err
 [ $? = 127 ] || fail "a missing helper: status not 127"
 [ "$(cat err)" = "kov: $dir/missing cannot be run: No such file or directory" ] || fail "a missing helper said: $(cat err)"
+# A PDF cut short (a file-size limit here, a full disk alike) is said with the system's
+# reason and not left behind to pass for the labels: the file removed, or emptied through a
+# link to it; a device is left as it is.
+(ulimit -f 4; "$kov" --labels L7160 -o cut.pdf book.dat >out 2>err) && fail "a PDF over the file-size limit: status 0"
+[ "$(cat err)" = "kov: the PDF could not be made: cut.pdf could not be written: File too large; the part written is removed" ] ||
+    fail "a PDF over the file-size limit said: $(cat err)"
+[ ! -e cut.pdf ] || fail "the part written of cut.pdf is left"
+echo "an older PDF" >older.pdf
+ln -s older.pdf cut-link.pdf
+(ulimit -f 4; "$kov" --labels L7160 -o cut-link.pdf book.dat >out 2>err) && fail "a PDF through a link over the limit: status 0"
+[ -L cut-link.pdf ] && [ -f older.pdf ] && [ ! -s older.pdf ] || fail "the part written through the link is left"
+"$kov" --labels L7160 -o /dev/full book.dat >out 2>err && fail "-o /dev/full: status 0"
+[ "$(cat err)" = "kov: the PDF could not be made: /dev/full could not be written: No space left on device" ] ||
+    fail "-o /dev/full said: $(cat err)"
+[ -c /dev/full ] || fail "/dev/full is gone"
 
 # A book path of 200 characters, for every command-line mode.
 deep=$dir/$(printf 'd%.0s' $(seq 1 60))/$(printf 'e%.0s' $(seq 1 60))
