@@ -524,8 +524,9 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
         return failed(1, (o.output == "-" ? std::string("the standard output") : o.output) + " is not written: " +
                              in_line(*refused) + "; nothing was printed");
     sheet_run_report report;
-    const std::vector<sheet_page> pages =
+    std::vector<sheet_page> pages =
         envelope ? place_envelopes(*envelope, labels, sender, o.run, report) : place_labels(sheet, labels, o.run, report);
+    std::vector<label_lines>().swap(labels);  // placed: the pages hold them now
     if (o.preview) {
         std::string why;
         std::unique_ptr<terminal> term = context.open_terminal ? context.open_terminal(why) : nullptr;
@@ -553,6 +554,7 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
     // An envelope goes to the printer as it is fed, short edge first; the preview showed it as read.
     const std::string job = envelope ? sheet_job(envelope_as_fed(*envelope), turned_for_feeding(*envelope, pages))
                                      : sheet_job(sheet, pages);
+    std::vector<sheet_page>().swap(pages);  // the job holds them now, while the PDF is made and printed
     const char* things = envelope ? "envelopes" : "labels";
     const bool to_file = !o.output.empty() && o.output != "-";
     const bool to_standard_output = o.output == "-";

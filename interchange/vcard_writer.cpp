@@ -91,6 +91,7 @@ std::string head_of(const vcard_property& p, bool old_style) {
 // DEL, the C1 controls) go.
 std::string without_controls(std::string_view text) {
     std::string out;
+    out.reserve(text.size());  // never longer: a value of any length is not copied as it grows
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = uint8_t(text[i]);
         if (c == '\t' || c == '\n' || c == '\r') out += ' ';
@@ -222,26 +223,47 @@ std::string folded_line(std::string_view line) {
 }
 
 std::string card_text(const vcard& card, bool fold_text) {
-    std::string out = "BEGIN:VCARD\r\n";
+    // Room made once: a property's lines as they came, or its value with a fold (3 bytes) in
+    // each 64 and room for its name and parameters.
+    size_t room = 64 + card.version.size();
+    for (const vcard_property& p : card.properties)
+        room += p.source.empty() ? p.head.size() + p.value.size() + p.value.size() / 64 * 3 + 128 : p.source.size();
+    std::string out;
+    out.reserve(room);
+    out += "BEGIN:VCARD\r\n";
     if (!card.version.empty() && !card.first("VERSION")) out += "VERSION:" + card.version + "\r\n";
     for (const vcard_property& p : card.properties) {
         if (!p.source.empty()) {
             out += p.source;
             continue;
         }
-        const std::string line = (p.head.empty() ? head_of(p, card.old_style()) : p.head) + ":" + p.value;
-        if ((fold_text && p.folded) || is_binary(p)) put_broken(out, line, card.old_style() && p.quoted_printable());
-        else out += line + "\r\n";
+        const std::string head = p.head.empty() ? head_of(p, card.old_style()) : p.head;
+        if ((fold_text && p.folded) || is_binary(p)) {
+            std::string line;  // in room of its length: a value of any length is copied once
+            line.reserve(head.size() + 1 + p.value.size());
+            line += head;
+            line += ':';
+            line += p.value;
+            put_broken(out, line, card.old_style() && p.quoted_printable());
+        } else {
+            out += head;
+            out += ':';
+            out += p.value;
+            out += "\r\n";
+        }
     }
-    return out + "END:VCARD\r\n";
+    out += "END:VCARD\r\n";
+    return out;
 }
 
-vcard card_in_export_version(const vcard& card) {
+vcard card_in_export_version(vcard card) {
     vcard out;
     out.version = std::string(export_version);
     out.begin_line = card.begin_line;
-    for (const vcard_property& from : card.properties) {
-        vcard_property p = from;
+    for (vcard_property& from : card.properties) {
+        // The parameters as they came, which tell how its value is to be decoded.
+        std::vector<vcard_parameter> given = from.parameters;
+        vcard_property p = std::move(from);
         p.source.clear();
         p.head.clear();
         // PROFILE is optional, and some readers refuse it.
@@ -273,15 +295,18 @@ vcard card_in_export_version(const vcard& card) {
             p.remove("ENCODING");
             p.value = escaped_3(number, false);
         } else {
-            const bool recode = p.quoted_printable() || from.find("CHARSET") || card.old_style() || !is_utf8(p.value);
+            vcard_property as_given;  // its value, with the parameters it came with
+            as_given.parameters = std::move(given);
+            const bool recode = p.quoted_printable() || as_given.find("CHARSET") || card.old_style() || !is_utf8(p.value);
             p.remove("ENCODING");
+            if (recode) as_given.value = std::move(p.value);
             if (!recode) {
                 p.value = without_controls(p.value);
             } else if (is_plain_text(p.name)) {
-                p.value = escaped_3(text_value(from), is_list(p.name));
+                p.value = escaped_3(text_value(as_given), is_list(p.name));
             } else {
                 std::string value;
-                const std::vector<std::string> parts = components(from);
+                const std::vector<std::string> parts = components(as_given);
                 for (size_t i = 0; i < parts.size(); ++i) value += (i ? ";" : "") + escaped_3(parts[i], false);
                 p.value = value;
             }

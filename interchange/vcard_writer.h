@@ -34,4 +34,5 @@ std::string card_text(const vcard& card, bool fold_text = true);
 // The card as vCard 3.0 for other programs: every value decoded from quoted-printable and
 // its CHARSET, 2.1's bare types and escapes written as 3.0's, vCard 4's PREF, data: URIs and
 // tel: URIs as 3.0 writes them, and no control character in any value.
-vcard card_in_export_version(const vcard& card);
+// Its properties are moved out of `card` (a copy of a card that stays).
+vcard card_in_export_version(vcard card);

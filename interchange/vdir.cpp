@@ -104,7 +104,7 @@ std::string exported_card(const address_entry& e, const std::string& uid, const 
 std::string card_for_export(const address_entry& e, const std::string& uid, const side_record* rec) {
     std::optional<vcard> card = rec && !rec->card.empty() ? parse_card(rec->card) : std::nullopt;
     if (!card) return card_text(entry_card(e, uid), false);
-    *card = card_in_export_version(*card);
+    *card = card_in_export_version(std::move(*card));
     if (rec->card_fields != entry_bytes(e)) put_entry(*card, entry_before(rec->card_fields, *card), e);
     complete_identity(*card, e, uid);
     return card_text(*card, false);
@@ -113,8 +113,11 @@ std::string card_for_export(const address_entry& e, const std::string& uid, cons
 std::string write_book_cards(const address_store& book, const side_file& side) {
     std::string out;
     const std::vector<std::string> uids = uids_of(book);
-    for (int slot = 0; slot < book.entry_count; ++slot)
-        out += card_for_export(book.entry_table[size_t(slot)], uids[size_t(slot)], side.find(uids[size_t(slot)]));
+    for (int slot = 0; slot < book.entry_count; ++slot) {
+        std::string card = card_for_export(book.entry_table[size_t(slot)], uids[size_t(slot)], side.find(uids[size_t(slot)]));
+        if (out.empty()) out = std::move(card);  // the first card's room, rather than a copy of it
+        else out += card;
+    }
     return out;
 }
 
