@@ -166,9 +166,11 @@ std::vector<label_lines> chosen(std::vector<person_label> people, const label_ch
 }
 
 // The categories of each entry of a book, from the cards kept beside it (none for an entry
-// without one).
-std::vector<std::vector<std::string>> book_categories(const std::string& path, address_store& book) {
+// without one); what stood at the side files' names and could not be read goes to `facts`.
+std::vector<std::vector<std::string>> book_categories(const std::string& path, address_store& book,
+                                                      labels_file_facts* facts) {
     side_file side = read_side_file(path);
+    if (facts) facts->notes.insert(facts->notes.end(), side.passed_over.begin(), side.passed_over.end());
     take_uids(book, side);
     std::vector<std::vector<std::string>> out;
     for (int i = 0; i < book.entry_count; ++i) {
@@ -327,7 +329,7 @@ std::optional<std::vector<label_lines>> labels_of_file(const std::string& path, 
             return std::nullopt;
         }
         std::vector<std::vector<std::string>> categories;
-        if (!choice.category.empty()) categories = book_categories(path, *book);
+        if (!choice.category.empty()) categories = book_categories(path, *book, facts);
         std::vector<person_label> labels;
         for (int i = 0; i < book->entry_count; ++i) {
             const address_entry& e = book->entry_table[size_t(i)];
@@ -511,8 +513,15 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
         if (!read) return failed(1, error);
         labels = std::move(*read);
         const bool choosing = !o.choice.filter.empty() || !o.choice.category.empty();
-        if (labels.empty() && !o.run.outline_page)
-            return failed(1, o.file + (choosing ? " holds nobody that " + choice_words(o.choice) : std::string(" holds no names to print")));
+        if (labels.empty() && !o.run.outline_page) {
+            // What could not be read comes first: it may be why nobody is there.
+            command_result none =
+                failed(1, o.file + (choosing ? " holds nobody that " + choice_words(o.choice) : std::string(" holds no names to print")));
+            std::string notes;
+            for (const std::string& note : facts.notes) notes += "kov: " + visible_text(note) + "\n";
+            none.err = notes + none.err;
+            return none;
+        }
     }
     std::vector<std::string> sender;
     if (!o.from.empty()) {

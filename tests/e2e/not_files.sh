@@ -57,6 +57,21 @@ run "$kov" --export vcard other.dat >out 2>err || fail "export beside a FIFO: st
 grep -q "^N:Smith;Mr. J.;" out || fail "export beside a FIFO: $(cat out)"
 grep -qxF "kov: $fifo_line" err || fail "export beside a FIFO did not name it: $(cat err)"
 rm -f other.dat.cards && mkfifo other.dat.cards
+if [ -x "$sheet_program" ]; then
+    # --category reads the cards beside the book: a FIFO there is named, before the run says
+    # that it chose nobody (as are a vdir's files that are no files).
+    KOV_SHEET_PROGRAM=$sheet_program run "$kov" --labels L7160 --category Friends -o c.pdf other.dat >out 2>err &&
+        fail "a category beside a FIFO: status 0"
+    [ "$(cat err)" = "kov: $fifo_line
+kov: other.dat holds nobody that --category \"Friends\" chooses" ] || fail "a category beside a FIFO said: $(cat err)"
+    KOV_SHEET_PROGRAM=$sheet_program run "$kov" --labels L7160 --category Friends -o c.pdf v >out 2>err &&
+        fail "a category of the vdir: status 0"
+    [ "$(cat err)" = "kov: v/d.vcf: passed over: it is a directory, not a file
+kov: v/x.vcf: passed over: it is a named pipe (FIFO), not a file
+kov: v/z.vcf: passed over: it is a character device, not a file
+kov: v holds nobody that --category \"Friends\" chooses" ] || fail "a category of the vdir said: $(cat err)"
+fi
+rm -f other.dat.cards && mkfifo other.dat.cards
 mkdir w
 run "$kov" --export vdir w other.dat >out 2>err || fail "vdir export beside a FIFO: status $? ($(cat err))"
 grep -q "^N:Smith;Mr. J.;" w/*.vcf 2>/dev/null || fail "vdir export beside a FIFO wrote no card: $(cat out err)"
