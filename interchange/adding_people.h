@@ -94,9 +94,10 @@ private:
     // last name, not empty, is no entry's that the book had before.
     bool beyond_the_full_book(const contact& c);
     // The person is left out: the line says why, then what else there is to say.
-    void left_out(const contact& c, const std::string& why, std::vector<std::string> said);
+    void left_out(const contact& c, std::string_view why, const std::vector<std::string>& said);
     // The first entry of the UID (not empty), or -1; its index follows the book's UIDs.
     int slot_of_uid(const std::string& uid);
+    std::string line_;  // the report's line being made
 
     address_store& book_;
     side_file* cards_;

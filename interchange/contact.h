@@ -45,6 +45,9 @@ struct contact {
     // (a CSV row whose card it compared with the row), for the import to take rather than
     // convert the person again; nullptr when the reader made none.
     std::shared_ptr<const converted_entry> converted;
+    // Handed on as far as the reader's handler needed (read_handler::needs_all): the rest
+    // of the person was not read.
+    bool partial = false;
 
     std::optional<std::string>& exact_of(field_id id) { return exact[size_t(id)]; }
     const std::optional<std::string>& exact_of(field_id id) const { return exact[size_t(id)]; }

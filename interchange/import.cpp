@@ -29,10 +29,27 @@ namespace {
 // Address files of a few hundred people are a few hundred kilobytes.
 constexpr size_t largest_file = 64u << 20;
 
+// "card 3 (Ann Smith)", added to the end of `out`.
+void append_person_label(std::string& out, const contact& c) {
+    const std::string_view first = blanks_trimmed(c.first_name), last = blanks_trimmed(c.last_name);
+    out += c.where;
+    if (!first.empty() || !last.empty()) {
+        out += " (";
+        out += first;
+        if (!first.empty() && !last.empty()) out += ' ';
+        out += last;
+        out += ')';
+    } else if (const std::string_view org = blanks_trimmed(c.organisation); !org.empty()) {
+        out += " (";
+        out += org;
+        out += ')';
+    }
+}
+
 std::string person_label(const contact& c) {
-    std::string name = join_present({c.first_name, c.last_name}, " ");
-    if (name.empty()) name = trimmed(c.organisation);
-    return name.empty() ? c.where : c.where + " (" + name + ")";
+    std::string label;
+    append_person_label(label, c);
+    return label;
 }
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -306,9 +323,9 @@ void people_import::add(const contact& c, std::string* card) {
                 return;
             }
         }
-        if (beyond_the_full_book(c)) {
+        if (c.partial || beyond_the_full_book(c)) {
             // Most of a long file, once the book is full: what the full conversion would tell.
-            left_out(c, "the book is full", c.notes);
+            left_out(c, "the book is full", c.notes);  // the reader may have read no more of them (c.partial)
             r.full = true;
             return;
         }
@@ -359,7 +376,7 @@ void people_import::add(const contact& c, std::string* card) {
             r.full = true;
         }
         if (!why.empty()) {
-            left_out(c, why, std::move(said));
+            left_out(c, why, said);
             return;
         }
         book.append_entry(conv.entry, cards ? c.uid : std::string());
@@ -391,10 +408,18 @@ void people_import::add(const contact& c, std::string* card) {
     }
 }
 
-void people_import::left_out(const contact& c, const std::string& why, std::vector<std::string> said) {
+void people_import::left_out(const contact& c, std::string_view why, const std::vector<std::string>& said) {
     ++r_.left_out;
-    said.insert(said.begin(), "left out: " + why);
-    r_.lines.push_back(person_label(c) + ": " + joined(said));
+    std::string& line = line_;  // its room kept from one person to the next
+    line.clear();
+    append_person_label(line, c);
+    line += ": left out: ";
+    line += why;
+    for (const std::string& s : said) {
+        line += "; ";
+        line += s;
+    }
+    r_.lines.push_back(line);
 }
 
 import_report people_import::report() {
@@ -531,7 +556,7 @@ command_result run_import(const std::string& file, const std::string& book_path,
             bool more = true;
             lines->drain([&](std::string_view line) {
                 if (!more) return;
-                piece += visible_text(line);
+                append_visible_text(piece, line);
                 piece += '\n';
                 if (piece.size() >= piece_size) {
                     more = write(piece);
@@ -546,7 +571,7 @@ command_result run_import(const std::string& file, const std::string& book_path,
     length += report.lines.bytes() + report.lines.size();
     result.out.reserve(length + length / 8);  // room made once: a report of a million lines is not copied as it grows
     report.lines.drain([&](std::string_view line) {
-        result.out += visible_text(line);
+        append_visible_text(result.out, line);
         result.out += '\n';
     });
     result.out += report.summary() + "\n";

@@ -71,7 +71,10 @@ contact contact_of_card(std::string_view text, scanned_card&& scanned, const rea
         c = card_person(scanned.number, card);
         if (scanned.cut) c.notes.push_back(*scanned.cut + ": read as far as it goes");
         c.unreadable = unreadable;
-        if (to.needs_all && !to.needs_all(c)) return c;
+        if (to.needs_all && !to.needs_all(c)) {
+            c.partial = true;
+            return c;
+        }
         complete_person(card, c);
     }  // its properties go before its text is made: a card of any length is held once at a time
     // The card as it stands in the file, for an export that gives it back whole.

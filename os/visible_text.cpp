@@ -19,14 +19,21 @@ std::string escape(char32_t c) {
 
 }  // namespace
 
-std::string visible_text(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
+void append_visible_text(std::string& out, std::string_view utf8) {
     bool plain = true;
     for (char ch : utf8)
         if (uint8_t(ch) < 0x20 || uint8_t(ch) >= 0x7F) plain = false;
-    if (plain) return std::string(utf8);
+    if (plain) {
+        out += utf8;
+        return;
+    }
+    out.reserve(out.size() + utf8.size());
     for (char32_t c : utf8_decode(utf8)) out += is_control(c) ? escape(c) : utf8_encode(c);
+}
+
+std::string visible_text(std::string_view utf8) {
+    std::string out;
+    append_visible_text(out, utf8);
     return out;
 }
 

@@ -9,6 +9,8 @@
 // U+2066 to U+2069). Letters of every script stay as they are; bytes that are not UTF-8
 // show as U+FFFD.
 std::string visible_text(std::string_view utf8);
+// The same, added to the end of `out`.
+void append_visible_text(std::string& out, std::string_view utf8);
 
 // The same for code page 437 text bound for the console's plain lines, where the bytes below
 // 32 but the line end, the carriage return, the backspace and the bell already show as glyphs:
