@@ -84,14 +84,14 @@ std::optional<std::string> own_letters(const std::string& utf8) {
 struct person_label {
     std::vector<std::string> lines;
     std::string postal_code;              // UTF-8, as the label shows it
-    std::vector<std::string> categories;  // the card's CATEGORIES
-    std::vector<std::string> filtered;    // what the filter searches: address lines 2 to 4 and the postal code
+    std::vector<std::string> categories;  // the card's CATEGORIES, when the choice asks for a category
+    std::vector<std::string> filtered;    // what the filter searches, when there is one: address lines 2 to 4 and the postal code
 };
 
 // A person's label: the values the import would store, each whole (a label has room of its
 // own: what still does not fit is reported by the placing), with the values the type can
-// show in their own letters put back.
-person_label contact_label(const contact& c) {
+// show in their own letters put back; what the choice does not look at is not made.
+person_label contact_label(const contact& c, const label_choice& choice) {
     const std::array<std::string, 9> values = whole_values(c);
     auto stored = [&](field_id id) { return trimmed(cp437_to_utf8(values[size_t(id)])); };
     auto own = [&](field_id id, const std::string& value, field_id spelt) {
@@ -121,8 +121,10 @@ person_label contact_label(const contact& c) {
     }
     for (size_t i = 0; i < 3; ++i) lines[i + 1] = a[i];
     lines[4] = a[3].empty() ? postal : a[3] + "  " + postal;
-    std::vector<std::string> filtered = {a[1], a[2], a[3], postal};
-    return {std::move(lines), postal, card_categories(c.card), std::move(filtered)};
+    std::vector<std::string> filtered;
+    if (!choice.filter.empty()) filtered = {a[1], a[2], a[3], postal};
+    return {std::move(lines), postal, choice.category.empty() ? std::vector<std::string>{} : card_categories(c.card),
+            std::move(filtered)};
 }
 
 // A book opens with its header: numbers and blanks, ended by "@".
@@ -140,10 +142,11 @@ bool looks_like_book(const std::string& bytes) {
 // The labels of the people of a file's bytes, each made as the person is read (only the
 // labels are kept, whatever the file's length).
 std::optional<std::vector<person_label>> labels_of_people(std::string_view bytes, const std::string& where,
-                                                          std::string& error) {
+                                                          std::string& error, const label_choice& choice) {
     std::vector<person_label> labels;
     const read_handler to{[&](contact&& c) {
-                              if (std::optional<converted_entry> made; !converted(c, made).empty) labels.push_back(contact_label(c));
+                              if (std::optional<converted_entry> made; !converted(c, made).empty)
+                                  labels.push_back(contact_label(c, choice));
                           },
                           [](std::string&&) {}};
     if (const std::optional<read_failure> failure = read_people(bytes, to)) {
@@ -309,7 +312,7 @@ std::optional<std::vector<label_lines>> labels_of_file(const std::string& path, 
             for (const passed_over_file& p : passed_over)
                 facts->notes.push_back(path + "/" + p.name + ": passed over: " + passed_over_reason(p.why));
         for (const auto& [name, bytes] : files) {
-            auto some = labels_of_people(bytes, path + "/" + name, error);
+            auto some = labels_of_people(bytes, path + "/" + name, error, choice);
             if (!some) return std::nullopt;
             for (auto& l : *some) labels.push_back(std::move(l));
         }
@@ -342,7 +345,7 @@ std::optional<std::vector<label_lines>> labels_of_file(const std::string& path, 
         }
         return chosen(std::move(labels), choice);
     }
-    auto people = labels_of_people(text, path, error);
+    auto people = labels_of_people(text, path, error, choice);
     if (!people) return std::nullopt;
     return chosen(std::move(*people), choice);
 }
