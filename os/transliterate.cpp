@@ -6,6 +6,8 @@
 #include <iconv.h>
 #include <locale.h>
 
+#include <span>
+
 #include "os/cp437.h"
 #include "os/icu_latin.h"
 #include "os/east_asian_letters.h"
@@ -79,7 +81,7 @@ bool other_script(char32_t c) {
 // Each letter by its nearest spelling; a capital spelt with several letters keeps one
 // capital when a small letter follows it (Þórðardóttir Thórdardóttir, not THórdardóttir),
 // and when it stands alone.
-void spell_letters(const std::vector<char32_t>& letters, cp437_spelling& out) {
+void spell_letters(std::span<const char32_t> letters, cp437_spelling& out) {
     for (size_t i = 0; i < letters.size(); ++i) {
         const char32_t c = letters[i];
         std::string spelled = cp437_nearest(c);
@@ -146,7 +148,7 @@ void spell_word(const std::vector<char32_t>& word, const latin_rule& rule, cp437
         }
         if (!part.empty()) romanized = spell_part(part, rule, out) || romanized;
         part.clear();
-        spell_letters({c}, out);
+        spell_letters(std::span<const char32_t>(&c, 1), out);
     }
     if (!part.empty()) romanized = spell_part(part, rule, out) || romanized;
     if (romanized) {
