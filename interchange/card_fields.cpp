@@ -338,11 +338,15 @@ bool family_name_first(const std::string& full) {
 }  // namespace
 
 bool read_by_card_contact(std::string_view name) {
+    if (name.size() >= 6 && equal_ignoring_case(name.substr(0, 6), "X-KOV-")) return true;
     static constexpr std::string_view read[] = {"N",   "FN",  "ORG",   "KIND", "ADR", "TEL", "UID", "LANG",
                                                 "SOUND", "X-PHONETIC-LAST-NAME", "X-PHONETIC-FIRST-NAME", "VERSION"};
-    for (std::string_view r : read)
-        if (r.size() == name.size() && equal_ignoring_case(name, r)) return true;
-    return name.size() >= 6 && equal_ignoring_case(name.substr(0, 6), "X-KOV-");
+    // The name in capitals (no name read is longer), then compared as it stands.
+    char upper[24];
+    if (name.size() > sizeof upper) return false;
+    for (size_t i = 0; i < name.size(); ++i) upper[i] = name[i] >= 'a' && name[i] <= 'z' ? char(name[i] - 'a' + 'A') : name[i];
+    const std::string_view capitals(upper, name.size());
+    return std::find(std::begin(read), std::end(read), capitals) != std::end(read);
 }
 
 namespace {
