@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -36,16 +38,39 @@ void postal_key(const address_entry& e, sort_key& key) {
     key.append(e.postal_code.view());
 }
 
+// The exchange sort is run on the entries' keys, each formed once and moved with its entry,
+// and on their order; the entries then take their places by at most one exchange each,
+// which leaves every entry (its UID and marks with it) where the exchanges of whole
+// records would have left it.
 template <typename KeyOf>
 void exchange_sort(address_store& store, KeyOf key_of) {
-    sort_key key_i, key_j;
     const int n = store.entry_count;
+    if (n < 2) return;
+    const size_t count = size_t(n);
+    std::vector<sort_key> keys(count);
+    std::vector<int> order(count);  // the slot each entry had before, by the slot it ends in
+    for (int k = 0; k < n; ++k) {
+        key_of(store.entry_table[size_t(k)], keys[size_t(k)]);
+        order[size_t(k)] = k;
+    }
     for (int i = 0; i < n - 1; ++i) {
         for (int j = i + 1; j < n; ++j) {
-            key_of(store.entry_table[size_t(i)], key_i);
-            key_of(store.entry_table[size_t(j)], key_j);
-            if (greater(key_i, key_j)) store.exchange_entries(i, j);
+            if (greater(keys[size_t(i)], keys[size_t(j)])) {
+                std::swap(keys[size_t(i)], keys[size_t(j)]);
+                std::swap(order[size_t(i)], order[size_t(j)]);
+            }
         }
+    }
+    std::vector<int> at(count), place(count);  // the entry of each slot now, and each entry's slot
+    for (int k = 0; k < n; ++k) at[size_t(k)] = place[size_t(k)] = k;
+    for (int k = 0; k < n; ++k) {
+        const int from = place[size_t(order[size_t(k)])];
+        if (from == k) continue;
+        store.exchange_entries(k, from);
+        at[size_t(from)] = at[size_t(k)];
+        place[size_t(at[size_t(from)])] = from;
+        at[size_t(k)] = order[size_t(k)];
+        place[size_t(order[size_t(k)])] = k;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "book/sorting.h"
+#include "store/entry_sort.h"
 #include "support/kov_test.h"
 
 namespace {
@@ -174,6 +175,39 @@ TEST(Sorting, SortingChangesNoCounter) {
     EXPECT_EQ(r.s.deleted_count, 0);
     EXPECT_EQ(r.s.redisplay_count, 0);
     EXPECT_TRUE(r.s.full_redraw_pending);  // left as the caller set it
+}
+
+// Full tables of few distinct keys, marked here and there: every entry, its UID and its
+// marks end where exchanging whole records at each comparison leaves them.
+TEST(Sorting, FullTablesEndAsTheExchangesOfWholeRecordsLeaveThem) {
+    auto by_exchanges = [](address_store& t, bool by_name) {
+        auto key = [&](int slot) {
+            const address_entry& e = t.entry_table[size_t(slot)];
+            return by_name ? e.last_name.str() + e.first_name.str() : e.postal_code.str();
+        };
+        for (int i = 0; i < t.entry_count - 1; ++i)
+            for (int j = i + 1; j < t.entry_count; ++j)
+                if (key(i) > key(j)) t.exchange_entries(i, j);
+    };
+    for (const bool by_name : {true, false})
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            address_store t;
+            unsigned x = seed;
+            auto next = [&x] { return (x = x * 1103515245u + 12345u) >> 16; };
+            for (int k = 0; k < MAX_ENTRIES; ++k) {
+                const std::string n = std::string(1, char('A' + next() % 5));
+                t.append_entry(make_entry(n, next() % 2 ? "Al" : "", "entry " + std::to_string(k), "", "", "", n),
+                               "uid-" + std::to_string(k));
+            }
+            for (int m = 0; m < 30; ++m) t.add_mark(int(next() % MAX_ENTRIES));
+            address_store want = t;
+            by_exchanges(want, by_name);
+            if (by_name) sort_entries_by_name(t);
+            else sort_entries_by_postal_code(t);
+            EXPECT_EQ(t.entry_table, want.entry_table) << seed;
+            EXPECT_EQ(t.entry_uid, want.entry_uid) << seed;
+            EXPECT_EQ(t.mark_list, want.mark_list) << seed;
+        }
 }
 
 }  // namespace
