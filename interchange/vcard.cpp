@@ -30,11 +30,16 @@ bool names_charset(std::string_view head) {
     return false;
 }
 
-// A scanned card read into its properties, each with the lines it came from when `sources`;
-// a line that is no vCard line makes it unreadable (why, with the line). Without `sources`
-// the card is read for the person alone (card_contact): a property that card_contact does
-// not read, and which names no character set, is left out unparsed.
-vcard card_of_scan(std::string_view text, scanned_card& scanned, std::optional<std::string>& unreadable, bool sources) {
+// How much of a card is read: for the person alone (card_contact: a property that it does
+// not read, and which names no character set, is left out unparsed), every property, or
+// every property with the lines it came from.
+enum class card_reading { person, whole, with_sources };
+
+// A scanned card read into its properties; a line that is no vCard line makes it unreadable
+// (why, with the line).
+vcard card_of_scan(std::string_view text, scanned_card& scanned, std::optional<std::string>& unreadable,
+                   card_reading reading) {
+    const bool sources = reading == card_reading::with_sources;
     vcard card;
     card.begin_line = scanned.first_line;
     card.properties.reserve(scanned.lines.size());
@@ -46,7 +51,8 @@ vcard card_of_scan(std::string_view text, scanned_card& scanned, std::optional<s
                 unreadable = "line " + std::to_string(l.number) + " is no vCard line (it has no name and \":\")";
             continue;
         }
-        if (!sources && !read_by_card_contact(*name) && !names_charset(std::string_view(l.text).substr(0, colon)))
+        if (reading == card_reading::person && !read_by_card_contact(*name) &&
+            !names_charset(std::string_view(l.text).substr(0, colon)))
             continue;
         vcard_property& p = card.properties.emplace_back();
         parse_property(p, l.number, std::move(l.text), colon);
@@ -67,7 +73,7 @@ contact contact_of_card(std::string_view text, scanned_card&& scanned, const rea
     std::optional<std::string> unreadable;
     contact c;
     {
-        const vcard card = card_of_scan(text, scanned, unreadable, false);
+        const vcard card = card_of_scan(text, scanned, unreadable, card_reading::person);
         c = card_person(scanned.number, card);
         if (scanned.cut) c.notes.push_back(*scanned.cut + ": read as far as it goes");
         c.unreadable = unreadable;
@@ -97,7 +103,7 @@ read_result read_vcards(std::string_view bytes) {
     return result;
 }
 
-std::optional<vcard> parse_card(std::string_view bytes) {
+std::optional<vcard> parse_card(std::string_view bytes, bool sources) {
     std::string converted;
     const std::string_view text = file_text_view(bytes, converted);
     std::optional<vcard> found;
@@ -106,7 +112,7 @@ std::optional<vcard> parse_card(std::string_view bytes) {
         [&](scanned_card&& scanned) {
             if (found || scanned.depth != 0) return;
             std::optional<std::string> unreadable;
-            found = card_of_scan(text, scanned, unreadable, true);
+            found = card_of_scan(text, scanned, unreadable, sources ? card_reading::with_sources : card_reading::whole);
         },
         [](std::string&&) {});
     return found;

@@ -20,8 +20,9 @@ void read_vcards(std::string_view bytes, const read_handler& to);
 read_result read_vcards(std::string_view bytes);
 
 // One card's own bytes (a vdir's file, the card kept beside the book) read as the import
-// reads a file: the first card in them, or nothing when they hold none.
-std::optional<vcard> parse_card(std::string_view bytes);
+// reads a file: the first card in them, or nothing when they hold none. Without `sources`,
+// its properties do not keep the lines they came from (vcard_property::source).
+std::optional<vcard> parse_card(std::string_view bytes, bool sources = true);
 
 // The card kov writes for an entry of its own (card_fields.h's entry_card), as its bytes.
 std::string card_of_entry(const address_entry& e, std::string_view uid);

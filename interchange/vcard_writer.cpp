@@ -89,16 +89,22 @@ std::string head_of(const vcard_property& p, bool old_style) {
 
 // The text without control characters: tabs and line ends become blanks, the rest (ESC,
 // DEL, the C1 controls) go.
-std::string without_controls(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());  // never longer: a value of any length is not copied as it grows
+// The same in the text's own room (never longer): a value of any length is not copied.
+void remove_controls(std::string& text) {
+    size_t to = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = uint8_t(text[i]);
-        if (c == '\t' || c == '\n' || c == '\r') out += ' ';
+        if (c == '\t' || c == '\n' || c == '\r') text[to++] = ' ';
         else if (c < 0x20 || c == 0x7F) continue;
         else if (c == 0xC2 && i + 1 < text.size() && uint8_t(text[i + 1]) >= 0x80 && uint8_t(text[i + 1]) < 0xA0) ++i;
-        else out += char(c);
+        else text[to++] = char(c);
     }
+    text.resize(to);
+}
+
+std::string without_controls(std::string_view text) {
+    std::string out(text);
+    remove_controls(out);
     return out;
 }
 
@@ -136,7 +142,7 @@ std::string escaped_3(std::string_view text, bool list) {
 
 // vCard 4's data: URI of a photo, logo, sound or key as 3.0's inline base64 and its type.
 bool take_data_uri(vcard_property& p) {
-    const std::string v = trimmed(p.value);
+    const std::string_view v = blanks_trimmed(p.value);  // a view: most values are no URI, and may be long
     if (lower_ascii(v.substr(0, 5)) != "data:") return false;
     const size_t comma = v.find(',');
     if (comma == std::string::npos) return false;
@@ -149,13 +155,14 @@ bool take_data_uri(vcard_property& p) {
     p.remove("ENCODING");
     p.parameters.push_back({"ENCODING", "b"});
     if (!type.empty() && !p.find("TYPE")) p.parameters.push_back({"TYPE", upper_ascii(type)});
-    p.value = v.substr(comma + 1);
+    p.value = std::string(v.substr(comma + 1));
     return true;
 }
 
 // Base64 without blanks and with its padding, or nothing when it cannot be decoded.
 std::optional<std::string> whole_base64(std::string_view value) {
     std::string data;
+    data.reserve(value.size() + 3);  // never longer than the value and its padding
     for (char c : value) {
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '=') continue;
         const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
@@ -286,7 +293,7 @@ vcard card_in_export_version(vcard card) {
             if (!data) continue;
             p.remove("ENCODING");
             p.parameters.push_back({"ENCODING", "b"});
-            p.value = *data;
+            p.value = std::move(*data);
         } else if (p.name == "TEL") {
             // A tel: URI (4.0's default) as the number itself.
             std::string number = text_value(p);
@@ -301,7 +308,7 @@ vcard card_in_export_version(vcard card) {
             p.remove("ENCODING");
             if (recode) as_given.value = std::move(p.value);
             if (!recode) {
-                p.value = without_controls(p.value);
+                remove_controls(p.value);
             } else if (is_plain_text(p.name)) {
                 p.value = escaped_3(text_value(as_given), is_list(p.name));
             } else {

@@ -102,7 +102,8 @@ std::string exported_card(const address_entry& e, const std::string& uid, const 
 }
 
 std::string card_for_export(const address_entry& e, const std::string& uid, const side_record* rec) {
-    std::optional<vcard> card = rec && !rec->card.empty() ? parse_card(rec->card) : std::nullopt;
+    // Written anew from its parts: the lines its properties came from are not kept.
+    std::optional<vcard> card = rec && !rec->card.empty() ? parse_card(rec->card, false) : std::nullopt;
     if (!card) return card_text(entry_card(e, uid), false);
     *card = card_in_export_version(std::move(*card));
     if (rec->card_fields != entry_bytes(e)) put_entry(*card, entry_before(rec->card_fields, *card), e);
