@@ -11,51 +11,21 @@
 #include <unordered_set>
 
 #include "os/book_file.h"
-#include "os/file_append.h"
-#include "os/files.h"
 #include "os/fitting_name.h"
 #include "os/folder_files.h"
 #include "os/whole_file.h"
 #include "store/book_files.h"
 #include "store/data_file.h"
+#include "store/side_file_parts.h"
+
+using namespace side_file_parts;
 
 namespace {
 
 constexpr std::string_view magic = "kov cards ";
-// The index's version. A later version adds tags, which this one skips; it reads as this
-// one as far as it knows. Version 1 held the cards in the index itself.
-constexpr int version = 2;
 constexpr std::string_view bodies_magic = "kov card bodies 1\n";
-// The most deleted UIDs kept (the oldest go first).
-constexpr size_t deleted_kept = 2000;
 // The largest index and bodies file read (240 cards with photos are some megabytes).
 constexpr size_t largest_index = size_t(64) << 20, largest_bodies = size_t(256) << 20;
-
-void put(std::string& out, std::string_view tag, std::string_view bytes) {
-    out += tag;
-    out += ' ';
-    out += std::to_string(bytes.size());
-    out += '\n';
-    out += bytes;
-    out += '\n';
-}
-
-// Reads "TAG LENGTH\nBYTES\n" at `at`; false when the bytes are not that.
-bool take(std::string_view bytes, size_t& at, std::string_view& tag, std::string_view& value) {
-    const size_t blank = bytes.find(' ', at);
-    const size_t end = bytes.find('\n', at);
-    if (blank == std::string_view::npos || end == std::string_view::npos || blank > end) return false;
-    tag = bytes.substr(at, blank - at);
-    const std::string_view number = bytes.substr(blank + 1, end - blank - 1);
-    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string_view::npos)
-        return false;
-    size_t length = 0;
-    for (char digit : number) length = length * 10 + size_t(digit - '0');
-    if (end + 1 + length + 1 > bytes.size() || bytes[end + 1 + length] != '\n') return false;
-    value = bytes.substr(end + 1, length);
-    at = end + 1 + length + 1;
-    return true;
-}
 
 uint64_t fnv1a(std::string_view bytes) {
     uint64_t hash = 1469598103934665603ull;
@@ -66,13 +36,6 @@ uint64_t fnv1a(std::string_view bytes) {
 std::string made_uid(const std::string& fields, int count) {
     char text[40];
     std::snprintf(text, sizeof text, "kov-%016llx-%d", static_cast<unsigned long long>(fnv1a(fields)), count);
-    return text;
-}
-
-// A body's key in the bodies file: its sum and its length.
-std::string body_sum(std::string_view body) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%016llx-%zu", static_cast<unsigned long long>(fnv1a(body)), body.size());
     return text;
 }
 
@@ -103,7 +66,47 @@ std::optional<std::string> read_beside(const std::string& name, size_t limit, st
     return std::move(*bytes);
 }
 
-// A record's member in the index, read into it; other tags are of a later kov: skipped.
+}  // namespace
+
+namespace side_file_parts {
+
+void put(std::string& out, std::string_view tag, std::string_view bytes) {
+    out += tag;
+    out += ' ';
+    out += std::to_string(bytes.size());
+    out += '\n';
+    out += bytes;
+    out += '\n';
+}
+
+bool take(std::string_view bytes, size_t& at, std::string_view& tag, std::string_view& value) {
+    const size_t blank = bytes.find(' ', at);
+    const size_t end = bytes.find('\n', at);
+    if (blank == std::string_view::npos || end == std::string_view::npos || blank > end) return false;
+    tag = bytes.substr(at, blank - at);
+    const std::string_view number = bytes.substr(blank + 1, end - blank - 1);
+    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    size_t length = 0;
+    for (char digit : number) length = length * 10 + size_t(digit - '0');
+    if (end + 1 + length + 1 > bytes.size() || bytes[end + 1 + length] != '\n') return false;
+    value = bytes.substr(end + 1, length);
+    at = end + 1 + length + 1;
+    return true;
+}
+
+std::string body_sum(std::string_view body) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%016llx-%zu", static_cast<unsigned long long>(fnv1a(body)), body.size());
+    return text;
+}
+
+std::string sum_text(std::string_view bytes) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(fnv1a(bytes)));
+    return text;
+}
+
 void take_member(side_record& r, std::string_view tag, std::string_view value, int read_version) {
     for (const side_index_member& m : side_index_members)
         if (tag == m.tag) r.*m.text = value;
@@ -113,126 +116,26 @@ void take_member(side_record& r, std::string_view tag, std::string_view value, i
     }
 }
 
-// Ends the index made whole: what follows are changes added by later saves. An earlier
-// kov skips the tag, and the changes with it.
-constexpr std::string_view changes_follow_tag = "changes-follow", changes_tag = "changes";
-
-// The sum that checks a save's changes.
-std::string sum_text(std::string_view bytes) {
-    char text[20];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(fnv1a(bytes)));
-    return text;
-}
-
-std::optional<size_t> slot_number(std::string_view text) {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    size_t n = 0;
-    for (char digit : text) n = n * 10 + size_t(digit - '0');
-    return n;
-}
-
-// The UIDs and entries left in the deleted and departed lists once the records `left` (their
-// entries gone, in the index's order) left the index, and the entries `present` says are
-// there again left them; whether either list changed.
-template <typename P>
-bool note_departures(side_file& side, std::vector<side_record>& left, P present) {
-    bool changed = false;
-    const size_t deleted_before = side.deleted.size();
-    side.deleted.erase(std::remove_if(side.deleted.begin(), side.deleted.end(),
-                                      [&](const std::string& uid) { return present(uid); }),
-                       side.deleted.end());
-    changed = changed || side.deleted.size() != deleted_before;
-    for (size_t r = 0; r < left.size(); ++r)
-        if (!present(left[r].uid) &&
-            std::find(side.deleted.begin(), side.deleted.end(), left[r].uid) == side.deleted.end()) {
-            side.deleted.push_back(left[r].uid);
-            changed = true;
-        }
-    if (side.deleted.size() > deleted_kept)
-        side.deleted.erase(side.deleted.begin(), side.deleted.end() - long(deleted_kept));
-    // The departed: those of entries deleted now join them (as they were), those whose entry
-    // is back leave.
-    const size_t departed_before = side.departed.size();
-    side.departed.erase(std::remove_if(side.departed.begin(), side.departed.end(),
-                                       [&](const side_record& d) { return present(d.uid); }),
-                        side.departed.end());
-    changed = changed || side.departed.size() != departed_before;
-    for (size_t r = 0; r < left.size(); ++r)
-        if (!present(left[r].uid)) {
-            side.departed.erase(std::remove_if(side.departed.begin(), side.departed.end(),
-                                               [&](const side_record& d) { return d.uid == left[r].uid; }),
-                                side.departed.end());
-            side_record d;
-            d.uid = left[r].uid;
-            d.fields = std::move(left[r].fields);
-            d.card_fields = std::move(left[r].card_fields);
-            d.synced_sum = std::move(left[r].synced_sum);
-            side.departed.push_back(std::move(d));
-            changed = true;
-        }
-    if (side.departed.size() > deleted_kept)
-        side.departed.erase(side.departed.begin(), side.departed.end() - long(deleted_kept));
-    return changed;
-}
-
-// One save's changes, as format_side_changes wrote them, made in `side`: the records that
-// left go (to the deleted and departed), then each record put comes in at its slot, in the
-// order of the slots, in place of the record of its UID. False, with `side` as it was, for
-// bytes that are not such changes (torn, damaged, or not of these records).
-bool apply_changes(side_file& side, std::string_view bytes) {
+bool are_fields_of(std::string_view bytes, const address_entry& e) {
     size_t at = 0;
-    std::string_view tag, value;
-    if (!take(bytes, at, tag, value) || tag != "sum" || value != sum_text(bytes.substr(at))) return false;
-    std::vector<std::string_view> gone;
-    std::vector<std::pair<size_t, side_record>> put;
-    while (at < bytes.size()) {
-        if (!take(bytes, at, tag, value)) return false;
-        if (tag == "gone") {
-            gone.push_back(value);
-        } else if (tag == "uid") {
-            put.emplace_back(SIZE_MAX, side_record{}).second.uid = value;
-        } else if (put.empty()) {
+    for (field_id id : file_field_order) {
+        const std::string_view field = with_field(e, id, [](const auto& f) { return f.view(); });
+        if (bytes.size() < at + field.size() + 1 || bytes.compare(at, field.size(), field) != 0 ||
+            bytes[at + field.size()] != '@')
             return false;
-        } else if (tag == "at") {
-            const std::optional<size_t> slot = slot_number(value);
-            if (!slot) return false;
-            put.back().first = *slot;
-        } else {
-            take_member(put.back().second, tag, value, version);
-        }
+        at += field.size() + 1;
     }
-    // Each UID named once, each record gone one the index holds, the slots in order.
-    std::unordered_set<std::string_view> leaving, present;
-    for (std::string_view uid : gone)
-        if (!leaving.insert(uid).second) return false;
-    for (size_t i = 0; i < put.size(); ++i)
-        if (!leaving.insert(put[i].second.uid).second || (i > 0 && put[i].first <= put[i - 1].first)) return false;
-    size_t gone_found = 0, staying = 0;
-    for (const side_record& r : side.records) {
-        if (!present.insert(r.uid).second) return false;
-        if (!leaving.count(r.uid)) ++staying;
-        else gone_found += std::find(gone.begin(), gone.end(), r.uid) != gone.end();
-    }
-    if (gone_found != gone.size()) return false;
-    for (size_t i = 0; i < put.size(); ++i)
-        if (put[i].first > staying + i) return false;
-    // Made.
-    std::vector<side_record> left, records;
-    records.reserve(staying + put.size());
-    for (side_record& r : side.records) {
-        if (!leaving.count(r.uid)) records.push_back(std::move(r));
-        else if (std::find(gone.begin(), gone.end(), r.uid) != gone.end()) left.push_back(std::move(r));
-    }
-    for (auto& [slot, r] : put) records.insert(records.begin() + long(slot), std::move(r));
-    side.records = std::move(records);
-    present.clear();
-    for (const side_record& r : side.records) present.insert(r.uid);
-    (void)note_departures(side, left, [&](const std::string& uid) { return present.count(uid) > 0; });
+    return at == bytes.size();
+}
+
+bool bodies_written(const side_file& side) {
+    for (const side_record& r : side.records)
+        for (const side_body_member& m : side_body_members)
+            if (!(r.*m.text).empty() && !side.bodies_on_disk.count(body_sum(r.*m.text))) return false;
     return true;
 }
 
-}  // namespace
+}  // namespace side_file_parts
 
 side_record* side_file::find(std::string_view uid) {
     for (side_record& r : records)
@@ -308,20 +211,6 @@ std::optional<side_file> parse_side_file(std::string_view bytes) {
 namespace {
 
 // Calls `put` with each tag and value of the index of `side`, in order.
-// Calls `put` with each tag and value of a record's members, after its UID.
-template <typename F>
-void each_member_line(const side_record& r, F put) {
-    for (const side_index_member& m : side_index_members)
-        if (!(r.*m.text).empty()) put(m.tag, r.*m.text);
-    for (const side_body_member& m : side_body_members) {
-        // The key of a body this run holds is made from it; one carried is as read.
-        const std::string& text = r.*m.text;
-        const std::string made = text.empty() ? std::string() : body_sum(text);
-        const std::string_view key = text.empty() ? std::string_view(r.*m.key) : std::string_view(made);
-        if (!key.empty()) put(m.key_tag, key);
-    }
-}
-
 template <typename F>
 void each_index_line(const side_file& side, F put) {
     for (const side_record& r : side.records) {
@@ -352,23 +241,6 @@ std::string format_side_file(const side_file& side) {
     out.reserve(size);
     out += first;
     each_index_line(side, [&](std::string_view tag, std::string_view value) { put(out, tag, value); });
-    return out;
-}
-
-std::string format_side_changes(const side_file& side, const side_changes& changes) {
-    std::string items;
-    for (const std::string& uid : changes.gone) put(items, "gone", uid);
-    for (size_t slot : changes.put) {
-        const side_record& r = side.records[slot];
-        put(items, "uid", r.uid);
-        put(items, "at", std::to_string(slot));
-        each_member_line(r, [&](std::string_view tag, std::string_view value) { put(items, tag, value); });
-    }
-    std::string body;
-    put(body, "sum", sum_text(items));
-    body += items;
-    std::string out;
-    put(out, changes_tag, body);
     return out;
 }
 
@@ -505,23 +377,6 @@ std::string_view name_part(std::string_view fields) {
 
 }  // namespace
 
-namespace {
-
-// Whether `bytes` are the entry's fields as entry_bytes gives them, without making them.
-bool are_fields_of(std::string_view bytes, const address_entry& e) {
-    size_t at = 0;
-    for (field_id id : file_field_order) {
-        const std::string_view field = with_field(e, id, [](const auto& f) { return f.view(); });
-        if (bytes.size() < at + field.size() + 1 || bytes.compare(at, field.size(), field) != 0 ||
-            bytes[at + field.size()] != '@')
-            return false;
-        at += field.size() + 1;
-    }
-    return at == bytes.size();
-}
-
-}  // namespace
-
 void take_uids(address_store& store, side_file& side) {
     const size_t records = side.records.size();
     // Room for the records the unplaced bodies may give, made before any UID is looked at.
@@ -639,105 +494,6 @@ void complete_uids(address_store& store) {
     for (size_t slot = 0; slot < uids.size(); ++slot) store.entry_uid[slot] = uids[slot];
 }
 
-namespace {
-
-// Which of `values` (numbers all different) make a longest run that rises through them in
-// their order: the records that kept their order among themselves.
-std::vector<bool> longest_rise(const std::vector<size_t>& values) {
-    std::vector<size_t> ends;  // for each length, the position whose value ends a run of it lowest
-    std::vector<size_t> before(values.size(), SIZE_MAX);
-    for (size_t i = 0; i < values.size(); ++i) {
-        const auto place = std::lower_bound(ends.begin(), ends.end(), values[i],
-                                            [&](size_t at, size_t value) { return values[at] < value; });
-        if (place != ends.begin()) before[i] = *(place - 1);
-        if (place == ends.end()) ends.push_back(i);
-        else *place = i;
-    }
-    std::vector<bool> in(values.size());
-    for (size_t i = ends.empty() ? SIZE_MAX : ends.back(); i != SIZE_MAX; i = before[i]) in[i] = true;
-    return in;
-}
-
-}  // namespace
-
-bool renew_side_file(const address_store& store, side_file& side, side_changes* changes) {
-    std::vector<side_record>& records = side.records;
-    const size_t count = size_t(store.entry_count), read = records.size();
-    // Each entry's slot by its UID (the UIDs are the store's own, which stay where they are).
-    std::unordered_map<std::string_view, size_t> slot_of;
-    slot_of.reserve(count);
-    for (size_t slot = 0; slot < count; ++slot) slot_of.emplace(store.entry_uid[slot], slot);
-    // Where each record goes: its entry's slot (a record for each, the first of a UID), the
-    // records left over after them.
-    std::vector<size_t> target(records.size(), SIZE_MAX);
-    std::vector<bool> has_record(count);
-    for (size_t r = 0; r < records.size(); ++r)
-        if (const auto found = slot_of.find(records[r].uid); found != slot_of.end() && !has_record[found->second]) {
-            target[r] = found->second;
-            has_record[found->second] = true;
-        }
-    bool changed = records.size() != count;
-    records.reserve(records.size() + size_t(std::count(has_record.begin(), has_record.end(), false)));
-    for (size_t slot = 0; slot < count; ++slot)
-        if (!has_record[slot]) {
-            records.emplace_back().uid = store.entry_uid[slot];
-            target.push_back(slot);
-            changed = true;
-        }
-    // What the index's changes are to say: the records gone, and by slot those new, changed
-    // or out of the order of the others.
-    std::vector<bool> to_put(count);
-    if (changes) {
-        *changes = side_changes{};
-        std::vector<size_t> kept_slots;
-        std::unordered_set<std::string_view> seen;  // a UID the index holds twice cannot be told so
-        for (size_t r = 0; r < read; ++r) {
-            if (!seen.insert(records[r].uid).second) changes->whole = true;
-            if (target[r] != SIZE_MAX) kept_slots.push_back(target[r]);
-            else changes->gone.push_back(records[r].uid);
-        }
-        const std::vector<bool> in_order = longest_rise(kept_slots);
-        for (size_t k = 0; k < kept_slots.size(); ++k)
-            if (!in_order[k]) to_put[kept_slots[k]] = true;
-        for (size_t r = read; r < records.size(); ++r) to_put[target[r]] = true;
-    }
-    size_t next = count;
-    for (size_t r = 0; r < records.size(); ++r) {
-        if (target[r] == SIZE_MAX) target[r] = next++;
-        changed = changed || target[r] != r;
-    }
-    // Moved into place where they are, without a second table of them.
-    for (size_t r = 0; r < records.size(); ++r)
-        while (target[r] != r) {
-            const size_t to = target[r];
-            std::swap(records[r], records[to]);
-            std::swap(target[r], target[to]);
-        }
-    for (size_t slot = 0; slot < count; ++slot) {
-        // What the record held is kept; its fields are the entry's now.
-        if (are_fields_of(records[slot].fields, store.entry_table[slot])) continue;
-        records[slot].fields = entry_bytes(store.entry_table[slot]);
-        to_put[slot] = true;
-        changed = true;
-    }
-    if (changes)
-        for (size_t slot = 0; slot < count; ++slot)
-            if (to_put[slot]) changes->put.push_back(slot);
-    std::vector<side_record> old;  // the records left over: their entries are gone
-    std::move(records.begin() + long(count), records.end(), std::back_inserter(old));
-    records.resize(count);
-    side.unplaced.clear();  // what take_uids did not place stays only in the bodies file
-    const bool departures =
-        note_departures(side, old, [&](const std::string& uid) { return slot_of.count(uid) > 0; });
-    return changed || departures;
-}
-
-side_file side_file_for(const address_store& store, const side_file& before) {
-    side_file side = before;
-    (void)renew_side_file(store, side);
-    return side;
-}
-
 replace_options beside_book_options(const std::string& book_path, const std::string& written) {
     // kov makes the names: a link another user put there is not followed, and nothing is
     // ever written through a link or a second name onto the book or another file kept for it.
@@ -750,15 +506,6 @@ replace_options beside_book_options(const std::string& book_path, const std::str
 }
 
 namespace {
-
-// Whether the bodies file holds every body the index of `side` names: a body carried by
-// its key alone is there; one that this run holds must be among those it found there.
-bool bodies_written(const side_file& side) {
-    for (const side_record& r : side.records)
-        for (const side_body_member& m : side_body_members)
-            if (!(r.*m.text).empty() && !side.bodies_on_disk.count(body_sum(r.*m.text))) return false;
-    return true;
-}
 
 // Whether the two give the same index.
 bool same_index(const side_file& a, const side_file& b) {
@@ -818,81 +565,3 @@ os_result<void> update_side_file(const std::string& book_path, const side_file& 
 }
 
 
-namespace {
-
-// The most that a save's changes may make the index's end, added to those before them,
-// before a save makes it anew: a quarter of its whole part, and at least a few blocks.
-size_t changes_kept(size_t whole_bytes) { return std::max(whole_bytes / 4, size_t(16384)); }
-
-// Flushes the directories the book and its index were renamed in.
-void flush_directories(const std::string& book_path) {
-    const std::string book = resolve_links(book_path), index = resolve_links(side_file_name(book_path));
-    flush_directory_of(book);
-    if (directory_of(index) != directory_of(book)) flush_directory_of(index);
-}
-
-}  // namespace
-
-side_file_save begin_side_file_save(const std::string& book_path, const address_store& store, side_file& side,
-                                    file_faults* faults) {
-    side_file_save save;
-    save.book_path = book_path;
-    side_changes changes;
-    save.needed = renew_side_file(store, side, &changes) || !bodies_written(side);
-    if (!save.needed || !bodies_written(side)) return save;
-    // The changes alone, at the end of the index as read, when they can say it.
-    if (side.index_read && !side.stale && !changes.whole) {
-        std::string added = format_side_changes(side, changes);
-        const size_t since_whole = size_t(side.index_read->size) - std::min(size_t(side.index_read->size), side.whole_bytes);
-        if (since_whole + added.size() <= changes_kept(side.whole_bytes)) {
-            save.changes = std::move(added);
-            return save;
-        }
-    }
-    if (os_result<prepared_file> index = prepare_replacement(side_file_name(book_path), format_side_file(side), faults,
-                                                             beside_book_options(book_path, side_file_name(book_path))))
-        save.index = std::move(*index);
-    return save;
-}
-
-os_result<void> finish_side_file_save(side_file_save& save, const std::string& book_path, side_file& side,
-                                      file_faults* faults) {
-    if (save.book_path.empty()) return {};  // the book has no side file
-    if (!save.needed && book_path == save.book_path) return {};
-    if (!save.changes.empty() && book_path == save.book_path) {
-        const os_result<void> added = append_to_file_read(side_file_name(book_path), *side.index_read, save.changes,
-                                                          resolve_links(book_path), faults);
-        if (added.ok()) {
-            side.index_read->size += off_t(save.changes.size());
-            return added;
-        }
-        // The index is no longer the file read, or could not take the changes (and is as it
-        // was): it is made anew, by a rename as ever.
-        side.index_read.reset();
-        const os_result<void> done = write_side_file(book_path, side, faults);
-        flush_directories(book_path);
-        return done;
-    }
-    // The directory is flushed last, for the book's rename and the index's together.
-    os_result<void> done;
-    if (save.index && book_path == save.book_path) {
-        done = put_in_place(*save.index, faults, false);
-    } else if (book_path == save.book_path) {
-        done = write_side_file(book_path, side, faults);
-    } else {
-        // The book went to another file: its cards go with it, taken from beside the old one.
-        side_file moved = side;
-        moved.bodies_on_disk.clear();
-        const side_file old = read_side_file(save.book_path);
-        for (side_record& r : moved.records)
-            for (const side_body_member& m : side_body_members)
-                if (const side_record* o = old.find(r.uid);
-                    o && (r.*m.text).empty() && !(o->*m.text).empty() && body_sum(o->*m.text) == r.*m.key)
-                    r.*m.text = o->*m.text;
-        done = write_side_file(book_path, moved, faults);
-    }
-    save.index.reset();
-    side.index_read.reset();  // a later save makes it anew too
-    flush_directories(book_path);
-    return done;
-}
