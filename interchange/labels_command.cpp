@@ -536,9 +536,15 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
         return failed(1, (o.output == "-" ? std::string("the standard output") : o.output) + " is not written: " +
                              in_line(*refused) + "; nothing was printed");
     sheet_run_report report;
-    std::vector<sheet_page> pages =
-        envelope ? place_envelopes(*envelope, labels, sender, o.run, report) : place_labels(sheet, labels, o.run, report);
-    std::vector<label_lines>().swap(labels);  // placed: the pages hold them now
+    std::vector<sheet_page> pages;
+    std::string job;  // made as the labels are placed when no preview shows their pages: a page at a time
+    if (envelope) pages = place_envelopes(*envelope, labels, sender, o.run, report);
+    else if (o.preview) pages = place_labels(sheet, labels, o.run, report);
+    else {
+        job = sheet_job_head(sheet);
+        place_labels(sheet, labels, o.run, report, [&](sheet_page&& page) { add_job_page(job, page); });
+    }
+    std::vector<label_lines>().swap(labels);  // placed: the pages or the job hold them now
     if (o.preview) {
         std::string why;
         std::unique_ptr<terminal> term = context.open_terminal ? context.open_terminal(why) : nullptr;
@@ -564,8 +570,8 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
         return failed(1, std::string("label sheets need the program ") + sheet_program_name +
                              ", which was not built (apt-get install libcairo2-dev, then build kov again)");
     // An envelope goes to the printer as it is fed, short edge first; the preview showed it as read.
-    const std::string job = envelope ? sheet_job(envelope_as_fed(*envelope), turned_for_feeding(*envelope, pages))
-                                     : sheet_job(sheet, pages);
+    if (job.empty())
+        job = envelope ? sheet_job(envelope_as_fed(*envelope), turned_for_feeding(*envelope, pages)) : sheet_job(sheet, pages);
     std::vector<sheet_page>().swap(pages);  // the job holds them now, while the PDF is made and printed
     const char* things = envelope ? "envelopes" : "labels";
     const bool to_file = !o.output.empty() && o.output != "-";

@@ -18,19 +18,25 @@ std::string numbers(std::initializer_list<double> values) {
 
 }  // namespace
 
-std::string sheet_job(const sheet_type& sheet, const std::vector<sheet_page>& pages) {
-    std::string job = "kov-sheet 1\npaper" + numbers({sheet.paper_width, sheet.paper_height}) + "\n";
-    for (const sheet_page& page : pages) {
-        job += "page\n";
-        for (const placed_label& label : page.labels) {
-            if (page.outline_only) job += "box" + numbers({label.x, label.y, label.width, label.height}) + "\n";
-            for (const placed_line& line : label.lines) {
-                std::string text;
-                for (char c : line.text) text += (c == '\n' || c == '\r') ? ' ' : c;
-                job += (line.turned ? "turned" : "text") + numbers({line.x, line.baseline, line.size}) + " " + text + "\n";
-            }
+std::string sheet_job_head(const sheet_type& sheet) {
+    return "kov-sheet 1\npaper" + numbers({sheet.paper_width, sheet.paper_height}) + "\n";
+}
+
+void add_job_page(std::string& job, const sheet_page& page) {
+    job += "page\n";
+    for (const placed_label& label : page.labels) {
+        if (page.outline_only) job += "box" + numbers({label.x, label.y, label.width, label.height}) + "\n";
+        for (const placed_line& line : label.lines) {
+            std::string text;
+            for (char c : line.text) text += (c == '\n' || c == '\r') ? ' ' : c;
+            job += (line.turned ? "turned" : "text") + numbers({line.x, line.baseline, line.size}) + " " + text + "\n";
         }
     }
+}
+
+std::string sheet_job(const sheet_type& sheet, const std::vector<sheet_page>& pages) {
+    std::string job = sheet_job_head(sheet);
+    for (const sheet_page& page : pages) add_job_page(job, page);
     return job;
 }
 

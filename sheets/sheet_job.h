@@ -14,6 +14,9 @@
 // page only) and its lines ("text X BASELINE SIZE TEXT"; "turned X BASELINE SIZE TEXT" for a
 // line that runs up the paper from X, BASELINE).
 std::string sheet_job(const sheet_type& sheet, const std::vector<sheet_page>& pages);
+// The same in parts, for pages made one at a time: the job's first lines, then each page.
+std::string sheet_job_head(const sheet_type& sheet);
+void add_job_page(std::string& job, const sheet_page& page);
 
 // The labels of a sheet run as kov hands them to the helper ("kov-sheet --place CODE"):
 // "kov-labels 1", then for each label "label" and its lines ("line TEXT"), or "blank" for

@@ -151,9 +151,16 @@ placed_label fit_label(const std::vector<std::string>& given, double x, double y
     return p;
 }
 
-std::vector<sheet_page> place_labels(const sheet_type& sheet, const std::vector<label_lines>& labels,
-                                     const sheet_run_options& options, sheet_run_report& report) {
-    std::vector<sheet_page> pages;
+void place_labels(const sheet_type& sheet, const std::vector<label_lines>& labels, const sheet_run_options& options,
+                  sheet_run_report& report, const std::function<void(sheet_page&&)>& page_done) {
+    // The page being filled, and how many were begun.
+    sheet_page current;
+    int begun = 0;
+    auto next_page = [&] {
+        if (begun) page_done(std::move(current));
+        current = sheet_page{};
+        ++begun;
+    };
     const int per_sheet = std::max(1, sheet.labels_per_sheet());
     // The box of slot i with nothing in it.
     auto empty_box = [&](int i) {
@@ -170,25 +177,25 @@ std::vector<sheet_page> place_labels(const sheet_type& sheet, const std::vector<
         sheet_page page;
         page.outline_only = true;
         for (int i = 0; i < per_sheet; ++i) page.labels.push_back(empty_box(i));
-        pages.push_back(std::move(page));
+        page_done(std::move(page));
         report.pages = 1;
-        return pages;
+        return;
     }
     int slot = std::clamp(options.start_label, 1, per_sheet) - 1;
     const long copies = std::max(1L, options.copies);
     // The boxes already used on the first sheet, before the start label: empty, to be shown so.
     if (!labels.empty() && slot > 0) {
-        pages.emplace_back();
+        next_page();
         for (int i = 0; i < slot; ++i) {
             placed_label p = empty_box(i);
             p.skipped = true;
-            pages.back().labels.push_back(p);
+            current.labels.push_back(p);
         }
     }
     for (const label_lines& label : labels) {
         for (long c = 0; c < copies; ++c) {
-            if (pages.empty() || slot == per_sheet) {
-                pages.emplace_back();
+            if (!begun || slot == per_sheet) {
+                next_page();
                 if (slot == per_sheet) slot = 0;
             }
             const double x = sheet.box_left(slot) + options.offset_x, y = sheet.box_top(slot) + options.offset_y;
@@ -208,7 +215,7 @@ std::vector<sheet_page> place_labels(const sheet_type& sheet, const std::vector<
                 report.left_out_lines += p.left_out;
                 if (p.cut || p.left_out) {
                     // Which label, whose (its first line), and what of it is not on the paper.
-                    std::string note = "label " + std::to_string(p.number) + " on sheet " + std::to_string(pages.size());
+                    std::string note = "label " + std::to_string(p.number) + " on sheet " + std::to_string(begun);
                     if (!p.first_line.empty()) note += " (" + p.first_line + ")";
                     note += ":";
                     std::string sep = " ";
@@ -220,11 +227,18 @@ std::vector<sheet_page> place_labels(const sheet_type& sheet, const std::vector<
                     report.notes.push_back(note);
                 }
             }
-            pages.back().labels.push_back(std::move(p));
+            current.labels.push_back(std::move(p));
             ++slot;
         }
     }
-    report.pages = int(pages.size());
+    if (begun) page_done(std::move(current));
+    report.pages = begun;
+}
+
+std::vector<sheet_page> place_labels(const sheet_type& sheet, const std::vector<label_lines>& labels,
+                                     const sheet_run_options& options, sheet_run_report& report) {
+    std::vector<sheet_page> pages;
+    place_labels(sheet, labels, options, report, [&](sheet_page&& page) { pages.push_back(std::move(page)); });
     return pages;
 }
 

@@ -2,6 +2,7 @@
 // page after page. Plain arithmetic on the sheet's millimetres and the type's sizes; the
 // type is DejaVu Sans Mono, every letter 0.602 of its size wide.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,6 +96,9 @@ placed_label fit_label(const std::vector<std::string>& lines, double x, double y
 // Places the labels on as many sheets as they need, from options.start_label on the first.
 std::vector<sheet_page> place_labels(const sheet_type& sheet, const std::vector<label_lines>& labels,
                                      const sheet_run_options& options, sheet_run_report& report);
+// The same, each page handed to `page` once it is filled, rather than all of them kept.
+void place_labels(const sheet_type& sheet, const std::vector<label_lines>& labels, const sheet_run_options& options,
+                  sheet_run_report& report, const std::function<void(sheet_page&&)>& page);
 
 // The characters of a UTF-8 text (code points; each is one letter wide in the type).
 size_t letter_count(const std::string& text);
