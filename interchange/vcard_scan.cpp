@@ -406,11 +406,29 @@ size_t value_start(std::string_view line) {
 
 std::optional<std::string_view> property_name(std::string_view line, size_t colon) {
     if (colon == std::string_view::npos) return std::nullopt;
-    std::string_view head = line.substr(0, colon);
-    if (const size_t semicolon = head.find(';'); semicolon != std::string_view::npos) head = head.substr(0, semicolon);
-    const std::string_view name = trim_view(head);
-    if (name.empty() || !letters_digits_and(name, "-_.")) return std::nullopt;
-    return name.substr(name.rfind('.') + 1);  // npos + 1: the whole name
+    // The name up to the first ";" (or the ":"), blanks around it allowed, in one walk.
+    size_t at = 0;
+    while (at < colon && is_blank_char(line[at])) ++at;
+    const size_t from = at;
+    size_t after_dot = from, end = from;
+    for (; at < colon && line[at] != ';'; ++at) {
+        const char c = line[at];
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') {
+            end = at + 1;
+        } else if (c == '.') {
+            end = after_dot = at + 1;
+        } else if (is_blank_char(c)) {
+            // Blanks end the name: nothing but blanks may follow them.
+            size_t rest = at;
+            while (rest < colon && line[rest] != ';' && is_blank_char(line[rest])) ++rest;
+            if (rest < colon && line[rest] != ';') return std::nullopt;
+            break;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (end == from) return std::nullopt;
+    return line.substr(after_dot, end - after_dot);
 }
 
 bool looks_like_property(std::string_view line) { return property_name(line, value_start(line)).has_value(); }
