@@ -337,16 +337,19 @@ bool family_name_first(const std::string& full) {
 }
 }  // namespace
 
-bool read_by_card_contact(std::string_view name) {
-    if (name.size() >= 6 && equal_ignoring_case(name.substr(0, 6), "X-KOV-")) return true;
-    static constexpr std::string_view read[] = {"N",   "FN",  "ORG",   "KIND", "ADR", "TEL", "UID", "LANG",
-                                                "SOUND", "X-PHONETIC-LAST-NAME", "X-PHONETIC-FIRST-NAME", "VERSION"};
+card_part part_read_of(std::string_view name) {
+    if (name.size() >= 6 && equal_ignoring_case(name.substr(0, 6), "X-KOV-")) return card_part::person;
+    static constexpr std::string_view person[] = {"N", "FN", "ORG", "KIND", "UID", "VERSION"};
+    static constexpr std::string_view rest[] = {"ADR", "TEL", "LANG", "SOUND", "X-PHONETIC-LAST-NAME",
+                                                "X-PHONETIC-FIRST-NAME"};
     // The name in capitals (no name read is longer), then compared as it stands.
     char upper[24];
-    if (name.size() > sizeof upper) return false;
+    if (name.size() > sizeof upper) return card_part::neither;
     for (size_t i = 0; i < name.size(); ++i) upper[i] = name[i] >= 'a' && name[i] <= 'z' ? char(name[i] - 'a' + 'A') : name[i];
     const std::string_view capitals(upper, name.size());
-    return std::find(std::begin(read), std::end(read), capitals) != std::end(read);
+    if (std::find(std::begin(person), std::end(person), capitals) != std::end(person)) return card_part::person;
+    if (std::find(std::begin(rest), std::end(rest), capitals) != std::end(rest)) return card_part::rest;
+    return card_part::neither;
 }
 
 namespace {

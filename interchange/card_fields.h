@@ -43,9 +43,10 @@ contact card_contact(int number, const vcard& card);
 // address, language and telephone.
 contact card_person(int number, const vcard& card);
 void complete_person(const vcard& card, contact& c);
-// Whether card_contact reads the properties of this name (any case; VERSION too): those of
-// other names matter to it only by a CHARSET parameter they have.
-bool read_by_card_contact(std::string_view name);
+// Which of the two steps reads the properties of a name (any case; VERSION is the
+// person's): those of other names matter to neither but by a CHARSET parameter they have.
+enum class card_part { neither, person, rest };
+card_part part_read_of(std::string_view name);
 
 // kov's own properties, the fields exactly as stored: the four address lines and the
 // greeting are written for every entry of kov's own, the others only where the standard

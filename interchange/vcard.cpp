@@ -30,9 +30,10 @@ bool names_charset(std::string_view head) {
     return false;
 }
 
-// How much of a card is read: for the person alone (card_contact: a property that it does
-// not read, and which names no character set, is left out unparsed), every property, or
-// every property with the lines it came from.
+// How much of a card is read: for the person (card_person: a property that card_contact
+// does not read, and which names no character set, is left out unparsed, and the lines of
+// those that only complete_person reads stay in `scanned` for read_rest), every property,
+// or every property with the lines it came from.
 enum class card_reading { person, whole, with_sources };
 
 // A scanned card read into its properties; a line that is no vCard line makes it unreadable
@@ -43,6 +44,7 @@ vcard card_of_scan(std::string_view text, scanned_card& scanned, std::optional<s
     vcard card;
     card.begin_line = scanned.first_line;
     card.properties.reserve(scanned.lines.size());
+    size_t kept = 0;
     for (content_line& l : scanned.lines) {
         const size_t colon = value_start(l.text);
         const std::optional<std::string_view> name = property_name(l.text, colon);
@@ -51,9 +53,16 @@ vcard card_of_scan(std::string_view text, scanned_card& scanned, std::optional<s
                 unreadable = "line " + std::to_string(l.number) + " is no vCard line (it has no name and \":\")";
             continue;
         }
-        if (reading == card_reading::person && !read_by_card_contact(*name) &&
-            !names_charset(std::string_view(l.text).substr(0, colon)))
-            continue;
+        if (reading == card_reading::person) {
+            const card_part part = part_read_of(*name);
+            if (part != card_part::person && !names_charset(std::string_view(l.text).substr(0, colon))) {
+                if (part == card_part::rest) {
+                    if (&scanned.lines[kept] != &l) scanned.lines[kept] = std::move(l);
+                    ++kept;
+                }
+                continue;
+            }
+        }
         vcard_property& p = card.properties.emplace_back();
         parse_property(p, l.number, std::move(l.text), colon);
         if (p.name == "VERSION" && card.version.empty()) card.version = trimmed(p.value);
@@ -63,9 +72,23 @@ vcard card_of_scan(std::string_view text, scanned_card& scanned, std::optional<s
             p.folded = p.source.find("\r\n") + 2 < p.source.size();
         }
     }
-    scanned.lines.clear();
+    scanned.lines.resize(kept);
     assume_card_charset(card);
     return card;
+}
+
+// The properties card_of_scan left in `scanned` read into the card, each in its place.
+void read_rest(scanned_card& scanned, vcard& card) {
+    if (scanned.lines.empty()) return;
+    const auto before = std::ptrdiff_t(card.properties.size());
+    for (content_line& l : scanned.lines) {
+        const size_t colon = value_start(l.text);
+        parse_property(card.properties.emplace_back(), l.number, std::move(l.text), colon);
+    }
+    scanned.lines.clear();
+    std::inplace_merge(card.properties.begin(), card.properties.begin() + before, card.properties.end(),
+                       [](const vcard_property& a, const vcard_property& b) { return a.line < b.line; });
+    assume_card_charset(card);
 }
 
 // The person of a scanned card; only as far as `to.needs_all` needs, where it is given.
@@ -73,7 +96,7 @@ contact contact_of_card(std::string_view text, scanned_card&& scanned, const rea
     std::optional<std::string> unreadable;
     contact c;
     {
-        const vcard card = card_of_scan(text, scanned, unreadable, card_reading::person);
+        vcard card = card_of_scan(text, scanned, unreadable, card_reading::person);
         c = card_person(scanned.number, card);
         if (scanned.cut) c.notes.push_back(*scanned.cut + ": read as far as it goes");
         c.unreadable = unreadable;
@@ -81,6 +104,7 @@ contact contact_of_card(std::string_view text, scanned_card&& scanned, const rea
             c.partial = true;
             return c;
         }
+        read_rest(scanned, card);
         complete_person(card, c);
     }  // its properties go before its text is made: a card of any length is held once at a time
     // The card as it stands in the file, for an export that gives it back whole.
