@@ -38,6 +38,17 @@ bool may_follow_final_link(const std::string& path) {
     return trusted_link(dir.get(), base_of(path), st);
 }
 
+std::optional<std::string> planted_by_another_user(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    unique_fd dir = directory_handle(path);
+    struct stat folder, file;
+    if (!dir || ::fstat(dir.get(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0 ||
+        ::fstatat(dir.get(), base_of(path).c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(file.st_mode) ||
+        file.st_uid == ::geteuid() || file.st_uid == folder.st_uid)
+        return std::nullopt;
+    return std::string("it belongs to another user, in a folder where anyone may add files");
+}
+
 os_result<unique_fd> open_made_name(const std::string& path, int flags, mode_t mode) {
     auto refuse = [&](const char* step, int error) { return os_failure{step, error, path}; };
     if (path.empty()) return refuse("opening", ENOENT);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "os/file_replace.h"
+#include "os/made_name.h"
 #include "os/whole_file.h"
 #include "store/data_file.h"
 
@@ -17,6 +18,8 @@ constexpr size_t largest_copy = size_t(16) << 20;
 std::optional<kept_book> whole_copy(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return std::nullopt;
+    // A copy another user planted at its name is no copy of the book.
+    if (planted_by_another_user(path)) return std::nullopt;
     const auto bytes = read_regular_file(path, largest_copy);
     if (!bytes) return std::nullopt;
     auto book = std::make_unique<address_store>();

@@ -12,6 +12,7 @@
 
 #include "os/book_file.h"
 #include "os/fitting_name.h"
+#include "os/made_name.h"
 #include "os/folder_files.h"
 #include "os/whole_file.h"
 #include "store/book_files.h"
@@ -57,7 +58,12 @@ std::optional<std::string> read_beside(const std::string& name, size_t limit, st
                                        file_identity* read = nullptr) {
     // What killed saves of it left behind goes, as beside the book.
     remove_stale_temporaries(name);
-    // A name kov makes: a FIFO or a device there is never waited on nor read.
+    // A name kov makes: what another user planted there is not kov's to read.
+    if (const std::optional<std::string> planted = planted_by_another_user(name)) {
+        passed_over.push_back(name + ": passed over: " + *planted);
+        return std::nullopt;
+    }
+    // A FIFO or a device there is never waited on nor read.
     auto bytes = read_regular_file(name, limit, read);
     if (!bytes) {
         if (bytes.failure().error != ENOENT) passed_over.push_back(name + ": passed over: " + passed_over_reason(bytes.failure()));
