@@ -5,7 +5,8 @@
 # export after it carries every other entry's card with its UID and e-mail, the deleted
 # person gone. The save adds to the index it read and renames no index; the bodies file,
 # which a session never rewrites, is the same file throughout. An index whose end is torn
-# reads as it was before that end, and the next save makes it anew. Needs tmux and strace.
+# reads as it was before that end, and the next save makes it anew; so does a save of an index
+# with a second name, which is left as it was. Needs tmux and strace.
 # Usage: bash side_file_session.sh <kov>
 set -u
 kov=$1
@@ -86,4 +87,15 @@ delete_first_and_save -e trace=none
 [ "$status" = 0 ] || tt_fail "the session after a torn end ended with status $status"
 [ "$(stat -c %i B.dat.cards)" != "$index" ] || tt_fail "the save after a torn end added to it"
 check_export 3 "a torn end"
+
+# A second name for the index: it is not added to, but made anew by a rename; the other
+# name keeps the index as it was.
+ln B.dat.cards other-name
+was=$(cksum <other-name)
+people=7
+delete_first_and_save -e trace=none
+[ "$status" = 0 ] || tt_fail "the session with a second name for the index ended with status $status"
+[ "$(cksum <other-name)" = "$was" ] || tt_fail "the save wrote through the index's second name"
+[ "$(stat -c %i B.dat.cards)" != "$(stat -c %i other-name)" ] || tt_fail "the index was not made anew"
+check_export 4 "a second name for the index"
 echo "PASS"
