@@ -1,6 +1,6 @@
 /* What a start of kov runs and reads up to its first screen, placed together (written
-   by bench/start_layout.py): 305 functions in 197 input sections, then the rest of the
-   22 objects of kov's own that they are in; and 83 sections of read-only data. */
+   by bench/start_layout.py): 307 functions in 199 input sections, then the rest of the
+   23 objects of kov's own that they are in; and 85 sections of read-only data. */
 SECTIONS
 {
   .text.kov_start :
@@ -202,6 +202,8 @@ SECTIONS
     *(.text._ZN15side_file_parts4takeESt17basic_string_viewIcSt11char_traitsIcEERmRS3_S5_)
     *(.text._ZN15side_file_parts13are_fields_ofESt17basic_string_viewIcSt11char_traitsIcEERK13address_entry)
     *(.text._ZN15side_file_parts11take_memberER11side_recordSt17basic_string_viewIcSt11char_traitsIcEES5_i)
+    *(.text._ZN12_GLOBAL__N_116directory_handleERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
+    *(.text._Z23planted_by_another_userRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
     *kov_main.cpp.o(.text .text.*)
     *libkov_book.a:name_list.cpp.o(.text .text.*)
     *libkov_curses.a:curses_terminal.cpp.o(.text .text.*)
@@ -224,6 +226,7 @@ SECTIONS
     *libkov_os.a:regular_file.cpp.o(.text .text.*)
     *libkov_os.a:whole_file.cpp.o(.text .text.*)
     *libkov_os.a:fitting_name.cpp.o(.text .text.*)
+    *libkov_os.a:made_name.cpp.o(.text .text.*)
   }
 }
 INSERT BEFORE .text;
@@ -304,17 +307,19 @@ SECTIONS
     *libkov_curses.a:curses_terminal.cpp.o(.rodata._ZN12_GLOBAL__N_115curses_terminal4bellEv.str1.1)
     *libkov_os.a:file_replace.cpp.o(.rodata._Z20user_state_directoryRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES6_.str1.1)
     *libkov_store.a:side_file.cpp.o(.rodata._Z16format_side_fileB5cxx11RK9side_file.str1.1)
-    *kov_main.cpp.o(.rodata.str1.1)
-    *libkov_curses.a:curses_terminal.cpp.o(.rodata._ZN12_GLOBAL__N_115curses_terminal4drawERK12screen_imageb.str1.8)
-    *libkov_output.a:destinations.cpp.o(.rodata.cst8)
-    *libkov_store.a:side_file.cpp.o(.rodata._ZNSt6vectorI11side_recordSaIS0_EE12emplace_backIJS0_EEERS0_DpOT_.isra.0.str1.1)
     *libkov_store.a:side_file.cpp.o(.rodata._ZN15side_file_parts13are_fields_ofESt17basic_string_viewIcSt11char_traitsIcEERK13address_entry)
-    *libkov_store.a:side_file_save.cpp.o(.rodata._ZN15side_file_parts13apply_changesER9side_fileSt17basic_string_viewIcSt11char_traitsIcEE.str1.1)
-    *libkov_screen.a:screen.cpp.o(.rodata._ZN7consoleC2ER8terminalSt3mapINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES8_St4lessIS8_ESaISt4pairIKS8_S8_EEE.str1.8)
-    *libkov_os.a:book_file.cpp.o(.rodata._ZN12_GLOBAL__N_111open_lockedERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEbS7_.str1.8)
-    *libncursesw.a:tty_update.o(.rodata.cst8)
-    *libncursesw.a:lib_add_wch.o(.rodata.cst16)
-    *libtinfo.a:lib_raw.o(.rodata.cst2)
+    *libkov_book.a:startup.cpp.o(.rodata._ZZN12_GLOBAL__N_112show_summaryER7sessionRK14replace_reportRK9os_resultIvEENKUlRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEE0_clESG_.isra.0.str1.8)
+    *libkov_output.a:export.cpp.o(.rodata.cst8)
+    *libkov_store.a:side_file.cpp.o(.rodata._ZNSt6vectorINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESaIS5_EE12emplace_backIJS5_EEERS5_DpOT_.isra.0.str1.1)
+    *libkov_store.a:side_file.cpp.o(.rodata._ZNSt6vectorINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESaIS5_EE17_M_realloc_insertIJRSt17basic_string_viewIcS3_EEEEvN9__gnu_cxx17__normal_iteratorIPS5_S7_EEDpOT_.str1.8)
+    *libkov_store.a:side_file.cpp.o(.rodata.cst2)
+    *libkov_screen.a:screen.cpp.o(.rodata._ZN7console12console_charEc.str1.1)
+    *libkov_os.a:book_file.cpp.o(.rodata._Z24remove_stale_temporariesRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES6_.str1.8)
+    *libkov_os.a:file_replace.cpp.o(.rodata._Z11backup_nameRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE.str1.1)
+    *libkov_os.a:letter_case.cpp.o(.rodata._ZN12_GLOBAL__N_111utf8_localeEv.str1.1)
+    *libncursesw.a:lib_mvcur.o(.rodata.cst8)
+    *libncursesw.a:lib_set_term.o(.rodata.cst2)
+    *libtinfo.a:lib_setup.o(.rodata.cst16)
   }
 }
 INSERT BEFORE .rodata;
