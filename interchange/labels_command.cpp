@@ -164,6 +164,7 @@ std::vector<label_lines> chosen(std::vector<person_label> people, const label_ch
         std::stable_sort(people.begin(), people.end(),
                          [](const person_label& a, const person_label& b) { return a.postal_code < b.postal_code; });
     std::vector<label_lines> labels;
+    labels.reserve(people.size());
     for (person_label& p : people) labels.emplace_back(std::move(p.lines));
     return labels;
 }
