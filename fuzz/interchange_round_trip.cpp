@@ -12,6 +12,7 @@
 #include "fuzz/import_checks.h"
 #include "interchange/book_vcards.h"
 #include "interchange/csv.h"
+#include "interchange/text.h"
 
 namespace {
 
@@ -41,10 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::unique_ptr<address_store> book = import_checks::checked_import(bytes);
     if (!book) return 0;
     // Line ends as an editor counts them: LF and CR CR LF end the same lines. (Not in a file
-    // read as UTF-16, where a line feed byte is half a letter and three bytes for it would
-    // move every letter after it.)
+    // read as UTF-16, by its zero bytes or by its byte order mark, where a line feed byte is
+    // half a letter and three bytes for it would move every letter after it.)
     if (bytes.find('\r') == std::string_view::npos && bytes.find('\n') != std::string_view::npos &&
-        bytes.find('\0') == std::string_view::npos) {
+        bytes.find('\0') == std::string_view::npos && !is_utf16(bytes)) {
         std::string crcrlf;
         crcrlf.reserve(bytes.size() + 2 * size_t(std::count(bytes.begin(), bytes.end(), '\n')));
         for (char c : bytes) {
