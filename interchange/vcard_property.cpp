@@ -126,9 +126,10 @@ void parse_property(vcard_property& p, int line, std::string text, size_t colon)
     p.line = line;
     p.head.assign(text, 0, colon);
     const std::string_view head = p.head;
-    // Room for every parameter at once: at most one for each separator.
+    // Room for the parameters at once (at most one for each separator; a head of thousands
+    // of separators, most often empty parameters, grows its room as they come).
     const auto separators = size_t(std::count_if(head.begin(), head.end(), [](char c) { return c == ';' || c == ','; }));
-    if (separators) p.parameters.reserve(separators);
+    if (separators) p.parameters.reserve(std::min<size_t>(separators, 8));
     bool named = false;
     for_each_unquoted(head, ';', [&](std::string_view part) {
         if (!named) {
