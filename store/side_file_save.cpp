@@ -16,6 +16,7 @@ using namespace side_file_parts;
 
 namespace {
 
+// A slot's number as a save's changes give it; none for anything else.
 std::optional<size_t> slot_number(std::string_view text) {
     if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
@@ -92,29 +93,30 @@ bool side_file_parts::apply_changes(side_file& side, std::string_view bytes) {
     std::string_view tag, value;
     if (!take(bytes, at, tag, value) || tag != "sum" || value != sum_text(bytes.substr(at))) return false;
     std::vector<std::string_view> gone;
-    std::vector<std::pair<size_t, side_record>> put;
+    std::vector<std::pair<size_t, side_record>> coming;
     while (at < bytes.size()) {
         if (!take(bytes, at, tag, value)) return false;
         if (tag == "gone") {
             gone.push_back(value);
         } else if (tag == "uid") {
-            put.emplace_back(SIZE_MAX, side_record{}).second.uid = value;
-        } else if (put.empty()) {
+            coming.emplace_back(SIZE_MAX, side_record{}).second.uid = value;
+        } else if (coming.empty()) {
             return false;
         } else if (tag == "at") {
             const std::optional<size_t> slot = slot_number(value);
             if (!slot) return false;
-            put.back().first = *slot;
+            coming.back().first = *slot;
         } else {
-            take_member(put.back().second, tag, value, version);
+            take_member(coming.back().second, tag, value, version);
         }
     }
     // Each UID named once, each record gone one the index holds, the slots in order.
     std::unordered_set<std::string_view> leaving, present;
     for (std::string_view uid : gone)
         if (!leaving.insert(uid).second) return false;
-    for (size_t i = 0; i < put.size(); ++i)
-        if (!leaving.insert(put[i].second.uid).second || (i > 0 && put[i].first <= put[i - 1].first)) return false;
+    for (size_t i = 0; i < coming.size(); ++i)
+        if (!leaving.insert(coming[i].second.uid).second || (i > 0 && coming[i].first <= coming[i - 1].first))
+            return false;
     size_t gone_found = 0, staying = 0;
     for (const side_record& r : side.records) {
         if (!present.insert(r.uid).second) return false;
@@ -122,16 +124,16 @@ bool side_file_parts::apply_changes(side_file& side, std::string_view bytes) {
         else gone_found += std::find(gone.begin(), gone.end(), r.uid) != gone.end();
     }
     if (gone_found != gone.size()) return false;
-    for (size_t i = 0; i < put.size(); ++i)
-        if (put[i].first > staying + i) return false;
+    for (size_t i = 0; i < coming.size(); ++i)
+        if (coming[i].first > staying + i) return false;
     // Made.
     std::vector<side_record> left, records;
-    records.reserve(staying + put.size());
+    records.reserve(staying + coming.size());
     for (side_record& r : side.records) {
         if (!leaving.count(r.uid)) records.push_back(std::move(r));
         else if (std::find(gone.begin(), gone.end(), r.uid) != gone.end()) left.push_back(std::move(r));
     }
-    for (auto& [slot, r] : put) records.insert(records.begin() + long(slot), std::move(r));
+    for (auto& [slot, r] : coming) records.insert(records.begin() + long(slot), std::move(r));
     side.records = std::move(records);
     present.clear();
     for (const side_record& r : side.records) present.insert(r.uid);
@@ -176,7 +178,8 @@ bool renew_side_file(const address_store& store, side_file& side, side_changes* 
         std::vector<std::string_view> gone(changes->gone.begin(), changes->gone.end());
         std::sort(gone.begin(), gone.end());
         changes->whole = std::adjacent_find(gone.begin(), gone.end()) != gone.end() ||
-                         std::any_of(gone.begin(), gone.end(), [&](std::string_view uid) { return slot_of.count(uid) > 0; });
+                         std::any_of(gone.begin(), gone.end(),
+                                     [&](std::string_view uid) { return slot_of.count(uid) > 0; });
         const std::vector<bool> in_order = longest_rise(kept_slots);
         for (size_t k = 0; k < kept_slots.size(); ++k)
             if (!in_order[k]) to_put[kept_slots[k]] = true;
@@ -261,7 +264,7 @@ side_file_save begin_side_file_save(const std::string& book_path, const address_
     // The changes alone, at the end of the index as read, when they can say it.
     if (side.index_read && !side.stale && !changes.whole) {
         std::string added = format_side_changes(side, changes);
-        const size_t since_whole = size_t(side.index_read->size) - std::min(size_t(side.index_read->size), side.whole_bytes);
+        const size_t read = size_t(side.index_read->size), since_whole = read - std::min(read, side.whole_bytes);
         if (since_whole + added.size() <= changes_kept(side.whole_bytes)) {
             save.changes = std::move(added);
             return save;

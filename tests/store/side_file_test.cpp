@@ -366,7 +366,8 @@ TEST(SideFile, ASavesChangesAtTheIndexEndReadAsTheIndexMadeAnew) {
         EXPECT_EQ(format_side_file(read), format_side_file(side)) << c.what;
         EXPECT_EQ(format_side_file(read), format_side_file(side_file_for(store, whole))) << c.what;
         ASSERT_EQ(read.records.size(), c.book.size()) << c.what;
-        for (size_t slot = 0; slot < c.book.size(); ++slot) EXPECT_EQ(read.records[slot].uid, c.book[slot].first) << c.what;
+        for (size_t slot = 0; slot < c.book.size(); ++slot)
+            EXPECT_EQ(read.records[slot].uid, c.book[slot].first) << c.what;
         ASSERT_TRUE(read.index_read) << c.what;
         EXPECT_EQ(size_t(read.index_read->size), index.size()) << c.what;
         // The card stays with its entry, found in the bodies by the key the changes carry.
@@ -405,7 +406,8 @@ TEST(SideFile, ChangesAddedSaveAfterSaveUntilTheIndexIsMadeAnew) {
         } else if (save_count % 4 == 1) {
             rows.insert(rows.begin() + long(slot), {"n-" + std::to_string(save_count), make_entry("New", "Nell")});
         } else if (save_count % 4 == 2) {
-            rows[slot].second = make_entry("Person" + std::to_string(slot), "Ann", std::to_string(save_count) + " Lane");
+            const std::string street = std::to_string(save_count) + " Lane";
+            rows[slot].second = make_entry("Person" + std::to_string(slot), "Ann", street);
         } else {
             const auto moved = rows[slot];
             rows.erase(rows.begin() + long(slot));
@@ -482,10 +484,12 @@ TEST(SideFile, ATornEndIsPassedOver) {
 // The index read is added to only while its name holds it as read; a second name made for
 // it, a link put at its name, or the file changed meanwhile, and the save makes the index
 // anew by a rename, the other file unchanged. An index that cannot take the changes (a full
-// disk) is as it was, and made anew where that can be done.
+// disk) is as it was, and made anew where that can be done. Adding needs no new file: it is
+// done where none can be made beside the book.
 TEST(SideFile, TheChangesGoOnlyToTheIndexAsItWasRead) {
-    enum class kind { second_name, own_link, changed, write_fails, all_fail };
-    for (const kind what : {kind::second_name, kind::own_link, kind::changed, kind::write_fails, kind::all_fail}) {
+    enum class kind { second_name, own_link, changed, write_fails, all_fail, no_new_file };
+    for (const kind what :
+         {kind::second_name, kind::own_link, kind::changed, kind::write_fails, kind::all_fail, kind::no_new_file}) {
         const int trial = int(what);
         temp_dir dir;
         const std::string book = dir.file("book.dat"), name = side_file_name(book), other = dir.file("other");
@@ -503,6 +507,7 @@ TEST(SideFile, TheChangesGoOnlyToTheIndexAsItWasRead) {
             case kind::changed: write_file(name, read_file(name) + "deleted 1\nz\n"); break;
             case kind::write_fails: faults.write = {1, ENOSPC}; break;
             case kind::all_fail: faults.write = {2, ENOSPC}; break;
+            case kind::no_new_file: faults.create = {2, EACCES}; break;
         }
         const std::string was = read_file(name), other_was = what == kind::second_name ? read_file(other) : "";
         address_store store = store_of({{"b", bob}});
@@ -517,7 +522,8 @@ TEST(SideFile, TheChangesGoOnlyToTheIndexAsItWasRead) {
         const side_file read = read_side_index(book);
         ASSERT_EQ(read.records.size(), 1u) << trial;
         EXPECT_EQ(read.records[0].uid, "b") << trial;
-        EXPECT_EQ(read_file(name).find("changes "), std::string::npos) << trial << ": not made anew";
+        EXPECT_EQ(read_file(name).find("changes ") == std::string::npos, what != kind::no_new_file)
+            << trial << ": made anew, or added to";
         if (what == kind::second_name) {
             EXPECT_EQ(read_file(other), other_was) << trial;
         }
