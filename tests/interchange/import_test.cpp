@@ -186,6 +186,15 @@ TEST(Import, AReportOfTensOfThousandsOfLinesGivenInPiecesIsTheWholeReportByteFor
     calls = 0;
     refused.more_out([&](std::string_view) { return ++calls, false; });
     EXPECT_EQ(calls, 1);
+    // A save that fails gives no report at all, however long it was, as when it is given whole.
+    r.make_book(3);
+    file_faults faults;
+    faults.write = {1, ENOSPC};
+    const command_result failed = run_import(file, r.book, saves(), &faults, true);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_FALSE(failed.more_out);
+    EXPECT_NE(failed.err.find("could not be saved"), std::string::npos) << failed.err;
 }
 
 TEST(Import, ASecondCardOfOneUidIsNamedAndNotAddedInAFileOrAFolder) {
