@@ -8,12 +8,14 @@
 #include "os/failure.h"
 
 // Writes the output (`out`, then what more_out gives) and then the messages; a standard
-// output that cannot take them all (a full disk, a closed pipe) is a failure too.
+// output that cannot take them all (a full disk, a closed pipe) is a failure too, and the
+// run's closing line is not said then.
 inline int finish_command(const command_result& r) {
     int status = r.status;
+    bool written = true;
     if (!r.out.empty() || r.more_out) {
         errno = 0;
-        bool written = std::fwrite(r.out.data(), 1, r.out.size(), stdout) == r.out.size();
+        written = std::fwrite(r.out.data(), 1, r.out.size(), stdout) == r.out.size();
         if (written && r.more_out)
             r.more_out([&](std::string_view piece) {
                 return written = std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
@@ -25,5 +27,6 @@ inline int finish_command(const command_result& r) {
         }
     }
     std::fputs(r.err.c_str(), stderr);
+    if (written) std::fputs(r.done.c_str(), stderr);
     return status;
 }

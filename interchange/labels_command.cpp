@@ -610,7 +610,7 @@ std::optional<command_result> labels_command(const std::vector<std::string>& arg
     for (const std::string& note : report.notes) r.err += "kov: " + visible_text(note) + "\n";
     const std::string done = o.run.outline_page ? "the outline of " + sheet.code + (envelope ? " on 1 page" : " on 1 sheet")
                              : report.summary();
-    r.err += "kov: " + visible_text(done +
+    r.done = "kov: " + visible_text(done +
                                     (to_file ? "; written to " + o.output : to_standard_output ? "" : "; sent to lp")) + "\n";
     return r;
 }

@@ -177,8 +177,10 @@ TEST(Sorting, SortingChangesNoCounter) {
     EXPECT_TRUE(r.s.full_redraw_pending);  // left as the caller set it
 }
 
-// Full tables of few distinct keys, marked here and there: every entry, its UID and its
-// marks end where exchanging whole records at each comparison leaves them.
+// Tables of every size that matters, of few distinct keys or of keys that are prefixes of
+// each other up to the fields' full widths (blanks, capitals, small letters, codes above
+// 127), marked here and there, twice too: every entry, its UID and its marks end where
+// exchanging whole records at each comparison leaves them.
 TEST(Sorting, FullTablesEndAsTheExchangesOfWholeRecordsLeaveThem) {
     auto by_exchanges = [](address_store& t, bool by_name) {
         auto key = [&](int slot) {
@@ -190,24 +192,37 @@ TEST(Sorting, FullTablesEndAsTheExchangesOfWholeRecordsLeaveThem) {
                 if (key(i) > key(j)) t.exchange_entries(i, j);
     };
     for (const bool by_name : {true, false})
-        for (unsigned seed = 1; seed <= 4; ++seed) {
-            address_store t;
-            unsigned x = seed;
-            auto next = [&x] { return (x = x * 1103515245u + 12345u) >> 16; };
-            for (int k = 0; k < MAX_ENTRIES; ++k) {
-                const std::string n = std::string(1, char('A' + next() % 5));
-                t.append_entry(make_entry(n, next() % 2 ? "Al" : "", "entry " + std::to_string(k), "", "", "", n),
-                               "uid-" + std::to_string(k));
-            }
-            for (int m = 0; m < 30; ++m) t.add_mark(int(next() % MAX_ENTRIES));
-            address_store want = t;
-            by_exchanges(want, by_name);
-            if (by_name) sort_entries_by_name(t);
-            else sort_entries_by_postal_code(t);
-            EXPECT_EQ(t.entry_table, want.entry_table) << seed;
-            EXPECT_EQ(t.entry_uid, want.entry_uid) << seed;
-            EXPECT_EQ(t.mark_list, want.mark_list) << seed;
-        }
+        for (const bool prefixes : {false, true})
+            for (const int count : {2, 3, 17, MAX_ENTRIES - 1, MAX_ENTRIES})
+                for (unsigned seed = 1; seed <= 4; ++seed) {
+                    SCOPED_TRACE(std::to_string(by_name) + std::to_string(prefixes) + " " + std::to_string(count) + " " +
+                                 std::to_string(seed));
+                    address_store t;
+                    unsigned x = seed;
+                    auto next = [&x] { return (x = x * 1103515245u + 12345u) >> 16; };
+                    // A value of up to `most` letters from few, so that many share a beginning.
+                    auto value = [&](size_t most) {
+                        static const char letters[] = {' ', 'A', 'a', '\x82', '\xff'};
+                        std::string v(next() % (most + 1), 'A');
+                        for (char& c : v) c = letters[next() % 5];
+                        return v;
+                    };
+                    for (int k = 0; k < count; ++k) {
+                        const std::string n = prefixes ? value(19) : std::string(1, char('A' + next() % 5));
+                        const std::string first = prefixes ? value(17) : next() % 2 ? "Al" : "";
+                        const std::string postal = prefixes ? value(11) : n;
+                        t.append_entry(make_entry(n, first, "entry " + std::to_string(k), "", "", "", postal),
+                                       "uid-" + std::to_string(k));
+                    }
+                    for (int m = 0; m < 30; ++m) t.add_mark(int(next() % unsigned(count)));
+                    address_store want = t;
+                    by_exchanges(want, by_name);
+                    if (by_name) sort_entries_by_name(t);
+                    else sort_entries_by_postal_code(t);
+                    ASSERT_EQ(t.entry_table, want.entry_table);
+                    ASSERT_EQ(t.entry_uid, want.entry_uid);
+                    ASSERT_EQ(t.mark_list, want.mark_list);
+                }
 }
 
 }  // namespace

@@ -120,6 +120,13 @@ ln -s older.pdf cut-link.pdf
 [ "$(cat err)" = "kov: the PDF could not be made: /dev/full could not be written: No space left on device" ] ||
     fail "-o /dev/full said: $(cat err)"
 [ -c /dev/full ] || fail "/dev/full is gone"
+# A standard output that cannot take the PDF: the reason, status 1, and no word of labels
+# made; one that takes it ends with them.
+"$kov" --labels L7160 -o - book.dat >/dev/full 2>err && fail "-o - >/dev/full: status 0"
+[ "$(cat err)" = "kov: the standard output cannot be written: No space left on device" ] ||
+    fail "-o - >/dev/full said: $(cat err)"
+"$kov" --labels L7160 -o - book.dat >out.pdf 2>err || fail "-o - >out.pdf: status $?"
+[ "$(cat err)" = "kov: 2 labels on 1 sheet" ] || fail "-o - >out.pdf said: $(cat err)"
 
 # A book path of 200 characters, for every command-line mode.
 deep=$dir/$(printf 'd%.0s' $(seq 1 60))/$(printf 'e%.0s' $(seq 1 60))

@@ -272,7 +272,7 @@ TEST(LabelsCommand, WritesThePdfOrHandsItToLpAtTheSheetsPaper) {
     auto r = labels_command({"--labels", "5160", "--start", "2,3", "-o", dir.file("a.pdf"), dir.file("a.vcf")}, context_for());
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 0) << r->err;
-    EXPECT_EQ(r->err, "kov: 2 labels on 1 sheet; written to " + dir.file("a.pdf") + "\n");
+    EXPECT_EQ(r->err + r->done, "kov: 2 labels on 1 sheet; written to " + dir.file("a.pdf") + "\n");
     EXPECT_EQ(read_file(dir.file("a.pdf")).substr(0, 5), "%PDF-");
 
     fake_cups cups;
