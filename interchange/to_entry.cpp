@@ -40,7 +40,7 @@ field_result convert(std::string_view utf8, field_id id, bool exact, const std::
             }
     } else {
         std::string cleaned;
-        for (char32_t c : utf8_decode(utf8)) {
+        for (char32_t c : utf8_code_points(utf8)) {
             if (c < 0x20 || c == 0x7F) cleaned += ' ';
             else if (c == '@' || c == 0xFF20) r.at_sign = true;  // the full-width one would be spelt "@"
             else cleaned += utf8_encode(c);
@@ -78,7 +78,7 @@ field_result convert(std::string_view utf8, field_id id, bool exact, const std::
 // True when the name holds a word of another script that code page 437 cannot hold whole.
 bool needs_latin_letters(const std::string& name) {
     if (is_ascii(name)) return false;
-    for (char32_t ch : utf8_decode(name))
+    for (char32_t ch : utf8_code_points(name))
         if (ch >= 0x0370 && !unicode_to_cp437(ch)) return true;
     return false;
 }

@@ -91,34 +91,34 @@ std::string cp437_to_utf8(std::string_view text) {
     return out;
 }
 
+char32_t utf8_next(std::string_view text, size_t& i) {
+    unsigned char c = text[i];
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+    bool ok = extra >= 0 && i + extra < text.size();
+    for (int k = 1; ok && k <= extra; ++k) {
+        unsigned char d = text[i + k];
+        if ((d & 0xC0) != 0x80) ok = false;
+        else cp = (cp << 6) | (d & 0x3F);
+    }
+    if (!ok) {
+        ++i;
+        return 0xFFFD;
+    }
+    i += extra + 1;
+    return cp;
+}
+
 std::vector<char32_t> utf8_decode(std::string_view text) {
     std::vector<char32_t> out;
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = text[i];
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-        bool ok = extra >= 0 && i + extra < text.size();
-        for (int k = 1; ok && k <= extra; ++k) {
-            unsigned char d = text[i + k];
-            if ((d & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (d & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += extra + 1;
-    }
+    for (size_t i = 0; i < text.size();) out.push_back(utf8_next(text, i));
     return out;
 }
 
 std::string utf8_to_cp437(std::string_view text, bool* all_mapped, char replacement) {
     std::string out;
     bool ok = true;
-    for (char32_t cp : utf8_decode(text)) {
+    for (char32_t cp : utf8_code_points(text)) {
         auto code = unicode_to_cp437(cp);
         if (code) {
             out += char(*code);

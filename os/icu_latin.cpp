@@ -147,7 +147,7 @@ void load(icu_state& s) {
 
 std::u16string to_utf16(std::string_view utf8) {
     std::u16string out;
-    for (char32_t c : utf8_decode(utf8)) {
+    for (char32_t c : utf8_code_points(utf8)) {
         if (c >= 0x10000) {
             c -= 0x10000;
             out += char16_t(0xD800 + (c >> 10));

@@ -178,7 +178,7 @@ std::string given_name(std::u32string_view text) {
 
 std::optional<std::string> korean_latin(std::string_view word, latin_rule::part what) {
     std::u32string text;
-    for (char32_t c : utf8_decode(word)) {
+    for (char32_t c : utf8_code_points(word)) {
         if (!is_hangul(c)) return std::nullopt;
         text += c;
     }

@@ -59,7 +59,7 @@ std::string language_of_letters(std::string_view text, const std::string& hinted
     // Every letter looked for is outside ASCII.
     if (is_ascii(text)) return {};
     bool sr_mk = false, uk_be = false;
-    for (char32_t c : utf8_decode(text)) {
+    for (char32_t c : utf8_code_points(text)) {
         switch (c) {
         case 0x0402: case 0x0452: case 0x040B: case 0x045B: return "sr";
         case 0x0403: case 0x0453: case 0x0405: case 0x0455: case 0x040C: case 0x045C: return "mk";

@@ -190,7 +190,7 @@ cp437_spelling spell_in_cp437(std::string_view utf8, const latin_rule& rule) {
         // A country's name in its own script: the country's name as the post here reads it.
         const std::string line = trimmed_text(utf8);
         bool other = false;
-        for (char32_t c : utf8_decode(line)) other = other || (other_script(c) && !unicode_to_cp437(c));
+        for (char32_t c : utf8_code_points(line)) other = other || (other_script(c) && !unicode_to_cp437(c));
         if (other) {
             if (auto name = icu_country_name(line, user_language())) {
                 out.transliterated.push_back(line);
@@ -200,7 +200,7 @@ cp437_spelling spell_in_cp437(std::string_view utf8, const latin_rule& rule) {
         }
     }
     std::vector<char32_t> word;
-    for (char32_t c : utf8_decode(utf8)) {
+    for (char32_t c : utf8_code_points(utf8)) {
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
             if (!word.empty()) spell_word(word, rule, out);
             word.clear();

@@ -28,7 +28,7 @@ void append_visible_text(std::string& out, std::string_view utf8) {
         return;
     }
     out.reserve(out.size() + utf8.size());
-    for (char32_t c : utf8_decode(utf8)) out += is_control(c) ? escape(c) : utf8_encode(c);
+    for (char32_t c : utf8_code_points(utf8)) out += is_control(c) ? escape(c) : utf8_encode(c);
 }
 
 std::string visible_text(std::string_view utf8) {
