@@ -94,7 +94,9 @@ double read_and_check(const std::string& bytes) {
                               ++people;
                               adding.add(c);
                           },
-                          [](std::string&&) {}};
+                          [](std::string&&) {},
+                          // As the import asks: the people beyond a full book read no further than their names.
+                          [&](const contact& c) { return adding.needs_all(c); }};
     if (const auto failure = read_people(bytes, to)) {
         if (failure->message.empty()) broken("a failure without a message");
         return processor_seconds() - start;
