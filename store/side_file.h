@@ -78,6 +78,7 @@ struct side_file {
     std::optional<file_identity> index_read;
     size_t whole_bytes = 0;
     bool end_torn = false;  // the changes at its end stopped at some that were torn or damaged
+    int changes_read = 0;   // the saves whose changes were read there
 
     side_record* find(std::string_view uid);
     const side_record* find(std::string_view uid) const;

@@ -53,5 +53,8 @@ void each_member_line(const side_record& r, F put) {
 // order of the slots, in place of the record of its UID. False, with `side` as it was, for
 // bytes that are not such changes (torn, damaged, or not of these records).
 bool apply_changes(side_file& side, std::string_view bytes);
+// Whether changes may be told of the first `records` records of `side`: each has a UID of
+// its own, and none is among the deleted or departed.
+bool changes_may_follow(const side_file& side, size_t records);
 
 }  // namespace side_file_parts

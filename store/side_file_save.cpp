@@ -110,35 +110,59 @@ bool side_file_parts::apply_changes(side_file& side, std::string_view bytes) {
             take_member(coming.back().second, tag, value, version);
         }
     }
+    // Changes are added only to an index whose records have a UID each and none of the
+    // deleted or departed (a save makes anew any other): so the first changes find it.
+    if (side.changes_read == 0 && !changes_may_follow(side, side.records.size())) return false;
     // Each UID named once, each record gone one the index holds, the slots in order.
-    std::unordered_set<std::string_view> leaving, present;
-    for (std::string_view uid : gone)
-        if (!leaving.insert(uid).second) return false;
-    for (size_t i = 0; i < coming.size(); ++i)
-        if (!leaving.insert(coming[i].second.uid).second || (i > 0 && coming[i].first <= coming[i - 1].first))
-            return false;
-    size_t gone_found = 0, staying = 0;
-    for (const side_record& r : side.records) {
-        if (!present.insert(r.uid).second) return false;
-        if (!leaving.count(r.uid)) ++staying;
-        else gone_found += std::find(gone.begin(), gone.end(), r.uid) != gone.end();
+    std::vector<std::string_view> leaving(gone);
+    for (size_t i = 0; i < coming.size(); ++i) {
+        if (i > 0 && coming[i].first <= coming[i - 1].first) return false;
+        leaving.push_back(coming[i].second.uid);
+    }
+    std::sort(leaving.begin(), leaving.end());
+    if (std::adjacent_find(leaving.begin(), leaving.end()) != leaving.end()) return false;
+    auto is_leaving = [&](std::string_view uid) { return std::binary_search(leaving.begin(), leaving.end(), uid); };
+    auto is_gone = [&](std::string_view uid) { return std::find(gone.begin(), gone.end(), uid) != gone.end(); };
+    std::vector<side_record>& records = side.records;
+    size_t gone_found = 0, staying = 0, first_leaving = records.size();
+    for (size_t r = 0; r < records.size(); ++r) {
+        if (!is_leaving(records[r].uid)) {
+            ++staying;
+            continue;
+        }
+        first_leaving = std::min(first_leaving, r);
+        gone_found += is_gone(records[r].uid);
     }
     if (gone_found != gone.size()) return false;
     for (size_t i = 0; i < coming.size(); ++i)
         if (coming[i].first > staying + i) return false;
-    // Made.
-    std::vector<side_record> left, records;
-    records.reserve(staying + coming.size());
-    for (side_record& r : side.records) {
-        if (!leaving.count(r.uid)) records.push_back(std::move(r));
-        else if (std::find(gone.begin(), gone.end(), r.uid) != gone.end()) left.push_back(std::move(r));
+    // Made in place: the records after the first that leaves close up.
+    std::vector<side_record> left;
+    size_t kept = first_leaving;
+    for (size_t r = first_leaving; r < records.size(); ++r) {
+        if (!is_leaving(records[r].uid)) records[kept++] = std::move(records[r]);
+        else if (is_gone(records[r].uid)) left.push_back(std::move(records[r]));
     }
+    records.resize(kept);
+    // The entries there again leave the deleted and departed (of the others, none is there).
+    std::vector<std::string_view> back;
+    for (const auto& [slot, r] : coming) back.push_back(r.uid);
+    std::sort(back.begin(), back.end());
+    auto present = [&](std::string_view uid) { return std::binary_search(back.begin(), back.end(), uid); };
+    (void)note_departures(side, left, present);
     for (auto& [slot, r] : coming) records.insert(records.begin() + long(slot), std::move(r));
-    side.records = std::move(records);
-    present.clear();
-    for (const side_record& r : side.records) present.insert(r.uid);
-    (void)note_departures(side, left, [&](const std::string& uid) { return present.count(uid) > 0; });
+    ++side.changes_read;
     return true;
+}
+
+bool side_file_parts::changes_may_follow(const side_file& side, size_t records) {
+    std::unordered_set<std::string_view> uids;
+    uids.reserve(records);
+    for (size_t r = 0; r < records; ++r)
+        if (!uids.insert(side.records[r].uid).second) return false;
+    return std::none_of(side.deleted.begin(), side.deleted.end(), [&](const std::string& uid) { return uids.count(uid); }) &&
+           std::none_of(side.departed.begin(), side.departed.end(),
+                        [&](const side_record& d) { return uids.count(d.uid); });
 }
 
 bool renew_side_file(const address_store& store, side_file& side, side_changes* changes) {
@@ -174,10 +198,13 @@ bool renew_side_file(const address_store& store, side_file& side, side_changes* 
         for (size_t r = 0; r < read; ++r)
             if (target[r] != SIZE_MAX) kept_slots.push_back(target[r]);
             else changes->gone.push_back(records[r].uid);
+        // Changes are told only of an index that has a record for each UID and none of the
+        // deleted or departed (whose renewal here changes more than the changes say).
+        changes->whole = !changes_may_follow(side, read);
         // A UID the index holds twice (kept, or gone twice) cannot be told so.
         std::vector<std::string_view> gone(changes->gone.begin(), changes->gone.end());
         std::sort(gone.begin(), gone.end());
-        changes->whole = std::adjacent_find(gone.begin(), gone.end()) != gone.end() ||
+        changes->whole = changes->whole || std::adjacent_find(gone.begin(), gone.end()) != gone.end() ||
                          std::any_of(gone.begin(), gone.end(),
                                      [&](std::string_view uid) { return slot_of.count(uid) > 0; });
         const std::vector<bool> in_order = longest_rise(kept_slots);
@@ -244,6 +271,8 @@ namespace {
 // The most that a save's changes may make the index's end, added to those before them,
 // before a save makes it anew: a quarter of its whole part, and at least a few blocks.
 size_t changes_kept(size_t whole_bytes) { return std::max(whole_bytes / 4, size_t(16384)); }
+// The most saves whose changes the index's end holds (a start reads each of them).
+constexpr int saves_kept = 16;
 
 // Flushes the directories the book and its index were renamed in.
 void flush_directories(const std::string& book_path) {
@@ -265,7 +294,7 @@ side_file_save begin_side_file_save(const std::string& book_path, const address_
     if (side.index_read && !side.stale && !changes.whole) {
         std::string added = format_side_changes(side, changes);
         const size_t read = size_t(side.index_read->size), since_whole = read - std::min(read, side.whole_bytes);
-        if (since_whole + added.size() <= changes_kept(side.whole_bytes)) {
+        if (since_whole + added.size() <= changes_kept(side.whole_bytes) && side.changes_read < saves_kept) {
             save.changes = std::move(added);
             return save;
         }

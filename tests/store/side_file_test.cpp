@@ -379,7 +379,8 @@ TEST(SideFile, ASavesChangesAtTheIndexEndReadAsTheIndexMadeAnew) {
 }
 
 // Save after save the index's end takes the changes, until they would outgrow a quarter of
-// the index made whole: that save makes it anew, without the changes.
+// the index made whole, or come from more than 16 saves: that save makes it anew, without
+// the changes.
 TEST(SideFile, ChangesAddedSaveAfterSaveUntilTheIndexIsMadeAnew) {
     temp_dir dir;
     const std::string book = dir.file("book.dat");
@@ -473,6 +474,15 @@ TEST(SideFile, ATornEndIsPassedOver) {
     EXPECT_TRUE(save.changes.empty());
     ASSERT_TRUE(finish_side_file_save(save, book, after_tear).ok());
     EXPECT_EQ(format_side_file(read_side_index(book)), format_side_file(side));
+
+    // After a whole part that no save of this kov adds to (a record's UID among the deleted),
+    // changes are damage.
+    const size_t deleted_at = made_whole.find("changes-follow 0\n\n");
+    const std::optional<side_file> odd =
+        parse_side_file(made_whole.substr(0, deleted_at) + "deleted 1\nb\n" + index.substr(deleted_at));
+    ASSERT_TRUE(odd);
+    EXPECT_TRUE(odd->end_torn);
+    EXPECT_EQ(odd->records.size(), 2u);
 
     // Without the end of the whole part before them, the changes are a tag of a later kov.
     const size_t follow = made_whole.find("changes-follow 0\n\n");
