@@ -4,7 +4,8 @@
 # its end; at their flush): the book is the old one or the new one, never less, and the
 # export after it carries every other entry's card with its UID and e-mail, the deleted
 # person gone. The save adds to the index it read and renames no index; the bodies file,
-# which a session never rewrites, is the same file throughout. An index whose end is torn
+# which a session never rewrites, is the same file throughout. An index that cannot take the
+# changes (a full disk, which strace gives) is cut back and made anew. An index whose end is torn
 # reads as it was before that end, and the next save makes it anew; so does a save of an index
 # with a second name, which is left as it was. Needs tmux and strace.
 # Usage: bash side_file_session.sh <kov>
@@ -71,6 +72,17 @@ for point in rename:1:killed rename:2:killed rename:3:not-reached index-write:1:
     [ "$(stat -c %i B.dat.bodies)" = "$bodies" ] || tt_fail "the session's save rewrote the bodies (kill at $call $when)"
     check_export 1-2 "a kill at $call $when"
 done
+
+# A full disk as the changes go to the index's end: the index is cut back to what it held
+# and made anew by a rename, the session ends as ever, and nobody is lost.
+rm -f B.dat B.dat~ B.dat.cards B.dat.bodies
+"$kov" --import people.vcf B.dat >/dev/null || tt_fail "the import failed"
+people=9
+index=$(stat -c %i B.dat.cards)
+delete_first_and_save -P "$dir/B.dat.cards" -e trace=write -e inject=write:error=ENOSPC:when=1
+[ "$status" = 0 ] || tt_fail "the session whose index was full ended with status $status"
+[ "$(stat -c %i B.dat.cards)" != "$index" ] || tt_fail "the index that could not take the changes was not made anew"
+check_export 1-2 "a full disk at the index's end"
 
 # A torn end: the index as it was before the save whose changes it held, the entries
 # matched to it again; the next save makes it anew.
