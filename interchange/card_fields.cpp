@@ -14,11 +14,13 @@ namespace {
 // A name that is only an e-mail address is no name.
 std::string name_part(const std::string& text) { return is_email_address(text) ? std::string() : trimmed(text); }
 
-bool names_someone(const vcard_property& n) {
-    const std::vector<std::string> parts = components(n);
+// N's components name someone: a family, given or additional name, or a prefix.
+bool names_someone(const std::vector<std::string>& parts) {
     return !name_part(component(parts, 0)).empty() || !name_part(component(parts, 1)).empty() ||
            !name_part(component(parts, 2)).empty() || !name_part(component(parts, 3)).empty();
 }
+
+bool names_someone(const vcard_property& n) { return names_someone(components(n)); }
 
 // The i-th of the parts, "" beyond them, where it stands.
 std::string_view part_of(const std::vector<std::string>& parts, size_t i) {
@@ -32,14 +34,21 @@ int index_of(const vcard& card, const vcard_property* p) {
 // The typed form of a stored field, trimmed.
 std::string typed(const address_entry& e, field_id id) { return trimmed(typed_form(field_value(e, id))); }
 
-std::vector<std::string> street_lines(const std::string& street) {
-    std::vector<std::string> lines;
-    for (size_t start = 0;;) {
+// Calls `line` with each line of the street, where it stands, and its number from 0 (a
+// street without a line end is one line, an empty one too).
+template <class F>
+void each_street_line(std::string_view street, F&& line) {
+    for (size_t start = 0, number = 0;; ++number) {
         const size_t end = street.find('\n', start);
-        lines.push_back(street.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
+        line(street.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start), number);
+        if (end == std::string_view::npos) break;
         start = end + 1;
     }
+}
+
+std::vector<std::string> street_lines(const std::string& street) {
+    std::vector<std::string> lines;
+    each_street_line(street, [&](std::string_view l, size_t) { lines.emplace_back(l); });
     return lines;
 }
 
@@ -281,12 +290,7 @@ sources_read read_sources(const vcard& card) {
         r.charset = r.charset || p.find("CHARSET");
     }
     if (r.n) r.n_parts = components(*r.n);
-    const bool named = r.n && [&] {
-        for (size_t i = 0; i < 4; ++i)
-            if (!name_part(component(r.n_parts, i)).empty()) return true;
-        return false;
-    }();
-    s.n = named ? index_of(card, r.n) : -1;
+    s.n = r.n && names_someone(r.n_parts) ? index_of(card, r.n) : -1;
     s.fn = index_of(card, fn);
     s.org = index_of(card, org);
     // A company's card: no person's name, and an FN that is the organisation's or none.
@@ -313,13 +317,7 @@ std::vector<address_line_source> address_lines_of(const std::vector<std::string>
     };
     add(0, 0, part_of(parts, 0));
     add(1, 0, part_of(parts, 1));
-    const std::string_view street = part_of(parts, 2);
-    for (size_t start = 0, line = 0;; ++line) {
-        const size_t end = street.find('\n', start);
-        add(2, line, street.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
+    each_street_line(part_of(parts, 2), [&](std::string_view l, size_t number) { add(2, number, l); });
     add(3, 0, part_of(parts, 3));
     add(4, 0, part_of(parts, 4));
     add(6, 0, part_of(parts, 6));
