@@ -200,7 +200,7 @@ public:
             const size_t here = at;
             at = l.next;
             ++number;
-            // What the line is, told once: blank, a card's edge, base64 text.
+            // What the line is, told from one trim: blank, a card's edge (base64 text below).
             const std::string_view trimmed = trim_view(l.text);
             const bool blank_here = trimmed.empty();
             const bool edge_here = is_trimmed_card_edge(trimmed);
