@@ -101,13 +101,16 @@ struct row {
     int broken_line = 0;
 };
 
-// The rows of RFC 4180 text (line ends made single LFs), one at a time. A row with a quote
-// that is never closed would swallow the rest of the file: it is kept as broken (`broken`,
-// its line) and the rows go on at the line after its start.
+// The rows of RFC 4180 text, one at a time, read where the text lies; every line end an
+// editor counts (see editor_lines) ends a row, and one inside a quoted field is an LF. A
+// row with a quote that is never closed would swallow the rest of the file: it is kept as
+// broken (`broken`, its line) and the rows go on at the line after its start.
 class row_scanner {
 public:
     row_scanner(std::string_view text, char separator)
-        : text_(text), separator_(separator), never_closed_from_(text.rfind('"')) {}
+        : text_(text), separator_(separator), never_closed_from_(text.rfind('"')) {
+        stops_[0] = separator;
+    }
 
     bool at_end() const { return at_ >= text_.size(); }
 
@@ -134,38 +137,21 @@ public:
             if (c == '"' && f.empty() && !quoted_field) {
                 // A quoted field: up to the lone closing quote; "" is one quote.
                 quoted_field = true;
-                const int opened = line_;
-                bool closed = false;
-                size_t j = at_ + 1;
-                if (at_ < never_closed_from_) {
-                    for (; j < text_.size(); ++j) {
-                        if (text_[j] == '"') {
-                            if (j + 1 < text_.size() && text_[j + 1] == '"') {
-                                f += '"';
-                                ++j;
-                                continue;
-                            }
-                            closed = true;
-                            break;
-                        }
-                        if (text_[j] == '\n') ++line_;
-                        f += text_[j];
-                    }
-                }
-                if (!closed) {
+                const std::optional<size_t> length = at_ < never_closed_from_ ? quoted_length() : std::nullopt;
+                if (!length) {
                     // The field as far as its line goes, and the next row at the line after the row's first.
                     never_closed_from_ = std::min(never_closed_from_, at_);
                     r.broken = true;
-                    r.broken_line = opened;
-                    const size_t field_end = std::min(text_.find('\n', at_), text_.size());
-                    f.assign(text_.substr(at_ + 1, field_end - at_ - 1));
+                    r.broken_line = line_;
+                    f.assign(text_.substr(at_ + 1, line_end_from(at_) - at_ - 1));
                     put(std::move(f));
-                    const size_t end = text_.find('\n', row_start);
-                    at_ = end == std::string_view::npos ? text_.size() : end + 1;
+                    at_ = line_end_from(row_start);
+                    if (at_ < text_.size()) at_ += line_end_at(text_, at_);
                     line_ = r.line + 1;
                     break;
                 }
-                at_ = j + 1;
+                f.reserve(*length);
+                take_quoted(f);
                 continue;
             }
             if (c == separator_) {
@@ -175,21 +161,63 @@ public:
                 ++at_;
                 continue;
             }
-            if (c == '\n') {
+            if (const size_t end = line_end_at(text_, at_)) {
                 put(std::move(f));
-                ++at_;
+                at_ += end;
                 ++line_;
                 break;
             }
-            f += c;
-            ++at_;
+            // Up to the field's end, quotes and all.
+            const size_t stop = std::min(text_.find_first_of(std::string_view(stops_, 3), at_ + 1), text_.size());
+            f.append(text_.substr(at_, stop - at_));
+            at_ = stop;
         }
         return r;
     }
 
 private:
+    // Where the line from `from` ends (the text's end where it does not).
+    size_t line_end_from(size_t from) const { return std::min(text_.find_first_of("\r\n", from), text_.size()); }
+
+    // The length of the quoted field opening at at_ once read, or nothing where its closing
+    // quote never comes.
+    std::optional<size_t> quoted_length() const {
+        size_t length = 0;
+        for (size_t j = at_ + 1; j < text_.size(); ++j, ++length) {
+            if (text_[j] == '"') {
+                if (j + 1 >= text_.size() || text_[j + 1] != '"') return length;
+                ++j;
+            } else if (const size_t end = line_end_at(text_, j)) {
+                j += end - 1;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The quoted field opening at at_ (its closing quote known to come) added to `f`, and
+    // at_ past its closing quote.
+    void take_quoted(std::string& f) {
+        size_t j = at_ + 1;
+        for (;;) {
+            const size_t stop = text_.find_first_of("\"\r\n", j);
+            f.append(text_.substr(j, stop - j));
+            j = stop;
+            if (text_[j] == '"') {
+                if (j + 1 >= text_.size() || text_[j + 1] != '"') break;
+                f += '"';
+                j += 2;
+            } else {
+                f += '\n';
+                j += line_end_at(text_, j);
+                ++line_;
+            }
+        }
+        at_ = j + 1;
+    }
+
     std::string_view text_;
     char separator_;
+    char stops_[3] = {',', '\r', '\n'};  // what ends an unquoted run: the separator and line ends
     // A quote opened here or after it is never closed: the last quote of the text, or one
     // whose closing quote was looked for up to the end (it is not looked for twice).
     size_t never_closed_from_;
@@ -660,13 +688,10 @@ vcard card_of_row(const header_map& headers, const typed_columns& columns, const
 }  // namespace
 
 std::optional<read_failure> read_csv(std::string_view bytes, const read_handler& to) {
-    std::string text;
-    {
-        std::string converted;
-        text = editor_lines(utf8_text_view(bytes, converted));
-    }
+    std::string converted;
+    const std::string_view text = utf8_text_view(bytes, converted);
     // An empty file (such as the export of an empty book) holds nobody.
-    if (text.find_first_not_of(" \t\n\r") == std::string::npos) return std::nullopt;
+    if (text.find_first_not_of(" \t\n\r") == std::string_view::npos) return std::nullopt;
     row_scanner rows(text, separator_of(text));
     header_map headers(wanted_columns());
     const row header = rows.next([&](size_t column, std::string&& name, row&) { headers.add(column, name); });

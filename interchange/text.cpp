@@ -117,25 +117,24 @@ std::string file_text_as_utf8(std::string_view bytes) {
     return std::string(utf8_text_view(bytes, converted));
 }
 
+size_t line_end_at(std::string_view text, size_t i) {
+    if (text[i] == '\n') return 1;
+    if (text[i] != '\r') return 0;
+    if (i + 1 < text.size() && text[i + 1] == '\n') return 2;
+    if (i + 2 < text.size() && text[i + 1] == '\r' && text[i + 2] == '\n') return 3;
+    return 1;  // a CR alone, or the first of three or more before an LF
+}
+
 std::string editor_lines(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
+        if (const size_t end = line_end_at(text, i)) {
+            out += '\n';
+            i += end - 1;
+        } else {
             out += text[i];
-            continue;
         }
-        size_t j = i;
-        while (j < text.size() && text[j] == '\r') ++j;
-        if (j < text.size() && text[j] == '\n') {
-            // CR LF, or CR CR LF: one line end.
-            if (j - i <= 2) {
-                out += '\n';
-                i = j;
-                continue;
-            }
-        }
-        out += '\n';  // a CR alone
     }
     return out;
 }

@@ -34,5 +34,8 @@ std::string_view utf8_text_view(std::string_view bytes, std::string& converted);
 // The text with its line ends as an editor counts them: LF, CR LF, CR CR LF (as some
 // phones write) and a CR alone each end one line, written as one LF.
 std::string editor_lines(std::string_view text);
+// The length of the line end that starts at `i` as editor_lines counts them (LF 1, CR LF 2,
+// CR CR LF 3, a CR alone 1), 0 where none does.
+size_t line_end_at(std::string_view text, size_t i);
 // True when the text is an e-mail address and nothing else ("ann@example.com").
 bool is_email_address(std::string_view text);

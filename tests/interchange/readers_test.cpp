@@ -226,6 +226,52 @@ TEST(Readers, CsvQuotingAndBlankRows) {
     expect_entry(people[1].entry, make_entry("Brown", "Bob", "", "", "", "", "", "", "Dear Bob"));
 }
 
+// Every line end an editor counts ends a CSV row, or is an LF inside a quoted field, and
+// the rows' lines are counted as the editor counts them.
+TEST(Readers, CsvRowsEndAtEveryKindOfLineEnd) {
+    const std::string rows = "Last Name,First Name,Home Street\n"
+                             "\"O\"\"Neil\",Ann,\"1 Quay\nFlat 2\"\n"
+                             "\n"
+                             "Brown,Bob,\"\"\n"
+                             "Gale,\"Uma\",\"3 Road\n\nLeeds\"x\n"
+                             "\"Hart\",Ivy,\"never closed\n"
+                             "Lane,Jo,";
+    auto people_of = [](const std::string& bytes) {
+        std::vector<std::string> out;
+        for (const contact& c : read_people(bytes).people) {
+            std::string lines;
+            for (const std::string& l : c.address_lines) lines += l + "/";
+            out.push_back(c.where + "|" + c.last_name + "|" + c.first_name + "|" + lines + "|" +
+                          c.unreadable.value_or("") + "|" + c.card);
+        }
+        return out;
+    };
+    const std::vector<std::string> want = people_of(rows);
+    ASSERT_EQ(want.size(), 5u);
+    EXPECT_EQ(want[0].substr(0, want[0].find("||")), "line 2|O\"Neil|Ann|1 Quay/Flat 2/");
+    EXPECT_EQ(want[1].substr(0, want[1].find("||")), "line 5|Brown|Bob");
+    EXPECT_EQ(want[2].substr(0, want[2].find("||")), "line 6|Gale|Uma|3 Road/Leedsx/");
+    EXPECT_EQ(want[3].substr(0, want[3].find("|BEGIN")),
+              "line 9|Hart|Ivy|never closed/|a quoted field opened at line 9 is never closed; the rows go on at line 10");
+    EXPECT_EQ(want[4].substr(0, want[4].find("||")), "line 10|Lane|Jo");
+    for (const std::string end : {"\r\n", "\r\r\n", "\r"}) {
+        std::string bytes;
+        for (const char c : rows) bytes += c == '\n' ? end : std::string(1, c);
+        EXPECT_EQ(people_of(bytes), want) << testing::PrintToString(end);
+    }
+    // Three CRs before an LF are two line ends (a CR alone, then CR CR LF).
+    std::string crs;
+    for (const char c : rows) crs += c == '\n' ? "\r\r\r\n" : std::string(1, c);
+    const std::vector<std::string> doubled = people_of(crs);
+    ASSERT_EQ(doubled.size(), 5u);
+    const std::vector<std::string> lines = {"line 3", "line 9", "line 11", "line 17", "line 19"};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(doubled[i].substr(0, doubled[i].find('|')), lines[i]);
+        EXPECT_EQ(doubled[i].substr(doubled[i].rfind("|BEGIN")), want[i].substr(want[i].rfind("|BEGIN")));
+    }
+    EXPECT_NE(doubled[3].find("opened at line 17 is never closed; the rows go on at line 18"), std::string::npos);
+}
+
 TEST(Readers, FullNameAloneAndAddressesOfMoreThanFourLines) {
     const auto people = entries_of("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Mary Ann Smith\r\n"
                                    "ADR:PO Box 7;Unit 4;1 Long Rd;Leeds;West Yorkshire;LS1 1AA;United Kingdom\r\n"
