@@ -89,21 +89,19 @@ struct figures {
     }
 };
 
-void BM_session_with_a_side_file_against_none(benchmark::State& state) {
-    books b;
-    if (!b.error.empty()) {
-        state.SkipWithError(b.error.c_str());
-        return;
-    }
-    const std::vector<std::string> kov = {KOV_PROGRAM, "book.dat"};
-    const std::vector<std::string> env = {"ESCDELAY=1"};
-    const std::string del = "\x1b[3~";
+const std::vector<std::string> kov_on_book = {KOV_PROGRAM, "book.dat"};
+const std::vector<std::string> short_escape = {"ESCDELAY=1"};
+const std::string del_key = "\x1b[3~";
+
+// The session on the book of `b.made` and on that of `b.alone` in turn, each deleting the
+// first entry and saving, once an iteration; their medians and ratios as the counters.
+void sessions_in_turn(benchmark::State& state, const books& b) {
     figures with, without;
     for (auto _ : state) {
         copy_files(b.made.path, b.with_run.path);
         copy_files(b.alone.path, b.without_run.path);
-        const start_figures w = measure_start(kov, b.with_run.path, del, env);
-        const start_figures o = measure_start(kov, b.without_run.path, del, env);
+        const start_figures w = measure_start(kov_on_book, b.with_run.path, del_key, short_escape);
+        const start_figures o = measure_start(kov_on_book, b.without_run.path, del_key, short_escape);
         for (const start_figures* f : {&w, &o})
             if (!f->error.empty()) {
                 state.SkipWithError(f->error.c_str());
@@ -122,9 +120,42 @@ void BM_session_with_a_side_file_against_none(benchmark::State& state) {
     put("VmHWM_MiB", with.hwm_mib, without.hwm_mib);
     put("run_peak_MiB", with.run_peak_mib, without.run_peak_mib);
     put("save_ms", with.save_ms, without.save_ms);
+}
+
+void BM_session_with_a_side_file_against_none(benchmark::State& state) {
+    books b;
+    if (!b.error.empty()) {
+        state.SkipWithError(b.error.c_str());
+        return;
+    }
+    sessions_in_turn(state, b);
     state.counters["side_file_MB"] = double(b.side_bytes()) / 1e6;
 }
 BENCHMARK(BM_session_with_a_side_file_against_none)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The same book after 15 sessions that each deleted an entry: its index holds the changes of
+// 15 saves at its end (one short of the saves after which a save makes it anew), which every
+// start reads; against the same book of 225 entries without a side file.
+void BM_session_with_changes_at_the_index_end_against_none(benchmark::State& state) {
+    books b;
+    if (!b.error.empty()) {
+        state.SkipWithError(b.error.c_str());
+        return;
+    }
+    for (int save = 0; save < 15; ++save)
+        if (const start_figures f = measure_start(kov_on_book, b.made.path, del_key, short_escape); !f.error.empty()) {
+            state.SkipWithError(f.error.c_str());
+            return;
+        }
+    fs::copy_file(b.made.path / "book.dat", b.alone.path / "book.dat", fs::copy_options::overwrite_existing);
+    sessions_in_turn(state, b);
+    std::error_code ec;
+    state.counters["index_kB"] = double(fs::file_size(b.made.path / "book.dat.cards", ec)) / 1e3;
+}
+BENCHMARK(BM_session_with_changes_at_the_index_end_against_none)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 
 // The same book with its side file in the earlier format, which held the cards in the index
 // itself: what a session cost before the bodies went to a file of their own (and what the

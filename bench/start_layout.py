@@ -4,8 +4,9 @@
 A start of kov maps its own code by the 64 KiB around every page it runs (the kernel's
 fault-around), so code scattered through the program costs several times its size. This
 runs the built kov under callgrind in an 80x25 pseudo-terminal on a book of 240 entries up to
-its first idle screen (the list drawn, kov waiting for a key), once alone and once with the
-side file an export makes beside it (NAME.cards, whose index a start reads), finds the input section of
+its first idle screen (the list drawn, kov waiting for a key), once alone, once with the
+side file an export makes beside it (NAME.cards, whose index a start reads), and once with
+that side file after a session's save added its changes at the index's end, finds the input section of
 every function it ran in the link's map (BUILD/kov.map), and writes a linker script that
 places those sections first, in an output section of their own, followed by the rest of
 the code of kov's own objects that they are in. Functions that are gone since the script
@@ -84,6 +85,38 @@ def start_under_valgrind(kov, folder, tool_args):
         end(pid)
         sys.exit("start_layout: kov showed no list screen under valgrind " + tool_args[0])
     return pid
+
+
+def delete_first_entry(kov, folder):
+    """Runs kov on the book in `folder` in an 80x25 pseudo-terminal, deletes the first entry
+    (Del) and saves (Esc): the save adds its changes at the end of the side file's index."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(folder)
+        os.environ.update(TERM="xterm-256color", HOME=folder, ESCDELAY="1")
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        os.execvp(kov, [kov, "book.dat"])
+    seen, deadline = b"", time.time() + 30
+    for keys in (b"\x1b[3~", b"\x1b"):
+        while time.time() < deadline and FOOTER not in seen:
+            ready, _, _ = select.select([fd], [], [], 0.2)
+            if ready:
+                try:
+                    seen += os.read(fd, 65536)
+                except OSError:
+                    break
+        seen = b""
+        time.sleep(0.3)
+        os.write(fd, keys)
+    while time.time() < deadline:
+        try:
+            if not os.read(fd, 65536):
+                break
+        except OSError:
+            break
+    _, status = os.waitpid(pid, 0)
+    if status != 0:
+        sys.exit("start_layout: the session that deletes an entry ended with status %d" % status)
 
 
 def end(pid):
@@ -246,18 +279,22 @@ def main():
         sys.exit("start_layout: %s is missing (kov links with its map where the linker takes the layout)" % link_map)
     with tempfile.TemporaryDirectory(prefix="kov-start-layout-") as folder:
         plain, beside = os.path.join(folder, "plain"), os.path.join(folder, "with-side-file")
-        for book_folder in (plain, beside):
+        changed = os.path.join(folder, "with-changes")
+        folders = (plain, beside, changed)
+        for book_folder in folders:
             os.mkdir(book_folder)
             with open(os.path.join(book_folder, "book.dat"), "wb") as book:
                 book.write(book_bytes())
         # The same book with the side file that an export makes beside it, whose index a
-        # start also reads.
-        subprocess.run([kov, "--export", "vcard", "book.dat"], cwd=beside, check=True,
-                       stdout=subprocess.DEVNULL, env=dict(os.environ, HOME=beside))
-        names = functions_run(kov, plain) | functions_run(kov, beside)
+        # start also reads; and once more after a session's save added its changes there.
+        for book_folder in (beside, changed):
+            subprocess.run([kov, "--export", "vcard", "book.dat"], cwd=book_folder, check=True,
+                           stdout=subprocess.DEVNULL, env=dict(os.environ, HOME=book_folder))
+        delete_first_entry(kov, changed)
+        names = set().union(*(functions_run(kov, f) for f in folders))
         if checking:
             sys.exit(check(kov, names))
-        data = data_read(kov, plain) | data_read(kov, beside)
+        data = set().union(*(data_read(kov, f) for f in folders))
     sections = input_sections(link_map)
     chosen = {}
     for _, address in named_addresses(kov, names):

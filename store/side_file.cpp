@@ -9,6 +9,7 @@
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "os/book_file.h"
 #include "os/fitting_name.h"
@@ -142,6 +143,96 @@ bool bodies_written(const side_file& side) {
 }
 
 }  // namespace side_file_parts
+
+namespace {
+
+// A slot's number as a save's changes give it; none for anything else.
+std::optional<size_t> slot_number(std::string_view text) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    size_t n = 0;
+    for (char digit : text) n = n * 10 + size_t(digit - '0');
+    return n;
+}
+
+}  // namespace
+
+bool side_file_parts::apply_changes(side_file& side, std::string_view bytes) {
+    size_t at = 0;
+    std::string_view tag, value;
+    if (!take(bytes, at, tag, value) || tag != "sum" || value != sum_text(bytes.substr(at))) return false;
+    std::vector<std::string_view> gone;
+    std::vector<std::pair<size_t, side_record>> coming;
+    while (at < bytes.size()) {
+        if (!take(bytes, at, tag, value)) return false;
+        if (tag == "gone") {
+            gone.push_back(value);
+        } else if (tag == "uid") {
+            coming.emplace_back(SIZE_MAX, side_record{}).second.uid = value;
+        } else if (coming.empty()) {
+            return false;
+        } else if (tag == "at") {
+            const std::optional<size_t> slot = slot_number(value);
+            if (!slot) return false;
+            coming.back().first = *slot;
+        } else {
+            take_member(coming.back().second, tag, value, version);
+        }
+    }
+    // Changes are added only to an index whose records have a UID each and none of the
+    // deleted or departed (a save makes anew any other): so the first changes find it.
+    if (side.changes_read == 0 && !changes_may_follow(side, side.records.size())) return false;
+    // Each UID named once, each record gone one the index holds, the slots in order.
+    std::vector<std::string_view> leaving(gone);
+    for (size_t i = 0; i < coming.size(); ++i) {
+        if (i > 0 && coming[i].first <= coming[i - 1].first) return false;
+        leaving.push_back(coming[i].second.uid);
+    }
+    std::sort(leaving.begin(), leaving.end());
+    if (std::adjacent_find(leaving.begin(), leaving.end()) != leaving.end()) return false;
+    auto is_leaving = [&](std::string_view uid) { return std::binary_search(leaving.begin(), leaving.end(), uid); };
+    auto is_gone = [&](std::string_view uid) { return std::find(gone.begin(), gone.end(), uid) != gone.end(); };
+    std::vector<side_record>& records = side.records;
+    size_t gone_found = 0, staying = 0, first_leaving = records.size();
+    for (size_t r = 0; r < records.size(); ++r) {
+        if (!is_leaving(records[r].uid)) {
+            ++staying;
+            continue;
+        }
+        first_leaving = std::min(first_leaving, r);
+        gone_found += is_gone(records[r].uid);
+    }
+    if (gone_found != gone.size()) return false;
+    for (size_t i = 0; i < coming.size(); ++i)
+        if (coming[i].first > staying + i) return false;
+    // Made in place: the records after the first that leaves close up.
+    std::vector<side_record> left;
+    size_t kept = first_leaving;
+    for (size_t r = first_leaving; r < records.size(); ++r) {
+        if (!is_leaving(records[r].uid)) records[kept++] = std::move(records[r]);
+        else if (is_gone(records[r].uid)) left.push_back(std::move(records[r]));
+    }
+    records.resize(kept);
+    // The entries there again leave the deleted and departed (of the others, none is there).
+    std::vector<std::string_view> back;
+    for (const auto& [slot, r] : coming) back.push_back(r.uid);
+    std::sort(back.begin(), back.end());
+    auto present = [&](std::string_view uid) { return std::binary_search(back.begin(), back.end(), uid); };
+    (void)note_departures(side, left, present);
+    for (auto& [slot, r] : coming) records.insert(records.begin() + long(slot), std::move(r));
+    ++side.changes_read;
+    return true;
+}
+
+bool side_file_parts::changes_may_follow(const side_file& side, size_t records) {
+    std::unordered_set<std::string_view> uids;
+    uids.reserve(records);
+    for (size_t r = 0; r < records; ++r)
+        if (!uids.insert(side.records[r].uid).second) return false;
+    return std::none_of(side.deleted.begin(), side.deleted.end(), [&](const std::string& uid) { return uids.count(uid); }) &&
+           std::none_of(side.departed.begin(), side.departed.end(),
+                        [&](const side_record& d) { return uids.count(d.uid); });
+}
 
 side_record* side_file::find(std::string_view uid) {
     for (side_record& r : records)

@@ -1,9 +1,11 @@
 // The pieces of the side file's index that its reading (store/side_file.cpp) and a save's
 // changes added at its end (store/side_file_save.cpp) share.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/side_file.h"
 
@@ -46,6 +48,50 @@ void each_member_line(const side_record& r, F put) {
         const std::string_view key = text.empty() ? std::string_view(r.*m.key) : std::string_view(made);
         if (!key.empty()) put(m.key_tag, key);
     }
+}
+
+// The UIDs and entries left in the deleted and departed lists once the records `left` (their
+// entries gone, in the index's order) left the index, and the entries `present` says are
+// there again left them; whether either list changed.
+template <typename P>
+bool note_departures(side_file& side, std::vector<side_record>& left, P present) {
+    bool changed = false;
+    const size_t deleted_before = side.deleted.size();
+    side.deleted.erase(std::remove_if(side.deleted.begin(), side.deleted.end(),
+                                      [&](const std::string& uid) { return present(uid); }),
+                       side.deleted.end());
+    changed = changed || side.deleted.size() != deleted_before;
+    for (size_t r = 0; r < left.size(); ++r)
+        if (!present(left[r].uid) &&
+            std::find(side.deleted.begin(), side.deleted.end(), left[r].uid) == side.deleted.end()) {
+            side.deleted.push_back(left[r].uid);
+            changed = true;
+        }
+    if (side.deleted.size() > deleted_kept)
+        side.deleted.erase(side.deleted.begin(), side.deleted.end() - long(deleted_kept));
+    // The departed: those of entries deleted now join them (as they were), those whose entry
+    // is back leave.
+    const size_t departed_before = side.departed.size();
+    side.departed.erase(std::remove_if(side.departed.begin(), side.departed.end(),
+                                       [&](const side_record& d) { return present(d.uid); }),
+                        side.departed.end());
+    changed = changed || side.departed.size() != departed_before;
+    for (size_t r = 0; r < left.size(); ++r)
+        if (!present(left[r].uid)) {
+            side.departed.erase(std::remove_if(side.departed.begin(), side.departed.end(),
+                                               [&](const side_record& d) { return d.uid == left[r].uid; }),
+                                side.departed.end());
+            side_record d;
+            d.uid = left[r].uid;
+            d.fields = std::move(left[r].fields);
+            d.card_fields = std::move(left[r].card_fields);
+            d.synced_sum = std::move(left[r].synced_sum);
+            side.departed.push_back(std::move(d));
+            changed = true;
+        }
+    if (side.departed.size() > deleted_kept)
+        side.departed.erase(side.departed.begin(), side.departed.end() - long(deleted_kept));
+    return changed;
 }
 
 // One save's changes, as format_side_changes wrote them, made in `side`: the records that
