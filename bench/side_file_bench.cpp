@@ -12,17 +12,24 @@
 //   run_peak_MiB peak resident memory of the whole run, the save included (ru_maxrss)
 //   save_ms      from Esc to the end of the process (the save; the escape delay is 1 ms)
 // The time per iteration is the start of the book with its side file.
+//
+// BM_bodies_file_of_one_large_card: the bodies file written for a side file whose one card
+// is 42 MB, in the process; peak_ratio is the peak resident memory the writing adds, over
+// the card's length.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "peak_memory.h"
 #include "pty_start.h"
 #include "store/side_file.h"
 
@@ -200,5 +207,27 @@ BENCHMARK(BM_session_with_a_side_file_of_the_earlier_format)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+
+void BM_bodies_file_of_one_large_card(benchmark::State& state) {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // a freed block of megabytes given back, as in the import's process
+    const fs::path dir = fs::temp_directory_path() / ("kov-bodies-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string book = (dir / "book.dat").string();
+    side_file side;
+    side_record& r = side.records.emplace_back();
+    r.uid = "large";
+    r.card = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Large;Ann;;;\r\nNOTE:" + std::string(42u << 20, 'x') + "\r\nEND:VCARD\r\n";
+    double worst = 0;
+    for (auto _ : state) {
+        side.bodies_on_disk.clear();
+        const bool peak = reset_peak();
+        const long before = status_kib("VmRSS");
+        if (!write_card_bodies(book, side).ok()) state.SkipWithError("the bodies file could not be written");
+        if (peak) worst = std::max(worst, double(status_kib("VmHWM") - before) * 1024 / double(r.card.size()));
+    }
+    if (worst > 0) state.counters["peak_ratio"] = worst;
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_bodies_file_of_one_large_card)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

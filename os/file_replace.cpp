@@ -340,7 +340,7 @@ void prepared_file::drop() {
     temp_.clear();
 }
 
-os_result<prepared_file> prepare_replacement(const std::string& path, std::string_view bytes, file_faults* faults,
+os_result<prepared_file> prepare_replacement(const std::string& path, const file_pieces& pieces, file_faults* faults,
                                              const replace_options& options) {
     if (options.made_name && !may_follow_final_link(path)) return os_failure{foreign_link_refused, 0, path};
     prepared_file file;
@@ -364,10 +364,38 @@ os_result<prepared_file> prepare_replacement(const std::string& path, std::strin
         ::umask(mask);
         (void)::fchmod(file.fd_.get(), 0666 & ~mask);
     }
-    if (!write_all(file.fd_.get(), bytes, faults, error)) return os_failure{"writing", error, file.target_};
+    if (file_faults::take(faults ? &faults->write : nullptr, error)) return os_failure{"writing", error, file.target_};
+    // Small pieces gathered, a large one written from where it lies.
+    constexpr size_t gathered = 64u << 10;
+    std::string buffer;
+    bool written = true;
+    auto send = [&](std::string_view bytes) {
+        written = written && write_all(file.fd_.get(), bytes, nullptr, error);
+        return written;
+    };
+    pieces([&](std::string_view piece) {
+        if (buffer.size() + piece.size() <= gathered) {
+            if (buffer.capacity() < gathered) buffer.reserve(gathered);
+            buffer += piece;
+            return true;
+        }
+        if (!buffer.empty() && !send(buffer)) return false;
+        buffer.clear();
+        if (piece.size() >= gathered) return send(piece);
+        buffer += piece;
+        return true;
+    });
+    if (written && !buffer.empty()) send(buffer);
+    if (!written) return os_failure{"writing", error, file.target_};
     // On its way to the disk while the caller does something else.
     (void)::sync_file_range(file.fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     return file;
+}
+
+os_result<prepared_file> prepare_replacement(const std::string& path, std::string_view bytes, file_faults* faults,
+                                             const replace_options& options) {
+    return prepare_replacement(
+        path, [bytes](const std::function<bool(std::string_view)>& write) { write(bytes); }, faults, options);
 }
 
 bool prepared_file::send_before_flush_of(int other) {

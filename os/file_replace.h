@@ -2,6 +2,7 @@
 // never a mixture and never nothing, whatever fails on the way; where the file has to be
 // rewritten in place, a complete copy of the old contents is kept first.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,6 +92,9 @@ struct replace_report {
 os_result<void> replace_file(const std::string& path, std::string_view bytes, file_faults* faults = nullptr,
                              const replace_options& options = {}, replace_report* report = nullptr);
 
+// New contents in pieces (see prepare_replacement).
+using file_pieces = std::function<void(const std::function<bool(std::string_view)>& write)>;
+
 // A replacement with options.only_by_rename made ready ahead: the new contents written to
 // a temporary file beside the target and on their way to the disk, to be put in place by
 // put_in_place (a save of another file meanwhile may take them to stable storage with its
@@ -123,7 +127,7 @@ public:
     void flushed_along() { flushed_ = true; }
 
 private:
-    friend os_result<prepared_file> prepare_replacement(const std::string&, std::string_view, file_faults*,
+    friend os_result<prepared_file> prepare_replacement(const std::string&, const file_pieces&, file_faults*,
                                                         const replace_options&);
     friend os_result<void> put_in_place(prepared_file&, file_faults*, bool);
     unique_fd fd_;
@@ -134,6 +138,12 @@ private:
 // Checks the name as replace_file does with options.only_by_rename, and writes `bytes` to a
 // temporary file beside the target (not yet flushed: put_in_place does that).
 os_result<prepared_file> prepare_replacement(const std::string& path, std::string_view bytes, file_faults* faults,
+                                             const replace_options& options);
+// The same for contents too large to be made whole first: `pieces` hands each piece in turn
+// to the writer it is given, and stops when that says false (the writing failed). Small
+// pieces are gathered into writes of 64 KB, a large one written as it stands; a fault
+// injected at writing counts once for the file.
+os_result<prepared_file> prepare_replacement(const std::string& path, const file_pieces& pieces, file_faults* faults,
                                              const replace_options& options);
 // Flushes the prepared file (unless a flush of another file took it along), renames it over
 // its target and, with `sync_directory`, flushes the directory; on failure the target is as

@@ -341,42 +341,27 @@ std::string format_side_file(const side_file& side) {
     return out;
 }
 
-std::string format_card_bodies(const side_file& side, const side_file* also) {
+void put_card_bodies(const side_file& side, const side_file* also, const std::function<bool(std::string_view)>& write) {
     // Each body once, with the record it was saved for, so that an index that did not follow
-    // can be made good from it; the file made in room of its size, counted first (bodies of
-    // any length are copied once).
-    struct body {
-        std::string key;
-        const side_record* record;
-        const std::string* text;
-    };
-    std::vector<body> bodies;
+    // can be made good from it; a body of any length is handed on where it lies.
     std::set<std::string> written;
+    bool more = write(bodies_magic);
     for (const side_file* from : {&side, also}) {
         if (!from) continue;
         for (const side_record& r : from->records)
             for (const side_body_member& m : side_body_members) {
                 const std::string& text = r.*m.text;
-                if (text.empty()) continue;
-                std::string key = body_sum(text);
-                if (written.insert(key).second) bodies.push_back({std::move(key), &r, &text});
+                if (!more || text.empty()) continue;
+                const auto [key, first] = written.insert(body_sum(text));
+                if (!first) continue;
+                std::string head;
+                put(head, "sum", *key);
+                put(head, "uid", r.uid);
+                if (!r.card_fields.empty()) put(head, "card-fields", r.card_fields);
+                head += "body " + std::to_string(text.size()) + "\n";
+                more = write(head) && write(text) && write("\n");
             }
     }
-    size_t size = bodies_magic.size();
-    const auto put_size = [](std::string_view tag, std::string_view bytes) { return tag.size() + 23 + bytes.size(); };
-    for (const body& b : bodies)
-        size += put_size("sum", b.key) + put_size("uid", b.record->uid) + put_size("card-fields", b.record->card_fields) +
-                put_size("body", *b.text);
-    std::string out;
-    out.reserve(size);
-    out += bodies_magic;
-    for (const body& b : bodies) {
-        put(out, "sum", b.key);
-        put(out, "uid", b.record->uid);
-        if (!b.record->card_fields.empty()) put(out, "card-fields", b.record->card_fields);
-        put(out, "body", *b.text);
-    }
-    return out;
 }
 
 bool take_card_bodies(side_file& side, std::string_view bytes) {
@@ -630,8 +615,13 @@ namespace {
 
 os_result<void> replace_bodies(const std::string& book_path, const side_file& side, const side_file* before,
                                file_faults* faults) {
-    return replace_file(card_bodies_name(book_path), format_card_bodies(side, before), faults,
-                        beside_book_options(book_path, card_bodies_name(book_path)));
+    // Written as it is made, a piece at a time: the bodies are not held a second time.
+    os_result<prepared_file> bodies = prepare_replacement(
+        card_bodies_name(book_path),
+        [&](const std::function<bool(std::string_view)>& write) { put_card_bodies(side, before, write); }, faults,
+        beside_book_options(book_path, card_bodies_name(book_path)));
+    if (!bodies) return bodies.failure();
+    return put_in_place(*bodies, faults);
 }
 
 }  // namespace

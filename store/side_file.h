@@ -3,6 +3,7 @@
 // the UIDs and fields; the cards themselves (photos and all) are in NAME.bodies, which the
 // full-screen program never reads and a save of its own never rewrites.
 #pragma once
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -106,8 +107,9 @@ struct side_changes {
 // that a torn end is known and passed over, and skipped whole by an earlier kov.
 std::string format_side_changes(const side_file& side, const side_changes& changes);
 // The bodies file for `side` (and, so that an index still in place finds its cards, those
-// of `also` that are loaded).
-std::string format_card_bodies(const side_file& side, const side_file* also = nullptr);
+// of `also` that are loaded), handed to `write` in pieces, each body as it lies in its
+// record; it stops at the first piece that `write` says false to.
+void put_card_bodies(const side_file& side, const side_file* also, const std::function<bool(std::string_view)>& write);
 // Puts the bodies that `side`'s records name in the bodies file's `bytes` into them (a
 // record whose body is not there has no card), and those of UIDs the index does not name
 // into side.unplaced. Returns false for bytes that are no bodies file.
@@ -153,13 +155,13 @@ bool renew_side_file(const address_store& store, side_file& side, side_changes* 
 replace_options beside_book_options(const std::string& book_path, const std::string& written);
 
 // Replaces NAME.bodies with the bodies of `side` (and those of `before`, see
-// format_card_bodies) unless it holds them already; side.bodies_on_disk then knows them. A
+// put_card_bodies) unless it holds them already; side.bodies_on_disk then knows them. A
 // save that changes the book writes them before it: a run ended between the two finds its
 // cards beside the book (side_file::unplaced).
 os_result<void> write_card_bodies(const std::string& book_path, side_file& side, const side_file* before = nullptr,
                                   file_faults* faults = nullptr);
 // Replaces the side file beside the book safely: the bodies first when the index needs one
-// that is not on disk (with `before`'s too, see format_card_bodies), then the index.
+// that is not on disk (with `before`'s too, see put_card_bodies), then the index.
 os_result<void> write_side_file(const std::string& book_path, const side_file& side,
                                 file_faults* faults = nullptr, const side_file* before = nullptr);
 // Writes `now` as above unless the side file read beside the book (`before`) already holds

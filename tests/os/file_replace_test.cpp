@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include "os/file_append.h"
+#include "os/file_size_limit.h"
 #include "os/whole_file.h"
 #include "support/kov_test.h"
+#include "support/kovset_faults.h"
 
 namespace fs = std::filesystem;
 
@@ -145,6 +147,68 @@ TEST(FileReplace, AFileMadeReadyAheadGoesToTheDiskWithTheNextFlushOnlyOnOneJourn
     EXPECT_EQ(read_file(dir.file("book.dat")), "the book");
     EXPECT_EQ(read_file(dir.file("book.dat.cards")), "the index");
     EXPECT_EQ(files_in(dir), 3u);  // the book, its index and `other`: no temporary file left
+}
+
+// Contents handed on in pieces are written whole in their order, small pieces gathered and
+// large ones as they stand, on either side of the gathered writes' size; a failure at writing
+// stops the pieces, leaves the old file and takes the temporary file away.
+TEST(FileReplace, ContentsInPiecesAreWrittenWholeOrNotAtAll) {
+    const std::vector<std::string> pieces = {"head ", std::string(65535, 'a'), "b", "c", std::string(65536, 'd'),
+                                             "", std::string(200000, 'e'), "tail"};
+    std::string whole;
+    for (const std::string& p : pieces) whole += p;
+    replace_options beside;
+    beside.only_by_rename = true;
+    for (const int failing : {0, ENOSPC}) {
+        temp_dir dir;
+        const std::string name = dir.file("book.dat.bodies");
+        write_file(name, "old");
+        file_faults faults;
+        faults.write = {failing ? 1 : 0, failing};
+        size_t asked = 0;
+        os_result<prepared_file> made = prepare_replacement(
+            name,
+            [&](const std::function<bool(std::string_view)>& write) {
+                for (const std::string& p : pieces)
+                    if (++asked, !write(p)) return;
+            },
+            &faults, beside);
+        if (failing) {
+            ASSERT_FALSE(made.ok());
+            EXPECT_EQ(made.failure().step, std::string("writing"));
+            EXPECT_EQ(made.failure().error, ENOSPC);
+            EXPECT_EQ(asked, 0u);  // nothing was made for a file that could not be written
+            EXPECT_EQ(read_file(name), "old");
+            EXPECT_EQ(files_in(dir), 1u);
+            continue;
+        }
+        ASSERT_TRUE(made.ok());
+        ASSERT_TRUE(put_in_place(*made, &faults).ok());
+        EXPECT_EQ(asked, pieces.size());
+        EXPECT_EQ(read_file(name), whole);
+        EXPECT_EQ(files_in(dir), 1u);
+    }
+    // A piece that cannot be written stops the rest: a disk that fills on the way (a file-size limit).
+    temp_dir dir;
+    const std::string name = dir.file("book.dat.bodies");
+    write_file(name, "old");
+    const child_result child = run_in_child(
+        [&] {
+            keep_running_past_file_size_limit();
+            size_t asked = 0;
+            os_result<prepared_file> made = prepare_replacement(
+                name,
+                [&](const std::function<bool(std::string_view)>& write) {
+                    for (const std::string& p : pieces)
+                        if (++asked, !write(p)) return;
+                },
+                nullptr, beside);
+            return made.ok() ? std::string("written") : made.failure().reason() + "|" + std::to_string(asked);
+        },
+        100000);
+    EXPECT_EQ(child.output, "writing: File too large|5");  // the piece that crosses the limit is the last asked
+    EXPECT_EQ(read_file(name), "old");
+    EXPECT_EQ(files_in(dir), 1u);
 }
 
 // Added at the end of the file read only while its name holds that very file as read: a
