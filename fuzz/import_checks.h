@@ -38,13 +38,16 @@ inline void check_report(const read_result& r, const import_report& report) {
     if (size_t(report.added + report.left_out) != r.people.size()) broken("a person neither added nor left out");
     for (const contact& c : r.people)
         if (c.unreadable && c.unreadable->empty()) broken("a card left out without a reason");
-    std::vector<std::string> lines = r.notes;
-    lines.insert(lines.end(), report.lines.begin(), report.lines.end());
-    for (const std::string& line : lines) {
+    std::string shown;  // a line as the report shows it (one room for every line)
+    auto check_line = [&](std::string_view line) {
         if (line.empty()) broken("an empty report line");
-        for (char c : visible_text(line))
+        shown.clear();
+        append_visible_text(shown, line);
+        for (char c : shown)
             if (uint8_t(c) < 0x20 || c == 0x7F) broken("a control character in a report line");
-    }
+    };
+    for (const std::string& line : r.notes) check_line(line);
+    for (size_t i = 0; i < report.lines.size(); ++i) check_line(report.lines[i]);
 }
 
 // The bytes read and imported into an empty book with the checks above; nothing when
