@@ -1,22 +1,55 @@
 #include "os/file_append.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include "os/file_descriptor.h"
 #include "os/files.h"
 
+namespace {
+
+// Whether the ext2/3/4 file system on `device` keeps a journal now: they share one magic
+// number, and ext4 mounts a file system without a journal too. The kernel names each
+// journal it runs under /proc/fs/jbd2 (DEVICE-8 for one held in inode 8) and the journal's
+// task under /sys/fs/ext4/DEVICE; where neither can be read, no journal is counted on.
+bool ext_journal_on(dev_t device) {
+    char block[64];
+    std::snprintf(block, sizeof block, "/sys/dev/block/%u:%u", ::major(device), ::minor(device));
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(block, target, sizeof target - 1);
+    if (length <= 0) return false;
+    target[length] = '\0';
+    const char* slash = std::strrchr(target, '/');
+    const std::string name = slash ? slash + 1 : target;
+    if (name.empty() || name == "." || name == "..") return false;
+    struct stat st;
+    if (::stat(("/proc/fs/jbd2/" + name + "-8").c_str(), &st) == 0) return true;
+    // A journal on a device of its own is named after that device: the task tells it.
+    unique_fd task(::open(("/sys/fs/ext4/" + name + "/journal_task").c_str(), O_RDONLY | O_CLOEXEC));
+    if (!task) return false;
+    char text[32] = {};
+    const ssize_t got = ::read(task.get(), text, sizeof text - 1);
+    return got > 0 && text[0] >= '0' && text[0] <= '9';
+}
+
+}  // namespace
+
 bool one_ordered_journal(int fd, dev_t other_device) {
-    constexpr unsigned long ext4_magic = 0xEF53, xfs_magic = 0x58465342;
+    constexpr unsigned long ext_magic = 0xEF53, xfs_magic = 0x58465342;
     struct stat st;
     struct statfs system;
     if (::fstat(fd, &st) != 0 || st.st_dev != other_device || ::fstatfs(fd, &system) != 0) return false;
     const auto type = static_cast<unsigned long>(system.f_type);
-    return type == ext4_magic || type == xfs_magic;
+    return type == xfs_magic || (type == ext_magic && ext_journal_on(st.st_dev));
 }
 
 os_result<void> append_to_file_read(const std::string& path, const file_identity& read, std::string_view bytes,
@@ -37,17 +70,23 @@ os_result<void> append_to_file_read(const std::string& path, const file_identity
         (void)::ftruncate(fd.get(), read.size);
         return failed(step, error);
     };
+    // Where one ordered journal keeps this file and the one renamed into place, the flush of
+    // what is added takes that rename to the disk with it. Elsewhere the rename is made
+    // durable first, by a flush of its directory, and what is added is left to the system's
+    // own writing: a record lost or cut short by a power cut reads as none, and the
+    // entries are matched again, so that this file never runs ahead of the one renamed.
+    struct stat renamed_st;
+    const std::string directory = directory_of(renamed_in);
+    const bool journal = ::stat(directory.c_str(), &renamed_st) == 0 && one_ordered_journal(fd.get(), renamed_st.st_dev);
+    if (!journal) flush_directory_of(renamed_in);
     if (file_faults::take(faults ? &faults->write : nullptr, error)) return cut_back("writing");
     if (os_result<void> written = write_all(fd.get(), bytes); !written.ok()) {
         error = written.failure().error;
         return cut_back("writing");
     }
-    if (file_faults::take(faults ? &faults->sync : nullptr, error) || (::fdatasync(fd.get()) != 0 && (error = errno)))
+    if (file_faults::take(faults ? &faults->sync : nullptr, error) ||
+        (journal && ::fdatasync(fd.get()) != 0 && (error = errno)))
         return cut_back("flushing to disk");
-    struct stat renamed_st;
-    const std::string directory = directory_of(renamed_in);
-    if (::stat(directory.c_str(), &renamed_st) != 0 || !one_ordered_journal(fd.get(), renamed_st.st_dev))
-        flush_directory_of(renamed_in);
     if (int closing = fd.close()) return failed("closing", closing);
     return {};
 }

@@ -16,15 +16,18 @@ inline constexpr const char* not_the_file_read = "it is no longer the file read"
 
 // Whether the file system of the open file `fd` keeps one journal that takes its changes
 // to the disk in the order they were made, a flush of one file taking every earlier change
-// with it (ext4, whose magic number ext2 and ext3 share, mounted as ext4 today with a
-// journal; XFS), and `other_device` is that file system.
+// with it (XFS; ext4, or ext2 and ext3 mounted by it, only while the kernel runs a journal
+// for it: ext4 also mounts a file system that has none), and `other_device` is that file
+// system.
 bool one_ordered_journal(int fd, dev_t other_device);
 
 // Appends `bytes` to the file at `path` when it is the file `read` names (the same device and
-// inode and the length read, a regular file with that one name, the name no symbolic link),
-// then flushes them and the file's new length to the disk. `renamed_in` is a file renamed
-// into place just before (the book): where one ordered journal holds both, the flush makes
-// that rename durable too, else the directory it is in is flushed after. A failure after the
-// writing began cuts the file back to the length read. The failure names `path`.
+// inode and the length read, a regular file with that one name, the name no symbolic link).
+// `renamed_in` is a file renamed into place just before (the book): where one ordered
+// journal holds both, the appended bytes and the file's new length are flushed, and that
+// flush makes the rename durable too; elsewhere the directory the rename was made in is
+// flushed first and the bytes are left to the system's writing (the caller reads a record
+// lost by a power cut as none). A failure after the writing began cuts the file back to the
+// length read. The failure names `path`.
 os_result<void> append_to_file_read(const std::string& path, const file_identity& read, std::string_view bytes,
                                     const std::string& renamed_in, file_faults* faults = nullptr);

@@ -49,8 +49,19 @@ check_export() {
     done
 }
 
+# Where one journal keeps the book and its index (XFS; ext4 while the kernel runs a journal
+# for it), the flush of the index's new end makes the book's rename durable; elsewhere the
+# directory is flushed before the index is added to.
+journal_runs() {
+    local name
+    [ "$(stat -f -c %T "$dir")" = xfs ] && return 0
+    name=$(basename "$(readlink "/sys/dev/block/$(stat -c '%Hd:%Ld' "$dir")")" 2>/dev/null) || return 1
+    [ -e "/proc/fs/jbd2/$name-8" ] || grep -q '^[0-9]' "/sys/fs/ext4/$name/journal_task" 2>/dev/null
+}
+if journal_runs; then last_flush=fdatasync:1:killed; else last_flush=directory-fsync:1:killed; fi
+
 # Each step, and whether the save reaches it.
-for point in rename:1:killed rename:2:killed rename:3:not-reached index-write:1:killed fdatasync:1:killed; do
+for point in rename:1:killed rename:2:killed rename:3:not-reached index-write:1:killed $last_flush; do
     IFS=: read -r call when reached <<<"$point"
     rm -f B.dat B.dat~ B.dat.cards B.dat.bodies
     "$kov" --import people.vcf B.dat >/dev/null || tt_fail "the import failed"
@@ -61,6 +72,7 @@ for point in rename:1:killed rename:2:killed rename:3:not-reached index-write:1:
         # the only write to the index is that of the save's changes
         index-write) trace=(-P "$dir/B.dat.cards" -e trace=write -e inject=write:signal=KILL:when=$when) ;;
         fdatasync) trace=(-e trace=fdatasync -e inject=fdatasync:signal=KILL:when=$when) ;;
+        directory-fsync) trace=(-P "$dir" -e trace=fsync -e inject=fsync:signal=KILL:when=$when) ;;
     esac
     delete_first_and_save "${trace[@]}"
     if [ "$reached" = killed ]; then

@@ -1,11 +1,15 @@
 #include "os/file_replace.h"
 
 #include <cerrno>
+#include <cctype>
+#include <climits>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -129,7 +133,19 @@ TEST(FileReplace, AFileMadeReadyAheadGoesToTheDiskWithTheNextFlushOnlyOnOneJourn
     ASSERT_TRUE(index.ok());
     struct statfs system {};
     ASSERT_EQ(statfs(dir.path.c_str(), &system), 0);
-    const bool one_journal = system.f_type == 0xEF53 || system.f_type == 0x58465342;
+    // ext4 counts only while the kernel runs its journal (ext4 mounts one without a journal too).
+    auto journal_runs = [&] {
+        struct stat st {};
+        if (::stat(dir.path.c_str(), &st) != 0) return false;
+        char link[PATH_MAX] = {};
+        const std::string block = "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+        if (::readlink(block.c_str(), link, sizeof link - 1) <= 0) return false;
+        const std::string name = std::filesystem::path(link).filename().string();
+        std::string task;
+        if (std::ifstream in("/sys/fs/ext4/" + name + "/journal_task"); in) std::getline(in, task);
+        return std::filesystem::exists("/proc/fs/jbd2/" + name + "-8") || (!task.empty() && std::isdigit(task[0]));
+    };
+    const bool one_journal = system.f_type == 0x58465342 || (system.f_type == 0xEF53 && journal_runs());
     unique_fd here(::open(dir.file("other").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
     ASSERT_TRUE(here);
     EXPECT_EQ(index->send_before_flush_of(here.get()), one_journal);
