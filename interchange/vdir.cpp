@@ -18,6 +18,7 @@
 #include "interchange/vcard_writer.h"
 #include "os/book_file.h"
 #include "os/file_replace.h"
+#include "os/fnv1a.h"
 #include "os/folder_files.h"
 #include "os/visible_text.h"
 #include "store/side_file.h"
@@ -25,12 +26,6 @@
 namespace {
 
 constexpr size_t largest_card = 16u << 20;
-
-uint64_t sum_of(std::string_view bytes) {
-    uint64_t hash = 1469598103934665603ull;  // FNV-1a
-    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
-    return hash;
-}
 
 std::string hex(uint64_t v) {
     char text[20];
@@ -78,7 +73,7 @@ std::map<std::string, folder_card> cards_by_uid(const std::string& folder, std::
 std::string marked_card(const std::string& card) {
     const std::string plain = unmarked(card);
     const size_t end = plain.rfind("END:VCARD");
-    const std::string mark = folded_line("X-KOV-SUM:" + hex(sum_of(plain)));
+    const std::string mark = folded_line("X-KOV-SUM:" + hex(fnv1a(plain)));
     if (end == std::string::npos) return plain + mark;
     return plain.substr(0, end) + mark + plain.substr(end);
 }
@@ -125,7 +120,7 @@ std::string write_book_cards(const address_store& book, const side_file& side) {
 bool is_marked_and_unchanged(const std::string& card) {
     std::string mark;
     const std::string plain = unmarked(card, &mark);
-    return !mark.empty() && mark == hex(sum_of(plain));
+    return !mark.empty() && mark == hex(fnv1a(plain));
 }
 
 std::string card_file_name(const std::string& uid) {

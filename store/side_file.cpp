@@ -13,6 +13,7 @@
 
 #include "os/book_file.h"
 #include "os/fitting_name.h"
+#include "os/fnv1a.h"
 #include "os/made_name.h"
 #include "os/folder_files.h"
 #include "os/whole_file.h"
@@ -28,12 +29,6 @@ constexpr std::string_view magic = "kov cards ";
 constexpr std::string_view bodies_magic = "kov card bodies 1\n";
 // The largest index and bodies file read (240 cards with photos are some megabytes).
 constexpr size_t largest_index = size_t(64) << 20, largest_bodies = size_t(256) << 20;
-
-uint64_t fnv1a(std::string_view bytes) {
-    uint64_t hash = 1469598103934665603ull;
-    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
-    return hash;
-}
 
 std::string made_uid(const std::string& fields, int count) {
     char text[40];

@@ -175,6 +175,13 @@ TEST(FileReplace, ContentsInPiecesAreWrittenWholeOrNotAtAll) {
     for (const std::string& p : pieces) whole += p;
     replace_options beside;
     beside.only_by_rename = true;
+    // Hands the pieces on, counting those asked for, until one cannot be written.
+    auto pieces_counted = [&](size_t& asked) {
+        return [&](const std::function<bool(std::string_view)>& write) {
+            for (const std::string& p : pieces)
+                if (++asked, !write(p)) return;
+        };
+    };
     for (const int failing : {0, ENOSPC}) {
         temp_dir dir;
         const std::string name = dir.file("book.dat.bodies");
@@ -182,13 +189,7 @@ TEST(FileReplace, ContentsInPiecesAreWrittenWholeOrNotAtAll) {
         file_faults faults;
         faults.write = {failing ? 1 : 0, failing};
         size_t asked = 0;
-        os_result<prepared_file> made = prepare_replacement(
-            name,
-            [&](const std::function<bool(std::string_view)>& write) {
-                for (const std::string& p : pieces)
-                    if (++asked, !write(p)) return;
-            },
-            &faults, beside);
+        os_result<prepared_file> made = prepare_replacement(name, pieces_counted(asked), &faults, beside);
         if (failing) {
             ASSERT_FALSE(made.ok());
             EXPECT_EQ(made.failure().step, std::string("writing"));
@@ -212,13 +213,7 @@ TEST(FileReplace, ContentsInPiecesAreWrittenWholeOrNotAtAll) {
         [&] {
             keep_running_past_file_size_limit();
             size_t asked = 0;
-            os_result<prepared_file> made = prepare_replacement(
-                name,
-                [&](const std::function<bool(std::string_view)>& write) {
-                    for (const std::string& p : pieces)
-                        if (++asked, !write(p)) return;
-                },
-                nullptr, beside);
+            os_result<prepared_file> made = prepare_replacement(name, pieces_counted(asked), nullptr, beside);
             return made.ok() ? std::string("written") : made.failure().reason() + "|" + std::to_string(asked);
         },
         100000);
